@@ -1,0 +1,71 @@
+// Drawn and printed blocks as tables.
+//
+// A screen writes its heading, formula, legend, conditions and results as a
+// list of output steps: colour changes, texts, lines and number fields. The
+// same kind of list is the printed block, sent to the printer with the
+// colour steps left out. Texts are written in the tables as UTF-8, exactly
+// as they appear, and handed to the console in Shift-JIS.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "console/console.h"
+#include "console/single.h"
+
+namespace veldor {
+
+// The quantities of a screen, named by each screen's own symbols.
+using Values = std::array<Single, 16>;
+
+enum class Op : std::uint8_t {
+    Colour,     // set_colour
+    Text,       // put_text
+    Line,       // put_line
+    Blanks,     // put_line of `count` blanks
+    Field,      // put_field with up to three quantities
+    FieldLine,  // put_field_line
+    Condition,  // a condition line: label, value in colour 7, unit (see below)
+};
+
+struct Out {
+    Op op = Op::Line;
+    const char* text = "";
+    std::array<std::int8_t, 3> q{-1, -1, -1};
+    int count = 0;             // colour index, or number of blanks
+    const char* image = "";    // Condition: the field image
+    const char* unit = nullptr;  // Condition: unit text written after the value
+};
+
+constexpr Out colour(int index) { return {Op::Colour, "", {-1, -1, -1}, index}; }
+constexpr Out text(const char* t) { return {Op::Text, t}; }
+constexpr Out line(const char* t = "") { return {Op::Line, t}; }
+constexpr Out blanks(int n) { return {Op::Blanks, "", {-1, -1, -1}, n}; }
+constexpr Out field(const char* image, int a, int b = -1, int c = -1) {
+    return {Op::Field, image, {static_cast<std::int8_t>(a), static_cast<std::int8_t>(b), static_cast<std::int8_t>(c)}};
+}
+constexpr Out field_line(const char* image, int a, int b = -1, int c = -1) {
+    return {Op::FieldLine, image, {static_cast<std::int8_t>(a), static_cast<std::int8_t>(b), static_cast<std::int8_t>(c)}};
+}
+// A condition line. On the screen: the label, colour 7, the value through
+// its image, colour 3; then the unit and the line end, or the line end
+// straight after the value when there is no unit. On paper the same without
+// the colours.
+constexpr Out condition(const char* label, const char* image, int q, const char* unit = nullptr) {
+    return {Op::Condition, label, {static_cast<std::int8_t>(q), -1, -1}, 0, image, unit};
+}
+
+using Block = std::span<const Out>;
+
+// Writes a block on the screen.
+void draw_block(Console& con, Block block, const Values& v);
+
+// Writes a block on the printer.
+void print_block(Printer& printer, Block block, const Values& v);
+
+// The display width of the line a block step writes up to its line end,
+// for checking the tables against the widths they must have.
+int literal_width(const Out& out);
+
+}  // namespace veldor

@@ -1,0 +1,127 @@
+#include "calc_screen/calc_screen.h"
+
+#include "console/sjis.h"
+
+namespace veldor {
+
+namespace {
+
+std::string key_string(const CalcKey& k) {
+    const std::string& label = sjis::lit(k.label);
+    return label.empty() ? std::string() : label + "\r";
+}
+
+// ===== The four hooks, from the tables =====
+
+void draw_body(Console& con, const CalcScreen& s, Values& v) {
+    if (s.draw_body != nullptr) return s.draw_body(con, s, v);
+    draw_block(con, s.body, v);
+}
+
+void compute(Console& con, const CalcScreen& s, Values& v) {
+    if (s.compute != nullptr) return s.compute(con, s, v);
+    switch (s.shape) {
+        case ComputeShape::Plain: s.formula(v); break;
+        case ComputeShape::Marked:
+            con.set_colour(30);
+            s.formula(v);
+            con.set_colour(3);
+            break;
+        case ComputeShape::Guarded:
+            if (zero_divisor_guard(con, s.guards, v)) return;
+            con.set_colour(3);
+            s.formula(v);
+            break;
+    }
+}
+
+void clear_values(Console& con, const CalcScreen& s, Values& v) {
+    if (s.clear_values != nullptr) return s.clear_values(con, s, v);
+    for (int q : s.cleared) v[static_cast<std::size_t>(q)] = Single();
+}
+
+void print_block(Console& con, const CalcScreen& s, Values& v) {
+    if (s.print_block != nullptr) return s.print_block(con, s, v);
+    print_block(con.printer(), s.printed, v);
+}
+
+// ===== One pass: keys and drawing =====
+
+void set_up_keys(Console& con, const CalcScreen& s) {
+    for (int k = 1; k <= 10; ++k) con.define_key(k, key_string(s.keys[static_cast<std::size_t>(k - 1)]));
+    con.show_key_labels(true);
+}
+
+}  // namespace
+
+bool zero_divisor_guard(Console& con, std::span<const Guard> guards, const Values& v) {
+    con.set_colour(30);
+    for (const Guard& g : guards) {
+        if (v[static_cast<std::size_t>(g.quantity)] == Single()) {
+            con.put_line(sjis::lit(g.message));
+            con.pause();
+            return true;
+        }
+    }
+    return false;
+}
+
+const CalcKey* selected_key(const CalcScreen& s, std::string_view selection, int& number) {
+    for (int k = 1; k <= 10; ++k) {
+        const CalcKey& key = s.keys[static_cast<std::size_t>(k - 1)];
+        if (key.action == KeyAction::None) continue;
+        const bool by_label = selection == sjis::lit(key.label);
+        const bool by_number = key.by_number && selection == std::to_string(k);
+        if (by_label || by_number) {
+            number = k;
+            return &key;
+        }
+    }
+    return nullptr;
+}
+
+Outcome run(Console& con, const CalcScreen& s, Values& v) {
+    for (;;) {
+        con.set_place({s.id, 0});
+        if (s.key_setup == KeySetup::OnlyKey4) {
+            con.define_key(4, sjis::lit(s.key4) + "\r");
+            con.put_line("\f");
+        } else {
+            con.put_line("\f");
+            con.set_colour(3);
+            set_up_keys(con, s);
+        }
+        draw_body(con, s, v);
+        con.set_colour(4);
+        con.put_line(sjis::lit(kReminderLine));
+        con.set_colour(6);
+        const std::string selection = con.read_line(sjis::lit(s.prompt));
+        con.set_colour(3);
+
+        int number = 0;
+        const CalcKey* key = selected_key(s, selection, number);
+        if (key == nullptr) continue;
+        con.set_place({s.id, static_cast<std::uint16_t>(number)});
+        switch (key->action) {
+            case KeyAction::Condition:
+                v[static_cast<std::size_t>(key->quantity)] = con.read_number(sjis::lit(key->prompt));
+                break;
+            case KeyAction::Compute: compute(con, s, v); break;
+            case KeyAction::Clear: clear_values(con, s, v); break;
+            case KeyAction::Print: print_block(con, s, v); break;
+            case KeyAction::Exit: con.show_key_labels(false); return Outcome::Exit;
+            case KeyAction::Back:
+                con.clear_screen();
+                con.reset_variables();
+                return Outcome::ToMainMenu;
+            case KeyAction::Special:
+                if (s.special != nullptr) {
+                    if (auto outcome = s.special(con, s, v, key->special)) return *outcome;
+                }
+                break;
+            case KeyAction::None: break;
+        }
+    }
+}
+
+}  // namespace veldor

@@ -1,0 +1,124 @@
+// The calculator screen: one form that shows a formula, its conditions and
+// its result, driven by the ten function keys.
+//
+// Every formula screen, the conversion screens and the input screen of the
+// gradient table program are a CalcScreen: tables (keys, drawn lines,
+// cleared quantities, printed block) and four hooks (draw_body, compute,
+// clear_values, print_block) run by the one loop `run`. A hook left empty is
+// done from the tables.
+//
+// Each pass of the loop draws the whole screen afresh, reads one selection
+// line and acts on it: a condition key reads a number into its quantity,
+// compute evaluates the formula, clear sets the listed quantities to 0,
+// print writes the printed block, exit leaves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "calc_screen/block.h"
+#include "console/console.h"
+
+namespace veldor {
+
+inline constexpr const char* kReminderLine = "        （[Ｆ・７]計算キーは必ず押してください。）   ";
+inline constexpr const char* kSelectionPrompt = "        10キー・ファンクションキーより選択  ";
+
+enum class KeyAction : std::uint8_t {
+    None,       // a blank key, or one that does nothing on this screen
+    Condition,  // reads a number into its quantity
+    Compute,
+    Clear,
+    Print,
+    Exit,       // hides the key labels and leaves to the menu
+    Back,       // clears the screen, resets every variable, leaves to the main menu
+    Special,    // the screen's own action
+};
+
+struct CalcKey {
+    const char* label = "";  // as typed by the key (without its carriage return); "" for a blank key
+    KeyAction action = KeyAction::None;
+    const char* prompt = nullptr;  // Condition: the prompt of read_number
+    int quantity = -1;             // Condition: the quantity it fills
+    bool by_number = true;         // also selected by its number typed in ASCII digits
+    int special = 0;               // Special: which of the screen's own actions
+};
+
+constexpr CalcKey blank_key() { return {}; }
+constexpr CalcKey condition_key(const char* label, const char* prompt, int quantity) {
+    return {label, KeyAction::Condition, prompt, quantity};
+}
+constexpr CalcKey compute_key() { return {"計算", KeyAction::Compute}; }
+constexpr CalcKey clear_key() { return {"消去", KeyAction::Clear}; }
+constexpr CalcKey print_key() { return {"印刷", KeyAction::Print}; }
+constexpr CalcKey exit_key() { return {"終了", KeyAction::Exit}; }
+
+// The ten keys of the formula screens that have nothing of their own on
+// keys 7 to 10.
+using KeyTable = std::array<CalcKey, 10>;
+
+// A quantity tested for 0 before compute, with the message shown if it is.
+struct Guard {
+    int quantity;
+    const char* message;
+};
+
+// How compute treats the colour and the zero-divisor guards:
+// Plain: the formula only; Marked: colour 30 during the formula, then 3;
+// Guarded: colour 30, the first guarded quantity that is 0 shows its
+// message, pauses and computes nothing; otherwise colour 3 and the formula.
+enum class ComputeShape : std::uint8_t { Plain, Marked, Guarded };
+
+// How a pass sets up its keys. Own: every pass defines all ten key strings
+// and shows the label line. OnlyKey4: the conversion screens, which keep
+// the conversion menu's strings and define only key 4, before the form feed.
+enum class KeySetup : std::uint8_t { Own, OnlyKey4 };
+
+// How a screen ended.
+enum class Outcome : std::uint8_t {
+    Exit,        // the exit key: back to the menu the screen came from
+    ToMainMenu,  // straight back to the main menu
+};
+
+struct CalcScreen;
+using Hook = void (*)(Console&, const CalcScreen&, Values&);
+// A screen's own action: returns how the screen ends, or nothing to go on.
+using SpecialHook = std::optional<Outcome> (*)(Console&, const CalcScreen&, Values&, int which);
+
+struct CalcScreen {
+    std::uint16_t id = 0;  // names the screen on the error report's location line
+    KeyTable keys{};
+    Block body{};     // heading down to the last result line
+    Block printed{};  // the printed block
+    std::span<const int> cleared{};
+    ComputeShape shape = ComputeShape::Plain;
+    std::span<const Guard> guards{};
+    void (*formula)(Values&) = nullptr;
+    const char* prompt = kSelectionPrompt;
+    KeySetup key_setup = KeySetup::Own;
+    const char* key4 = nullptr;  // OnlyKey4: the string of key 4
+
+    // Hooks; empty ones are done from the tables above.
+    Hook draw_body = nullptr;
+    Hook compute = nullptr;
+    Hook clear_values = nullptr;
+    Hook print_block = nullptr;
+    SpecialHook special = nullptr;
+};
+
+// Runs the screen's loop until it is left. The values are the caller's so
+// that a program can start a screen with values of its own.
+Outcome run(Console& con, const CalcScreen& screen, Values& values);
+
+// The key that a selection line selects, if any.
+const CalcKey* selected_key(const CalcScreen& screen, std::string_view selection, int& number);
+
+// The zero-divisor guard: colour 30, then the message of the first guarded
+// quantity that is 0 and the pause. True when a message was shown. Shared
+// with the screens that guard from their own hooks.
+bool zero_divisor_guard(Console& con, std::span<const Guard> guards, const Values& v);
+
+}  // namespace veldor

@@ -1,0 +1,49 @@
+// What the console model needs from the machine: keys in, the screen out,
+// a pause, and the hand-back of the console at the end.
+//
+// A backend knows nothing of the screens of the programs; it shows the
+// model's grid and turns what the user does into keys.
+#pragma once
+
+#include <optional>
+
+#include "console/key.h"
+#include "console/screen.h"
+
+namespace veldor {
+
+enum class Moment {
+    InputWait,  // the program starts to wait for input (a prompt, an empty poll)
+    Pause,      // a guard pause starts
+    Final,      // the program ends or hands over
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Lines of the console, 25 or 20, fixed for the run.
+    virtual int rows() const = 0;
+
+    // The model reached a moment at which the user should see the screen.
+    virtual void show(const Screen& screen, Moment moment) = 0;
+
+    // The next key, waiting for it. The screen is passed so that a backend
+    // can keep its display current (echo of typed characters).
+    virtual Key next_key(const Screen& screen) = 0;
+
+    // A key if one is waiting, without waiting for the user (a backend may
+    // block briefly to spare the processor, or until a key in scripted use).
+    virtual std::optional<Key> poll_key(const Screen& screen) = 0;
+
+    // The guard pause: long enough to read the message.
+    virtual void pause() = 0;
+
+    // The console goes back to the state it was in before the program.
+    virtual void restore() = 0;
+
+    // Taken over again after a failed hand-over.
+    virtual void resume(const Screen& screen) = 0;
+};
+
+}  // namespace veldor

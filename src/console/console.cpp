@@ -1,0 +1,316 @@
+#include "console/console.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "console/line_parse.h"
+#include "console/sjis.h"
+#include "console/using_format.h"
+
+namespace veldor {
+
+namespace {
+
+// The bytes of a key string that fit in at most `limit` bytes without
+// cutting a full-width character in two.
+std::string_view whole_characters(std::string_view s, std::size_t limit) {
+    std::size_t n = 0;
+    while (n < s.size()) {
+        const std::size_t step = sjis::is_lead(static_cast<unsigned char>(s[n])) ? 2 : 1;
+        if (n + step > limit) break;
+        n += step;
+    }
+    return s.substr(0, std::min(n, s.size()));
+}
+
+}  // namespace
+
+struct Console::Unit {
+    KeyKind kind;
+    std::string bytes;
+};
+
+Console::Console(Backend& backend, Printer::Opener printer, ProgramStarter& starter, std::string program_name)
+    : backend_(backend),
+      screen_(backend.rows()),
+      printer_(std::move(printer)),
+      starter_(starter),
+      program_name_(std::move(program_name)) {}
+
+// ===== Screen output =====
+
+void Console::clear_screen() {
+    screen_.clear_text();
+    draw_key_labels();
+}
+
+void Console::put_text(std::string_view s) {
+    // A form feed is clear_screen at that point of the output.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (sjis::is_lead(static_cast<unsigned char>(s[i]))) {
+            ++i;
+        } else if (s[i] == '\f') {
+            screen_.write(s.substr(from, i - from));
+            clear_screen();
+            from = i + 1;
+        }
+    }
+    screen_.write(s.substr(from));
+}
+
+void Console::put_line(std::string_view s) {
+    put_text(s);
+    screen_.line_end();
+}
+
+void Console::put_field(std::string_view image, std::initializer_list<Single> values) {
+    put_text(using_format(image, values));
+}
+
+void Console::put_field_line(std::string_view image, std::initializer_list<Single> values) {
+    put_text(using_format(image, values));
+    screen_.line_end();
+}
+
+// ===== Function keys and the label line =====
+
+void Console::define_key(int number, std::string_view s) {
+    if (number < 1 || number > 10) throw Error{err::kBadArgument};
+    keys_.strings[static_cast<std::size_t>(number - 1)] = std::string(whole_characters(s, SoftKeys::kLongest));
+    if (keys_.shown) draw_key_labels();
+}
+
+void Console::show_key_labels(bool on) {
+    if (keys_.shown == on) return;
+    keys_.shown = on;
+    draw_key_labels();
+}
+
+// Ten cells of 8 columns: the key number and a blank in the colour in
+// force, between them the first 6 bytes of the key string (5 for key 10)
+// in colour 7.
+void Console::draw_key_labels() {
+    const int row = screen_.label_row();
+    const auto in_force = static_cast<std::uint8_t>(screen_.colour());
+    if (!keys_.shown) {
+        for (int col = 1; col <= Screen::kColumns; ++col) screen_.paint(row, col, Cell{});
+        return;
+    }
+    for (int k = 1; k <= 10; ++k) {
+        int col = (k - 1) * 8 + 1;
+        const std::string number = std::to_string(k);
+        for (char c : number) screen_.paint(row, col++, Cell{static_cast<unsigned char>(c), 0, in_force, CellKind::Half});
+        const std::string& s = keys_.strings[static_cast<std::size_t>(k - 1)];
+        const std::size_t visible = k == 10 ? 5 : 6;
+        const std::uint8_t colour = s.empty() ? in_force : 7;
+        const int end = col + static_cast<int>(visible);
+        std::size_t i = 0;
+        while (col < end && i < s.size()) {
+            const auto b = static_cast<unsigned char>(s[i]);
+            if (sjis::is_lead(b)) {
+                if (col + 1 < end && i + 1 < s.size()) {
+                    const auto t = static_cast<unsigned char>(s[i + 1]);
+                    screen_.paint(row, col, Cell{b, t, colour, CellKind::WideLeft});
+                    screen_.paint(row, col + 1, Cell{b, t, colour, CellKind::WideRight});
+                    col += 2;
+                } else {
+                    screen_.paint(row, col++, Cell{' ', 0, colour, CellKind::Half});
+                }
+                i += 2;
+            } else {
+                const CellKind kind = (b < 0x20 || b == 0x7F) ? CellKind::Symbol : CellKind::Half;
+                screen_.paint(row, col++, Cell{b, 0, colour, kind});
+                ++i;
+            }
+        }
+        while (col < end) screen_.paint(row, col++, Cell{' ', 0, colour, CellKind::Half});
+        screen_.paint(row, col, Cell{' ', 0, in_force, CellKind::Half});
+    }
+}
+
+void Console::enqueue(int number) {
+    const std::string& s = keys_.strings[static_cast<std::size_t>(number - 1)];
+    typing_.insert(typing_.end(), s.begin(), s.end());
+}
+
+// ===== Line input =====
+
+// The next unit of typing: the typing queue first, then the keyboard.
+Console::Unit Console::next_unit() {
+    for (;;) {
+        if (!typing_.empty()) {
+            const unsigned char b = typing_.front();
+            typing_.pop_front();
+            if (b == '\r' || b == '\n') return {KeyKind::Enter, {}};
+            std::string bytes(1, static_cast<char>(b));
+            if (sjis::is_lead(b) && !typing_.empty()) {
+                bytes += static_cast<char>(typing_.front());
+                typing_.pop_front();
+            }
+            return {KeyKind::Char, bytes};
+        }
+        Key key = backend_.next_key(screen_);
+        switch (key.kind) {
+            case KeyKind::Function: enqueue(key.number); continue;
+            case KeyKind::NoChar: continue;
+            default: return {key.kind, std::move(key.bytes)};
+        }
+    }
+}
+
+// One typed line, echoed at the cursor. The line is kept to what fits on
+// the rest of the screen line, so that backspace never has to cross a wrap.
+std::string Console::take_line() {
+    struct Mark {
+        int row;
+        int col;
+        std::size_t bytes;
+    };
+    std::string line;
+    std::vector<Mark> marks;
+    backend_.show(screen_, Moment::InputWait);
+    for (;;) {
+        Unit u = next_unit();
+        switch (u.kind) {
+            case KeyKind::Char: {
+                const bool wide = u.bytes.size() == 2;
+                const bool fits = !screen_.pending_wrap() && screen_.cursor_col() + (wide ? 1 : 0) <= Screen::kColumns;
+                const auto b = static_cast<unsigned char>(u.bytes[0]);
+                if (!fits || (b < 0x20 && b != '\t')) break;
+                marks.push_back({screen_.cursor_row(), screen_.cursor_col(), u.bytes.size()});
+                screen_.write(u.bytes);
+                line += u.bytes;
+                break;
+            }
+            case KeyKind::Backspace: {
+                if (marks.empty()) break;
+                const Mark m = marks.back();
+                marks.pop_back();
+                const int last = screen_.pending_wrap() ? Screen::kColumns : screen_.cursor_col() - 1;
+                const auto colour = static_cast<std::uint8_t>(screen_.colour());
+                for (int col = m.col; col <= last; ++col) screen_.paint(m.row, col, Cell{' ', 0, colour, CellKind::Half});
+                screen_.set_cursor(m.row, m.col);
+                line.resize(line.size() - m.bytes);
+                break;
+            }
+            case KeyKind::Enter: screen_.line_end(); return line;
+            case KeyKind::CtrlT: show_key_labels(!keys_.shown); break;
+            case KeyKind::End: end_program(0);
+            default: break;
+        }
+    }
+}
+
+std::string Console::read_line(std::string_view prompt) {
+    for (;;) {
+        put_text(prompt);
+        put_text("? ");
+        if (auto text = parse_text_line(take_line())) return *text;
+        screen_.line_end();
+        put_text(sjis::lit("再入力してください"));
+        screen_.line_end();
+    }
+}
+
+Single Console::read_number(std::string_view prompt) {
+    for (;;) {
+        put_text(prompt);
+        put_text("? ");
+        const NumberResult r = parse_number_line(take_line());
+        if (r.status == NumberStatus::Ok) return Single(r.value);
+        if (r.status == NumberStatus::Overflow) {
+            screen_.line_end();
+            put_text(sjis::from_utf8(error_message(err::kOverflow)));
+        }
+        screen_.line_end();
+        put_text(sjis::lit("再入力してください"));
+        screen_.line_end();
+    }
+}
+
+std::string Console::poll_key() {
+    if (!typing_.empty()) {
+        const unsigned char b = typing_.front();
+        typing_.pop_front();
+        return std::string(1, static_cast<char>(b));
+    }
+    backend_.show(screen_, Moment::InputWait);
+    std::optional<Key> key = backend_.poll_key(screen_);
+    if (!key) return {};
+    switch (key->kind) {
+        case KeyKind::Char: return key->bytes;
+        case KeyKind::Function:
+            if (keys_.strings[static_cast<std::size_t>(key->number - 1)].empty()) {
+                // A key that types nothing: 0, then the key's own code.
+                return std::string{'\0', static_cast<char>(0x60 + key->number)};
+            }
+            enqueue(key->number);
+            return poll_key();
+        case KeyKind::Enter: return "\r";
+        case KeyKind::Backspace: return "\b";
+        case KeyKind::CtrlT: return "\x14";
+        case KeyKind::NoChar: return std::string{'\0', static_cast<char>(key->code)};
+        case KeyKind::End: end_program(0);
+    }
+    return {};
+}
+
+// ===== Program =====
+
+void Console::reset_variables() {
+    trap_armed_ = false;
+    handler_running_ = false;
+    place_ = {};
+}
+
+bool Console::take_trap() {
+    if (!trap_armed_ || handler_running_) return false;
+    handler_running_ = true;
+    return true;
+}
+
+void Console::pause() {
+    backend_.show(screen_, Moment::Pause);
+    backend_.pause();
+}
+
+std::string Console::location_line() const {
+    std::string name = program_name_;
+    if (name.size() < 8) name.resize(8, ' ');
+    char address[16];
+    std::snprintf(address, sizeof address, "%04X:%04X", place_.segment, place_.offset);
+    return "[No line number]  module=" + name + " at address " + address;
+}
+
+void Console::end_program(int status) {
+    try {
+        printer_.close();
+    } catch (const Error&) {
+        // The program is ending; what was printed before stays printed.
+    }
+    backend_.show(screen_, Moment::Final);
+    backend_.restore();
+    throw ProgramExit{status};
+}
+
+void Console::report_error(const Error& e) {
+    screen_.line_end();
+    put_text(sjis::from_utf8(error_message(e.code)));
+    screen_.line_end();
+    put_text(location_line());
+    screen_.line_end();
+    end_program(1);
+}
+
+void Console::start_program(std::string_view name) {
+    starter_.check(name);
+    printer_.close();
+    backend_.show(screen_, Moment::Final);
+    backend_.restore();
+    const int code = starter_.replace(name);
+    backend_.resume(screen_);
+    throw Error{code};
+}
+
+}  // namespace veldor

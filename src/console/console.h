@@ -1,0 +1,115 @@
+// The console services of both programs: screen output, function keys and
+// their label line, the typing queue, prompted line input, the printer, the
+// start of the other program, the end of the program and the error trap.
+//
+// The console is a pure model driven through a Backend: given the same keys
+// it produces the same grid, printer stream and results.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "console/backend.h"
+#include "console/error.h"
+#include "console/printer.h"
+#include "console/screen.h"
+#include "console/single.h"
+
+namespace veldor {
+
+// The ten function-key strings and whether their label line is shown.
+struct SoftKeys {
+    static constexpr std::size_t kLongest = 15;
+    std::array<std::string, 10> strings;
+    bool shown = false;
+};
+
+// Where the running program is, for the location line of the error report:
+// a segment naming the screen and an offset naming the step within it.
+struct Place {
+    std::uint16_t segment = 0;
+    std::uint16_t offset = 0;
+};
+
+// Starts another program in place of the running one (exec). Returns only
+// when the start failed, with the error number.
+class ProgramStarter {
+public:
+    virtual ~ProgramStarter() = default;
+    // Checks that the program can be started; raises its error if not.
+    virtual void check(std::string_view name) = 0;
+    // Replaces the process; returns the error number if that failed.
+    virtual int replace(std::string_view name) = 0;
+};
+
+class Console {
+public:
+    // program_name: as the location line names it ("VELDOR", "MIRTAS").
+    Console(Backend& backend, Printer::Opener printer, ProgramStarter& starter, std::string program_name);
+
+    // ----- screen -----
+    void select_text_mode() {}
+    void set_colour(int index) { screen_.set_colour(index); }
+    void clear_screen();
+    void put_text(std::string_view sjis);
+    void put_line(std::string_view sjis = {});
+    void put_field(std::string_view image, std::initializer_list<Single> values);
+    void put_field_line(std::string_view image, std::initializer_list<Single> values);
+
+    // ----- function keys -----
+    void define_key(int number, std::string_view sjis);
+    void show_key_labels(bool on);
+
+    // ----- input -----
+    std::string read_line(std::string_view prompt);
+    Single read_number(std::string_view prompt);
+    std::string poll_key();
+
+    // ----- printer -----
+    Printer& printer() { return printer_; }
+
+    // ----- program -----
+    [[noreturn]] void start_program(std::string_view name);
+    [[noreturn]] void end_program(int status = 0);
+    // The error report: message and location line, then the end (status 1).
+    [[noreturn]] void report_error(const Error& e);
+    void reset_variables();
+    void trap_errors() { trap_armed_ = true; }
+    // An error reached the program's top level: true when the trap takes
+    // it (the handler then runs with its flag set), false when it must be
+    // reported.
+    bool take_trap();
+    void set_place(Place p) { place_ = p; }
+
+    // The guard pause after a zero-divisor message.
+    void pause();
+
+    // ----- for tests and backends -----
+    const Screen& screen() const { return screen_; }
+    const SoftKeys& soft_keys() const { return keys_; }
+    std::string location_line() const;
+
+private:
+    struct Unit;  // one unit of line input
+    Unit next_unit();
+    std::string take_line();
+    void draw_key_labels();
+    void enqueue(int key_number);
+
+    Backend& backend_;
+    Screen screen_;
+    SoftKeys keys_;
+    std::deque<unsigned char> typing_;
+    Printer printer_;
+    ProgramStarter& starter_;
+    std::string program_name_;
+    bool trap_armed_ = false;
+    bool handler_running_ = false;
+    Place place_;
+};
+
+}  // namespace veldor

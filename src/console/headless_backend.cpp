@@ -1,0 +1,47 @@
+#include "console/headless_backend.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/screen_text.h"
+
+namespace veldor {
+
+HeadlessBackend::HeadlessBackend(int in_fd, int out_fd, int rows) : in_(in_fd), out_(out_fd), rows_(rows) {}
+
+int HeadlessBackend::next(bool /*follow_up*/) {
+    unsigned char b = 0;
+    for (;;) {
+        const ssize_t n = ::read(in_, &b, 1);
+        if (n == 1) return b;
+        if (n < 0 && errno == EINTR) continue;
+        return -1;
+    }
+}
+
+void HeadlessBackend::dump(const Screen& screen) {
+    std::string out = "\f\n" + screen_text(screen);
+    const char* p = out.data();
+    std::size_t left = out.size();
+    while (left > 0) {
+        const ssize_t n = ::write(out_, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // nobody reads the dumps any more; the program goes on
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    dumped_ = true;
+    dumped_version_ = screen.version();
+}
+
+void HeadlessBackend::show(const Screen& screen, Moment moment) {
+    if (moment == Moment::Final || !dumped_ || screen.version() != dumped_version_) dump(screen);
+}
+
+Key HeadlessBackend::next_key(const Screen&) { return decoder_.decode(*this); }
+
+// A script has no idle moments: the next key is whatever comes next.
+std::optional<Key> HeadlessBackend::poll_key(const Screen&) { return decoder_.decode(*this); }
+
+}  // namespace veldor

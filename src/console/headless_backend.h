@@ -1,0 +1,44 @@
+// The headless console: keys from standard input, screen dumps to standard
+// output. Used when standard input is not a terminal, for scripts and for
+// the end-to-end tests.
+//
+// Input is read one byte at a time, never further than the key being taken,
+// so that what follows a hand-over reaches the next program. Each time the
+// program starts to wait for input or starts a guard pause, and the screen
+// changed since the last dump, a dump is written: a line holding only a form
+// feed, then every screen line as UTF-8 without its trailing blanks. One
+// last dump is written when the program ends or hands over.
+#pragma once
+
+#include <cstdint>
+
+#include "console/backend.h"
+#include "console/key_decoder.h"
+
+namespace veldor {
+
+class HeadlessBackend : public Backend, private ByteSource {
+public:
+    HeadlessBackend(int in_fd, int out_fd, int rows = 25);
+
+    int rows() const override { return rows_; }
+    void show(const Screen& screen, Moment moment) override;
+    Key next_key(const Screen& screen) override;
+    std::optional<Key> poll_key(const Screen& screen) override;
+    void pause() override {}
+    void restore() override {}
+    void resume(const Screen&) override {}
+
+private:
+    int next(bool follow_up) override;
+    void dump(const Screen& screen);
+
+    int in_;
+    int out_;
+    int rows_;
+    KeyDecoder decoder_;
+    bool dumped_ = false;
+    std::uint64_t dumped_version_ = 0;
+};
+
+}  // namespace veldor

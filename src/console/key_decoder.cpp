@@ -1,0 +1,118 @@
+#include "console/key_decoder.h"
+
+#include "console/sjis.h"
+
+namespace veldor {
+
+namespace {
+constexpr unsigned char kEsc = 0x1B;
+constexpr std::size_t kLongestSequence = 16;
+}  // namespace
+
+KeyDecoder::KeyDecoder(const std::vector<std::pair<std::string, int>>& extra) {
+    const char* ss3 = "PQRS";
+    for (int k = 0; k < 4; ++k) sequences_.push_back({std::string("\x1bO") + ss3[k], k + 1});
+    const int csi[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21};
+    const int fkey[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (int i = 0; i < 10; ++i) sequences_.push_back({"\x1b[" + std::to_string(csi[i]) + "~", fkey[i]});
+    for (int d = 0; d <= 9; ++d) sequences_.push_back({std::string("\x1b") + static_cast<char>('0' + d), d == 0 ? 10 : d});
+    for (const auto& [seq, key] : extra)
+        if (seq.size() > 1 && static_cast<unsigned char>(seq[0]) == kEsc && key >= 1 && key <= 10) sequences_.push_back({seq, key});
+}
+
+int KeyDecoder::get(ByteSource& source, bool follow_up) {
+    if (!back_.empty()) {
+        const unsigned char b = back_.front();
+        back_.pop_front();
+        return b;
+    }
+    return source.next(follow_up);
+}
+
+Key KeyDecoder::decode(ByteSource& source) {
+    for (;;) {
+        const int b = get(source, false);
+        if (b < 0) return Key::of(KeyKind::End);
+        const bool lf_after_cr = after_cr_ && b == '\n';
+        after_cr_ = b == '\r';
+        if (lf_after_cr) continue;
+        if (b == '\r' || b == '\n') return Key::of(KeyKind::Enter);
+        if (b == 0x14) return Key::of(KeyKind::CtrlT);
+        if (b == 0x08 || b == 0x7F) return Key::of(KeyKind::Backspace);
+        if (b == kEsc) return decode_escape(source);
+        if (b < 0x80) return Key::character(std::string(1, static_cast<char>(b)));
+        Key k = decode_utf8(source, static_cast<unsigned char>(b));
+        if (k.kind == KeyKind::Char) return k;
+        // not a character of the screen's set: nothing typed
+    }
+}
+
+Key KeyDecoder::decode_utf8(ByteSource& source, unsigned char lead) {
+    int extra = 0;
+    char32_t cp = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = lead & 0x07;
+    } else {
+        return Key::no_char(0);  // a stray byte
+    }
+    for (int i = 0; i < extra; ++i) {
+        const int c = get(source, true);
+        if (c < 0) return Key::no_char(0);
+        if ((c & 0xC0) != 0x80) {
+            back_.push_back(static_cast<unsigned char>(c));  // the start of the next key
+            return Key::no_char(0);
+        }
+        cp = cp << 6 | static_cast<char32_t>(c & 0x3F);
+    }
+    const std::uint16_t code = sjis::from_unicode(cp);
+    if (code == 0 || cp < 0x80) return Key::no_char(0);
+    if (code < 0x100) return Key::character(std::string(1, static_cast<char>(code)));
+    return Key::character(std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
+}
+
+Key KeyDecoder::decode_escape(ByteSource& source) {
+    std::string seq(1, static_cast<char>(kEsc));
+    for (;;) {
+        int exact = 0;
+        bool longer = false;
+        for (const auto& [s, key] : sequences_) {
+            if (s == seq) exact = key;
+            else if (s.size() > seq.size() && s.compare(0, seq.size(), seq) == 0) longer = true;
+        }
+        if (exact != 0 && !longer) return Key::function(exact);
+        if (!longer) break;
+        const int c = get(source, true);
+        if (c < 0) {
+            if (exact != 0) return Key::function(exact);
+            return Key::no_char(kEsc);
+        }
+        seq += static_cast<char>(c);
+    }
+    // Not a function key. A control sequence of another key (cursor keys
+    // and the like) is read to its final byte and gives no character.
+    if (seq.size() >= 2 && (seq[1] == '[' || seq[1] == 'O')) {
+        const char intro = seq[1];
+        auto final_byte = [](unsigned char c) { return c >= 0x40 && c <= 0x7E; };
+        if (seq.size() >= 3 && (intro == 'O' || final_byte(static_cast<unsigned char>(seq.back()))))
+            return Key::no_char(static_cast<unsigned char>(seq.back()));
+        while (seq.size() < kLongestSequence) {
+            const int c = get(source, true);
+            if (c < 0) break;
+            seq += static_cast<char>(c);
+            if (final_byte(static_cast<unsigned char>(c)) && seq.size() >= 3) break;
+        }
+        return Key::no_char(static_cast<unsigned char>(seq.back()));
+    }
+    // A lone Esc: what followed it is the next key.
+    for (std::size_t i = 1; i < seq.size(); ++i) back_.push_back(static_cast<unsigned char>(seq[i]));
+    return Key::no_char(kEsc);
+}
+
+}  // namespace veldor

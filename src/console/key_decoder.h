@@ -1,0 +1,49 @@
+// Turns the bytes that a keyboard or a script sends into keys.
+//
+// Bytes are UTF-8 text and the escape sequences of function keys. CR, LF
+// and CR LF are one Enter; 0x14 is Ctrl-T; 0x08 and 0x7F are backspace.
+// Function keys 1-10 are the xterm sequences (ESC O P .. ESC O S, ESC [ 15 ~,
+// ESC [ 17 ~ .. ESC [ 21 ~; ESC [ 11 ~ .. ESC [ 14 ~ too), any sequences a
+// terminal description adds, and Esc followed by a digit 1-9 or 0, for
+// terminals that keep some function keys to themselves.
+//
+// The decoder reads no further than the key it returns, so that bytes after
+// it stay unread for whoever reads next (another program after a hand-over).
+#pragma once
+
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/key.h"
+
+namespace veldor {
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // The next byte, or -1 at the end of input. follow_up is true for the
+    // bytes after the first of a key, which a terminal may time out on.
+    virtual int next(bool follow_up) = 0;
+};
+
+class KeyDecoder {
+public:
+    // extra: (sequence, function key number) pairs, such as a terminal
+    // description's own strings for its function keys.
+    explicit KeyDecoder(const std::vector<std::pair<std::string, int>>& extra = {});
+
+    Key decode(ByteSource& source);
+
+private:
+    int get(ByteSource& source, bool follow_up);
+    Key decode_escape(ByteSource& source);
+    Key decode_utf8(ByteSource& source, unsigned char lead);
+
+    std::vector<std::pair<std::string, int>> sequences_;
+    std::deque<unsigned char> back_;  // bytes read ahead that belong to the next key
+    bool after_cr_ = false;
+};
+
+}  // namespace veldor

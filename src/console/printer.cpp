@@ -1,0 +1,80 @@
+#include "console/printer.h"
+
+#include "console/sjis.h"
+#include "console/using_format.h"
+
+namespace veldor {
+
+namespace {
+constexpr int kPrinterColumns = 80;
+}
+
+void Printer::ensure_open() {
+    if (!sink_) sink_ = opener_();
+}
+
+// Bytes are collected a line at a time and sent at each line end; a fault
+// is therefore raised at the end of the line that fails, and every line
+// before it has been sent whole.
+void Printer::flush() {
+    if (pending_.empty() || !sink_) return;
+    std::string out;
+    out.swap(pending_);
+    sink_->write(out);
+}
+
+void Printer::line_end() {
+    ensure_open();
+    pending_ += "\r\n";
+    column_ = 0;
+    flush();
+}
+
+void Printer::put_text(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b == '\r' || b == '\n') {
+            line_end();
+            continue;
+        }
+        if (b < 0x20 || b == 0x7F) continue;  // no other control codes are printed
+        ensure_open();
+        if (sjis::is_lead(b)) {
+            if (i + 1 >= s.size()) break;
+            if (column_ + 2 > kPrinterColumns) line_end();
+            pending_ += s.substr(i, 2);
+            ++i;
+            column_ += 2;
+        } else {
+            pending_ += static_cast<char>(b);
+            column_ += 1;
+        }
+        if (column_ >= kPrinterColumns) line_end();
+    }
+}
+
+void Printer::put_line(std::string_view s) {
+    put_text(s);
+    line_end();
+}
+
+void Printer::put_field(std::string_view image, std::initializer_list<Single> values) {
+    put_text(using_format(image, values));
+}
+
+void Printer::put_field_line(std::string_view image, std::initializer_list<Single> values) {
+    put_text(using_format(image, values));
+    line_end();
+}
+
+void Printer::close() {
+    if (!sink_) return;
+    std::unique_ptr<PrinterSink> sink = std::move(sink_);
+    std::string rest;
+    rest.swap(pending_);
+    column_ = 0;
+    if (!rest.empty()) sink->write(rest);
+    sink->close();
+}
+
+}  // namespace veldor

@@ -1,0 +1,113 @@
+#include "console/screen.h"
+
+#include <algorithm>
+
+#include "console/error.h"
+#include "console/sjis.h"
+
+namespace veldor {
+
+Screen::Screen(int rows) : rows_(rows), cells_(static_cast<std::size_t>(rows) * kColumns) {}
+
+void Screen::set_cursor(int row, int col) {
+    row_ = std::clamp(row, 1, text_rows());
+    col_ = std::clamp(col, 1, kColumns);
+    pending_ = false;
+    ++version_;
+}
+
+void Screen::set_colour(int index) {
+    if (index < 0 || index > 31) throw Error{err::kBadArgument};
+    colour_ = index;
+}
+
+void Screen::clear_text() {
+    std::fill(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(text_rows()) * kColumns, Cell{});
+    row_ = 1;
+    col_ = 1;
+    pending_ = false;
+    ++version_;
+}
+
+// Writing over one half of a full-width character blanks its other half, so
+// that a cell never shows half a character.
+void Screen::store(int row, int col, Cell c) {
+    Cell& old = cells_[index(row, col)];
+    if (old.kind == CellKind::WideLeft && col < kColumns && c.kind != CellKind::WideLeft) {
+        cells_[index(row, col + 1)] = Cell{' ', 0, old.colour, CellKind::Half};
+    }
+    if (old.kind == CellKind::WideRight && col > 1 && c.kind != CellKind::WideRight) {
+        cells_[index(row, col - 1)] = Cell{' ', 0, old.colour, CellKind::Half};
+    }
+    old = c;
+}
+
+void Screen::paint(int row, int col, Cell c) {
+    store(row, col, c);
+    ++version_;
+}
+
+void Screen::scroll_up() {
+    const auto width = static_cast<std::ptrdiff_t>(kColumns);
+    const auto window = static_cast<std::ptrdiff_t>(text_rows()) * width;
+    std::move(cells_.begin() + width, cells_.begin() + window, cells_.begin());
+    std::fill(cells_.begin() + window - width, cells_.begin() + window, Cell{});
+}
+
+void Screen::line_end() {
+    col_ = 1;
+    pending_ = false;
+    if (row_ >= text_rows()) {
+        scroll_up();
+        row_ = text_rows();
+    } else {
+        ++row_;
+    }
+    ++version_;
+}
+
+void Screen::put_half(unsigned char b) {
+    if (pending_) line_end();
+    store(row_, col_, Cell{b, 0, static_cast<std::uint8_t>(colour_), CellKind::Half});
+    if (col_ == kColumns) {
+        pending_ = true;
+    } else {
+        ++col_;
+    }
+}
+
+void Screen::put_wide(unsigned char lead, unsigned char trail) {
+    // Never split across lines: at column 80 or after it, go to the next line.
+    if (pending_ || col_ == kColumns) line_end();
+    const auto colour = static_cast<std::uint8_t>(colour_);
+    store(row_, col_, Cell{lead, trail, colour, CellKind::WideLeft});
+    store(row_, col_ + 1, Cell{lead, trail, colour, CellKind::WideRight});
+    if (col_ + 1 == kColumns) {
+        col_ = kColumns;
+        pending_ = true;
+    } else {
+        col_ += 2;
+    }
+}
+
+void Screen::write(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (sjis::is_lead(b)) {
+            if (i + 1 >= s.size()) break;  // a lead byte without its trail shows nothing
+            put_wide(b, static_cast<unsigned char>(s[++i]));
+        } else if (b == '\r' || b == '\n') {
+            line_end();
+        } else if (b == '\t') {
+            do {
+                put_half(' ');
+            } while (!pending_ && (col_ - 1) % 8 != 0);
+        } else if (b >= 0x20 && b != 0x7F) {
+            put_half(b);
+        }
+        // other control codes are not written
+    }
+    ++version_;
+}
+
+}  // namespace veldor

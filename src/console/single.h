@@ -1,0 +1,46 @@
+// Single: the one numeric type of both programs.
+//
+// Every quantity is an IEEE binary32 value and every arithmetic step is
+// rounded to binary32 on its own, in the order written. The build forbids
+// contraction (-ffp-contract=off) so that a * b + c is two roundings, never
+// one fused multiply-add; the results on screen depend on it.
+//
+// Each operation checks its result: a value beyond the binary32 range is
+// error 6, a division by 0 error 11, an undefined power error 5. No NaN or
+// infinity ever leaves an operation.
+#pragma once
+
+namespace veldor {
+
+class Single {
+public:
+    constexpr Single() = default;
+    // Implicit from float so that constants read as in the formulas:
+    // 0.27853f is the binary32 value nearest to 0.27853.
+    constexpr Single(float v) : v_(v) {}  // NOLINT(google-explicit-constructor)
+
+    constexpr float value() const { return v_; }
+
+    friend Single operator+(Single a, Single b);
+    friend Single operator-(Single a, Single b);
+    friend Single operator*(Single a, Single b);
+    friend Single operator/(Single a, Single b);
+    friend Single operator-(Single a) { return Single(-a.v_); }
+
+    friend constexpr bool operator==(Single a, Single b) { return a.v_ == b.v_; }
+    friend constexpr bool operator<(Single a, Single b) { return a.v_ < b.v_; }
+    friend constexpr bool operator<=(Single a, Single b) { return a.v_ <= b.v_; }
+    friend constexpr bool operator>(Single a, Single b) { return a.v_ > b.v_; }
+    friend constexpr bool operator>=(Single a, Single b) { return a.v_ >= b.v_; }
+
+    Single& operator+=(Single b) { return *this = *this + b; }
+
+private:
+    float v_ = 0.0f;
+};
+
+// base raised to exponent: x^0 = 1; 0^y = 0 for y > 0; 0^y for y < 0 and a
+// negative base to a fractional exponent are error 5.
+Single power(Single base, Single exponent);
+
+}  // namespace veldor

@@ -1,0 +1,58 @@
+#include "programs/program_main.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "console/headless_backend.h"
+#include "console/printer_sink.h"
+#include "console/program_start.h"
+#if __has_include("console/terminal_backend.h")
+#include "console/terminal_backend.h"
+#define VELDOR_HAVE_TERMINAL 1
+#endif
+
+namespace veldor {
+
+int program_main(const char* name, void (*body)(Console&)) {
+    // A printer command or a dump reader that has gone away is a write
+    // error to handle, not a reason to die.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::unique_ptr<Backend> backend;
+#ifdef VELDOR_HAVE_TERMINAL
+    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+        try {
+            backend = TerminalBackend::open(STDIN_FILENO, STDOUT_FILENO);
+        } catch (const TerminalRefused& r) {
+            std::fprintf(stderr, "%s: %s\n", name, r.message.c_str());
+            return 2;
+        }
+    } else
+#endif
+    {
+        backend = std::make_unique<HeadlessBackend>(STDIN_FILENO, STDOUT_FILENO);
+    }
+
+    ExecStarter starter;
+    int status = 0;
+    {
+        Console con(*backend, printer_opener(printer_setting_from_environment()), starter, name);
+        try {
+            body(con);
+        } catch (const ProgramExit& e) {
+            status = e.status;
+        }
+    }
+    backend.reset();
+    if (status > 128) {
+        // Ended by a signal: end the same way, so the caller sees it.
+        std::signal(status - 128, SIG_DFL);
+        std::raise(status - 128);
+    }
+    return status;
+}
+
+}  // namespace veldor

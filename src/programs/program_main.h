@@ -1,0 +1,14 @@
+// What both programs do around their own code: pick the console backend,
+// open the printer setting, run, and end with the right exit status.
+#pragma once
+
+#include "console/console.h"
+
+namespace veldor {
+
+// Runs body with a console for the program `name` ("VELDOR", "MIRTAS") and
+// returns the exit status: 0 at the end of the program, 1 after the error
+// report, 2 when the terminal cannot be used.
+int program_main(const char* name, void (*body)(Console&));
+
+}  // namespace veldor

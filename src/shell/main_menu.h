@@ -1,0 +1,16 @@
+// The top of VELDOR: its main menu, the dispatch to the calculators and the
+// conversion menu, and the program's error handler.
+#pragma once
+
+#include "console/console.h"
+
+namespace veldor {
+
+class MainMenu {
+public:
+    // The program's start; does not return (it ends through end_program,
+    // a hand-over to the other program or the error report).
+    [[noreturn]] static void run(Console& con);
+};
+
+}  // namespace veldor

@@ -1,0 +1,127 @@
+#include "e2e_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace veldor::e2e {
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+std::string scratch_dir() {
+    static std::atomic<int> counter{0};
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+    std::string templ = base + "/veldor-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-XXXXXX";
+    if (::mkdtemp(templ.data()) == nullptr) std::abort();
+    return templ;
+}
+
+std::string dir_with_programs(const std::vector<std::string>& programs) {
+    const std::string dir = scratch_dir();
+    for (const std::string& p : programs) {
+        const std::string from = std::string(VELDOR_BIN_DIR) + "/" + p;
+        const std::string to = dir + "/" + p;
+        std::ofstream(to, std::ios::binary) << read_file(from);
+        ::chmod(to.c_str(), 0755);
+    }
+    return dir;
+}
+
+std::string Run::line(int index, int row) const {
+    const std::size_t i = index >= 0 ? static_cast<std::size_t>(index) : dumps.size() - static_cast<std::size_t>(-index);
+    const std::vector<std::string> l = lines_of(dumps.at(i));
+    return l.at(static_cast<std::size_t>(row - 1));
+}
+
+std::vector<std::string> lines_of(const std::string& dump) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from <= dump.size()) {
+        const std::size_t nl = dump.find('\n', from);
+        if (nl == std::string::npos) {
+            if (from < dump.size()) out.push_back(dump.substr(from));
+            break;
+        }
+        out.push_back(dump.substr(from, nl - from));
+        from = nl + 1;
+    }
+    return out;
+}
+
+std::string fkey(int n) {
+    static const char* const seq[] = {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS", "\x1b[15~",
+                                      "\x1b[17~", "\x1b[18~", "\x1b[19~", "\x1b[20~", "\x1b[21~"};
+    return seq[n - 1];
+}
+
+Run run(const std::string& program, const std::string& input, const Options& options) {
+    Run r;
+    r.dir = options.dir.empty() ? scratch_dir() : options.dir;
+    const std::string in_path = r.dir + "/.input";
+    const std::string out_path = r.dir + "/.output";
+    std::ofstream(in_path, std::ios::binary) << input;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, r.dir.c_str());
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string kv = *e;
+        const std::string key = kv.substr(0, kv.find('='));
+        if (key.rfind("VELDOR_", 0) == 0 || options.env.count(key) != 0) continue;
+        env.push_back(kv);
+    }
+    for (const auto& [k, v] : options.env) env.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (std::string& kv : env) envp.push_back(kv.data());
+    envp.push_back(nullptr);
+
+    const std::string path = options.bin_dir + "/" + program;
+    std::string arg0 = program;
+    char* argv[] = {arg0.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) return r;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+
+    const std::string out = read_file(out_path);
+    // Dumps: each starts with a line holding only a form feed.
+    std::size_t at = 0;
+    while ((at = out.find("\f\n", at)) != std::string::npos) {
+        const std::size_t start = at + 2;
+        const std::size_t next = out.find("\f\n", start);
+        std::string dump = out.substr(start, next == std::string::npos ? std::string::npos : next - start);
+        if (!dump.empty() && dump.back() == '\n') dump.pop_back();
+        r.dumps.push_back(dump);
+        at = start;
+    }
+    r.printed = read_file(r.dir + "/veldor-printer.txt");
+    return r;
+}
+
+}  // namespace veldor::e2e
