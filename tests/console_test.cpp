@@ -1,0 +1,312 @@
+// The console model: writing rules, key labels, typing queue, line input,
+// printer columns and the dispatch of errors.
+#include <gtest/gtest.h>
+
+#include "console/line_parse.h"
+#include "console/screen_text.h"
+#include "console/sjis.h"
+#include "scripted_backend.h"
+
+namespace veldor {
+namespace {
+
+using testing::Rig;
+
+std::string S(const char* utf8) { return sjis::from_utf8(utf8); }
+std::string row_text(const Console& con, int row) { return line_text(con.screen(), row); }
+
+// ===== Writing rules =====
+
+TEST(Screen, ExactlyEightyColumnsAdvanceOneLine) {
+    Rig r;
+    r.con.put_line(std::string(80, ' '));
+    r.con.put_line("next");
+    EXPECT_EQ(row_text(r.con, 2), "next");
+    EXPECT_EQ(r.con.screen().cursor_row(), 3);
+}
+
+TEST(Screen, FullWidthCharacterIsNeverSplit) {
+    Rig r;
+    r.con.put_text(std::string(79, 'x'));
+    r.con.put_text(S("東"));
+    EXPECT_EQ(r.con.screen().cell(1, 80).b0, ' ');
+    EXPECT_EQ(row_text(r.con, 2), "東");
+    EXPECT_EQ(r.con.screen().cursor_col(), 3);
+}
+
+TEST(Screen, ScrollingKeepsTheLabelLine) {
+    for (const int rows : {25, 20}) {
+        Rig r(rows);
+        r.con.define_key(1, "A\r");
+        r.con.show_key_labels(true);
+        for (int i = 1; i <= rows + 5; ++i) r.con.put_line("line " + std::to_string(i));
+        // The last line written is on the last text line, one blank below it.
+        EXPECT_EQ(row_text(r.con, rows - 2), "line " + std::to_string(rows + 5)) << rows;
+        EXPECT_EQ(row_text(r.con, rows - 1), "") << rows;
+        EXPECT_EQ(row_text(r.con, rows).substr(0, 5), "1A\xE2\x86\xB5") << rows;
+        EXPECT_EQ(r.con.screen().cursor_row(), rows - 1);
+    }
+}
+
+TEST(Screen, FormFeedClearsAndLeavesLineOneEmpty) {
+    Rig r;
+    r.con.put_line("old");
+    r.con.put_line("\f");
+    EXPECT_EQ(row_text(r.con, 1), "");
+    EXPECT_EQ(r.con.screen().cursor_row(), 2);
+    EXPECT_EQ(r.con.screen().cursor_col(), 1);
+    r.con.put_text("a\tb");
+    EXPECT_EQ(row_text(r.con, 2), "a       b");
+}
+
+TEST(Screen, OverwritingHalfAFullWidthCharacterBlanksTheOtherHalf) {
+    Rig r;
+    r.con.put_text(S("東京"));
+    Screen s = r.con.screen();
+    s.set_cursor(1, 2);
+    s.write("x");
+    EXPECT_EQ(line_text(s, 1), " x京");
+}
+
+TEST(Screen, ColourOutOfRangeIsError5) {
+    Rig r;
+    EXPECT_NO_THROW(r.con.set_colour(31));
+    try {
+        r.con.set_colour(32);
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code, err::kBadArgument);
+    }
+}
+
+// ===== Key labels and the typing queue =====
+
+TEST(SoftKeys, StringsAreCutAndLabelsShowTheirFirstBytes) {
+    Rig r;
+    r.con.define_key(1, "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(r.con.soft_keys().strings[0], "ABCDEFGHIJKLMNO");
+    // A full-width character is not cut in two: 14 bytes then.
+    r.con.define_key(2, std::string(13, 'a') + S("東京"));
+    EXPECT_EQ(r.con.soft_keys().strings[1], std::string(13, 'a') + S("東"));
+    r.con.define_key(3, S("前画面") + "\r");
+    r.con.define_key(4, "a" + S("東京") + "\r");
+    r.con.define_key(10, S("終了") + "\r");
+    r.con.show_key_labels(true);
+    const std::string labels = row_text(r.con, 25);
+    EXPECT_EQ(labels, "1ABCDEF 2aaaaaa 3前画面 4a東京↵ 5       6       7       8       9       10終了↵");
+}
+
+TEST(SoftKeys, MainMenuLabels) {
+    Rig r;
+    const char* labels[] = {"HW(Q)", "HW(D)", "HW(I)", "HW(C)", "HW(V)", "Weston", "東京", "Manning", "Kutter", "終了"};
+    for (int k = 1; k <= 10; ++k) r.con.define_key(k, S(labels[k - 1]) + "\r");
+    r.con.show_key_labels(true);
+    EXPECT_EQ(row_text(r.con, 25), "1HW(Q)↵ 2HW(D)↵ 3HW(I)↵ 4HW(C)↵ 5HW(V)↵ 6Weston 7東京↵  8Mannin 9Kutter 10終了↵");
+    r.con.show_key_labels(false);
+    EXPECT_EQ(row_text(r.con, 25), "");
+}
+
+TEST(SoftKeys, KeyTypesItsStringAtAPromptAndOneByteAtAPoll) {
+    Rig r;
+    r.con.define_key(1, S("管径") + "\r");
+    r.backend.keys.push_back(Key::function(1));
+    EXPECT_EQ(r.con.read_line("?"), S("管径"));
+    // At a poll only the first byte; the rest is typed into the next prompt.
+    r.backend.keys.push_back(Key::function(1));
+    EXPECT_EQ(r.con.poll_key(), S("管径").substr(0, 1));
+    // Its trail byte arrives on its own, as a half-width character.
+    EXPECT_EQ(r.con.read_line("?"), S("管径").substr(1));
+    // A key with an empty string types nothing at a prompt.
+    r.backend.keys.push_back(Key::function(2));
+    r.backend.type("7\n");
+    EXPECT_EQ(r.con.read_line("?"), "7");
+    // Typed characters before a key are kept: the line is both.
+    r.backend.type("ab");
+    r.backend.keys.push_back(Key::function(1));
+    EXPECT_EQ(r.con.read_line("?"), "ab" + S("管径"));
+}
+
+TEST(SoftKeys, CtrlTAtAPromptTogglesTheLabelLine) {
+    Rig r;
+    r.con.define_key(1, "A\r");
+    r.con.show_key_labels(true);
+    r.backend.keys.push_back(Key::of(KeyKind::CtrlT));
+    r.backend.type("\n");
+    (void)r.con.read_line("?");
+    EXPECT_FALSE(r.con.soft_keys().shown);
+    EXPECT_EQ(row_text(r.con, 25), "");
+}
+
+// ===== Line input =====
+
+TEST(LineInput, ReadingATextLine) {
+    struct Case {
+        const char* line;
+        bool accepted;
+        const char* text;
+    } cases[] = {
+        {"  HW(Q)  ", true, "HW(Q)"},
+        {"", true, ""},
+        {"a,b", false, ""},
+        {"a,", false, ""},
+        {"\"a,b\"", true, "a,b"},
+        {"\"a,b\" x", false, ""},
+        {"\"open", true, "open"},
+        {"　７　", true, "７"},
+        {"ｂ，ｃ", true, "ｂ，ｃ"},
+        {"\t 7 ", true, "7"},
+    };
+    for (const Case& c : cases) {
+        const auto t = parse_text_line(S(c.line));
+        EXPECT_EQ(t.has_value(), c.accepted) << c.line;
+        if (t && c.accepted) {
+            EXPECT_EQ(*t, S(c.text)) << c.line;
+        }
+    }
+}
+
+TEST(LineInput, ReadingANumberLine) {
+    struct Case {
+        const char* line;
+        NumberStatus status;
+        float value;
+    } cases[] = {
+        {"", NumberStatus::Ok, 0.0f},        {"   ", NumberStatus::Ok, 0.0f},
+        {" 1 2 . 5 ", NumberStatus::Ok, 12.5f}, {"１．５", NumberStatus::Ok, 1.5f},
+        {"-3e2", NumberStatus::Ok, -300.0f}, {"2.5D-1", NumberStatus::Ok, 0.25f},
+        {"+.5", NumberStatus::Ok, 0.5f},     {"-", NumberStatus::Ok, 0.0f},
+        {".", NumberStatus::Ok, 0.0f},       {"1e", NumberStatus::Ok, 1.0f},
+        {"0.1", NumberStatus::Ok, 0.1f},     {"1e-50", NumberStatus::Ok, 0.0f},
+        {"1,5", NumberStatus::Rejected, 0},  {"12a", NumberStatus::Rejected, 0},
+        {"1.2.3", NumberStatus::Rejected, 0}, {"管径", NumberStatus::Rejected, 0},
+        {"inf", NumberStatus::Rejected, 0},  {"nan", NumberStatus::Rejected, 0},
+        {"0x10", NumberStatus::Rejected, 0}, {"--1", NumberStatus::Rejected, 0},
+        {"1e39", NumberStatus::Overflow, 0}, {"-1e39", NumberStatus::Overflow, 0},
+        {"3.4028235e38", NumberStatus::Ok, 3.4028235e38f},
+    };
+    for (const Case& c : cases) {
+        const NumberResult r = parse_number_line(S(c.line));
+        EXPECT_EQ(r.status, c.status) << c.line;
+        if (c.status == NumberStatus::Ok) {
+            EXPECT_EQ(r.value, c.value) << c.line;
+        }
+    }
+}
+
+TEST(LineInput, ARejectedLineIsAskedAgainBelowTheMessage) {
+    Rig r;
+    r.con.put_line("\f");
+    r.backend.type("1,5\n2\n");
+    EXPECT_EQ(r.con.read_number(S("Ｄ")).value(), 2.0f);
+    EXPECT_EQ(row_text(r.con, 2), "Ｄ? 1,5");
+    EXPECT_EQ(row_text(r.con, 3), "");
+    EXPECT_EQ(row_text(r.con, 4), "再入力してください");
+    EXPECT_EQ(row_text(r.con, 5), "Ｄ? 2");
+}
+
+TEST(LineInput, AnOverflowIsShownBeforeTheRejection) {
+    Rig r;
+    r.con.put_line("\f");
+    r.backend.type("1e39\n\n");
+    EXPECT_EQ(r.con.read_number("n").value(), 0.0f);
+    EXPECT_EQ(row_text(r.con, 3), "");
+    EXPECT_EQ(row_text(r.con, 4), "計算結果がオーバーフローしました(ERR=6)");
+    EXPECT_EQ(row_text(r.con, 5), "再入力してください");
+    EXPECT_EQ(row_text(r.con, 6), "n?");
+}
+
+TEST(LineInput, BackspaceRemovesWholeCharacters) {
+    Rig r;
+    r.con.put_line("\f");
+    r.backend.type(S("a東"));
+    r.backend.keys.push_back(Key::of(KeyKind::Backspace));
+    r.backend.type("b\n");
+    EXPECT_EQ(r.con.read_line(">"), "ab");
+    EXPECT_EQ(row_text(r.con, 2), ">? ab");
+}
+
+TEST(LineInput, TheLineStopsAtTheEndOfTheScreenLine) {
+    Rig r;
+    r.con.put_line("\f");
+    r.backend.type(std::string(100, '7') + "\n");
+    EXPECT_EQ(r.con.read_line("p"), std::string(77, '7'));
+    EXPECT_EQ(r.con.screen().cursor_row(), 3);
+}
+
+TEST(LineInput, TheEndOfInputEndsTheProgram) {
+    Rig r;
+    try {
+        (void)r.con.read_line("?");
+        ADD_FAILURE();
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, 0);
+    }
+}
+
+// ===== Printer =====
+
+TEST(Printer, LinesNeverExceedEightyColumns) {
+    Rig r;
+    r.con.printer().put_line(std::string(90, 'a'));
+    EXPECT_EQ(r.printed, std::string(80, 'a') + "\r\n" + std::string(10, 'a') + "\r\n");
+    r.printed.clear();
+    r.con.printer().put_line(std::string(80, 'b'));
+    EXPECT_EQ(r.printed, std::string(80, 'b') + "\r\n\r\n");
+    r.printed.clear();
+    // A full-width character that would end beyond column 80 starts a line.
+    r.con.printer().put_line(std::string(79, 'c') + S("東"));
+    EXPECT_EQ(r.printed, std::string(79, 'c') + "\r\n" + S("東") + "\r\n");
+}
+
+TEST(Printer, FieldsOnPaper) {
+    Rig r;
+    r.con.printer().put_field("Q =##.####", {Single(0.0806f)});
+    r.con.printer().put_line(" m3/s");
+    EXPECT_EQ(r.printed, "Q = 0.0806 m3/s\r\n");
+}
+
+// ===== Errors =====
+
+TEST(Errors, TheTrapTakesOneErrorUntilTheNextReset) {
+    Rig r;
+    EXPECT_FALSE(r.con.take_trap());
+    r.con.trap_errors();
+    r.con.reset_variables();  // the first arming catches nothing
+    EXPECT_FALSE(r.con.take_trap());
+    r.con.trap_errors();
+    EXPECT_TRUE(r.con.take_trap());
+    EXPECT_FALSE(r.con.take_trap());  // a further error while the handler runs
+    r.con.reset_variables();
+    EXPECT_FALSE(r.con.take_trap());
+}
+
+TEST(Errors, TheReportEndsTheProgramWithItsLocation) {
+    Rig r;
+    r.con.put_line("\f");
+    r.con.set_place({0x0031, 0x0007});
+    try {
+        r.con.report_error(Error{err::kOverflow});
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+    EXPECT_EQ(row_text(r.con, 3), "計算結果がオーバーフローしました(ERR=6)");
+    EXPECT_EQ(row_text(r.con, 4), "[No line number]  module=VELDOR   at address 0031:0007");
+    EXPECT_EQ(r.con.screen().cursor_row(), 5);
+}
+
+TEST(Errors, AFailedStartRaisesItsErrorAndTheProgramGoesOn) {
+    for (const int code : {err::kFileNotFound, err::kPathAccess}) {
+        Rig r;
+        r.starter.check_error = code;
+        try {
+            r.con.start_program("MIRTAS");
+            ADD_FAILURE();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.code, code);
+        }
+        r.con.put_line("still here");
+    }
+}
+
+}  // namespace
+}  // namespace veldor
