@@ -33,15 +33,17 @@ template <typename Target>
 void write_field(Target& t, const Out& o, const Values& v, bool end_line) {
     const std::string& image = sjis::lit(o.text);
     auto at = [&](int k) { return v[static_cast<std::size_t>(o.q[static_cast<std::size_t>(k)])]; };
-    const int n = o.q[2] >= 0 ? 3 : o.q[1] >= 0 ? 2 : 1;
+    const int n = o.q[3] >= 0 ? 4 : o.q[2] >= 0 ? 3 : o.q[1] >= 0 ? 2 : 1;
     if (end_line) {
         if (n == 1) t.put_field_line(image, {at(0)});
         else if (n == 2) t.put_field_line(image, {at(0), at(1)});
-        else t.put_field_line(image, {at(0), at(1), at(2)});
+        else if (n == 3) t.put_field_line(image, {at(0), at(1), at(2)});
+        else t.put_field_line(image, {at(0), at(1), at(2), at(3)});
     } else {
         if (n == 1) t.put_field(image, {at(0)});
         else if (n == 2) t.put_field(image, {at(0), at(1)});
-        else t.put_field(image, {at(0), at(1), at(2)});
+        else if (n == 3) t.put_field(image, {at(0), at(1), at(2)});
+        else t.put_field(image, {at(0), at(1), at(2), at(3)});
     }
 }
 

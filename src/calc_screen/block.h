@@ -24,7 +24,7 @@ enum class Op : std::uint8_t {
     Text,       // put_text
     Line,       // put_line
     Blanks,     // put_line of `count` blanks
-    Field,      // put_field with up to three quantities
+    Field,      // put_field with up to four quantities
     FieldLine,  // put_field_line
     Condition,  // a condition line: label, value in colour 7, unit (see below)
 };
@@ -32,28 +32,30 @@ enum class Op : std::uint8_t {
 struct Out {
     Op op = Op::Line;
     const char* text = "";
-    std::array<std::int8_t, 3> q{-1, -1, -1};
+    std::array<std::int8_t, 4> q{-1, -1, -1, -1};
     int count = 0;             // colour index, or number of blanks
     const char* image = "";    // Condition: the field image
     const char* unit = nullptr;  // Condition: unit text written after the value
 };
 
-constexpr Out colour(int index) { return {Op::Colour, "", {-1, -1, -1}, index}; }
+constexpr Out colour(int index) { return {Op::Colour, "", {-1, -1, -1, -1}, index}; }
 constexpr Out text(const char* t) { return {Op::Text, t}; }
 constexpr Out line(const char* t = "") { return {Op::Line, t}; }
-constexpr Out blanks(int n) { return {Op::Blanks, "", {-1, -1, -1}, n}; }
-constexpr Out field(const char* image, int a, int b = -1, int c = -1) {
-    return {Op::Field, image, {static_cast<std::int8_t>(a), static_cast<std::int8_t>(b), static_cast<std::int8_t>(c)}};
+constexpr Out blanks(int n) { return {Op::Blanks, "", {-1, -1, -1, -1}, n}; }
+constexpr Out field(const char* image, int a, int b = -1, int c = -1, int d = -1) {
+    return {Op::Field, image,
+            {static_cast<std::int8_t>(a), static_cast<std::int8_t>(b), static_cast<std::int8_t>(c), static_cast<std::int8_t>(d)}};
 }
-constexpr Out field_line(const char* image, int a, int b = -1, int c = -1) {
-    return {Op::FieldLine, image, {static_cast<std::int8_t>(a), static_cast<std::int8_t>(b), static_cast<std::int8_t>(c)}};
+constexpr Out field_line(const char* image, int a, int b = -1, int c = -1, int d = -1) {
+    return {Op::FieldLine, image,
+            {static_cast<std::int8_t>(a), static_cast<std::int8_t>(b), static_cast<std::int8_t>(c), static_cast<std::int8_t>(d)}};
 }
 // A condition line. On the screen: the label, colour 7, the value through
 // its image, colour 3; then the unit and the line end, or the line end
 // straight after the value when there is no unit. On paper the same without
 // the colours.
 constexpr Out condition(const char* label, const char* image, int q, const char* unit = nullptr) {
-    return {Op::Condition, label, {static_cast<std::int8_t>(q), -1, -1}, 0, image, unit};
+    return {Op::Condition, label, {static_cast<std::int8_t>(q), -1, -1, -1}, 0, image, unit};
 }
 
 using Block = std::span<const Out>;

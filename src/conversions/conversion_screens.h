@@ -1,0 +1,58 @@
+// The ten equivalent-pipe conversions of the conversion menu, each a
+// CalcScreen run by the shared loop as a ConversionScreen.
+//
+// A conversion screen differs from a formula screen only in its data: it
+// keeps the conversion menu's key strings and defines key 4 alone
+// (KeySetup::OnlyKey4), its condition keys are typed as "1" to "3", keys 4
+// to 6 lead straight back to the main menu, and it has its own prompt.
+#pragma once
+
+#include "calc_screen/calc_screen.h"
+#include "console/console.h"
+
+namespace veldor {
+
+struct ConversionScreen {
+    // Runs conversion k (1-10) with every quantity 0. Exit: back to the
+    // conversion menu; ToMainMenu: the screen was cleared and every
+    // variable reset for the main menu.
+    static Outcome run(Console& con, int k);
+};
+
+namespace conversions {
+
+// ----- what the ten screens share -----
+
+// The string that each conversion screen gives key 4 on every pass.
+inline constexpr const char* kBackLabel = "前画面";
+
+// Keys 4 to 6: only the label "前画面" selects them; "4" to "6" typed do
+// nothing.
+constexpr CalcKey back_key() { return {kBackLabel, KeyAction::Back, nullptr, -1, false}; }
+// Key 3 of the two-condition screens: the menu's string "3" selects nothing.
+constexpr CalcKey idle_key(const char* label) { return {label, KeyAction::None}; }
+
+// Selection prompts: conversion 1, conversion 4, and all the others.
+inline constexpr const char* kPromptOr = "        番号または、ファンクションキーを選択　　";
+inline constexpr const char* kPromptAndShort = "        番号及びファンクションキーを選択　";
+inline constexpr const char* kPromptAnd = "        番号及びファンクションキーを選択　　";
+
+// ----- the ten conversions, by their menu number -----
+
+const CalcScreen& merge_parallel();          // 1: d2 of n merged pipes of d1
+const CalcScreen& split_parallel();          // 2: d2 of each of n pipes split from d1
+const CalcScreen& split_count();             // 3: n pipes of d2 split from d1
+const CalcScreen& merge_two();               // 4: D merged from d1 and d2
+const CalcScreen& length_for_diameter();     // 5: L2 of d2 for L1 of d1
+const CalcScreen& diameter_for_length();     // 6: d2 of L2 for L1 of d1
+const CalcScreen& head_loss_for_diameter();  // 7: h2 of d2 for h1 of d1
+const CalcScreen& diameter_for_head_loss();  // 8: d2 of h2 for h1 of d1
+const CalcScreen& flow_for_diameter();       // 9: Q2 of d2 for Q1 of d1
+const CalcScreen& diameter_for_flow();       // 10: d2 of Q2 for Q1 of d1
+
+// The screen of conversion k (1-10).
+const CalcScreen& by_number(int k);
+
+}  // namespace conversions
+
+}  // namespace veldor

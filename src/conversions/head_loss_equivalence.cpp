@@ -1,0 +1,221 @@
+// Diameter traded against head loss (conversions 7 and 8):
+//   7: h2 = h1 × (d1 ÷ d2)^4.87      8: d2 = d1 × (h1 ÷ h2)^0.205
+#include "conversions/conversion_screens.h"
+
+namespace veldor::conversions {
+
+namespace {
+
+enum Q_ : int { d1, d2, h1, h2 };
+
+/* ===== 7: the head loss h2 of a pipe of d2 for h1 of d1 ===== */
+
+namespace head_loss {
+
+// ----- keys -----
+constexpr KeyTable kKeys = {
+    condition_key("1", "        損失水頭ｈ1（ｍ）を入力  ", h1),
+    condition_key("2", "        口径ｄ1（ｍ）を入力  ", d1),
+    condition_key("3", "        口径ｄ2（ｍ）を入力   ", d2),
+    back_key(),
+    back_key(),
+    back_key(),
+    compute_key(),
+    clear_key(),
+    print_key(),
+    exit_key(),
+};
+
+// ----- screen -----
+constexpr Out kBody[] = {
+    colour(14),
+    line("　　 管路口径と損失水頭との等値換算                                         "),
+    colour(3),
+    line("    [ 7 ]  口径ｄ1、損失水頭ｈ1の管路を口径ｄ2にした等値換算損失水頭ｈ2を求る。"),
+    line(),
+    line("                                    4.87 "),
+    line("          ｈ2 ＝ｈ1 × （ｄ1 ÷ ｄ2）    "),
+    line(),
+    line("        ここに、"),
+    line("           ｈ2：損失水頭（ｍ）"),
+    line("           ｈ1：損失水頭（ｍ）"),
+    line("           ｄ1：ｈ1の口径（ｍ）"),
+    line("　　       ｄ2：ｈ2の口径（ｍ）"),
+    line(),
+    line("         条件  "),
+    condition("         [ 1 ]  ｈ1：損失水頭　　 ", "####.###", h1, "（ｍ）"),
+    condition("         [ 2 ]  ｄ1：口径         ", "  ##.####", d1, "（ｍ）"),
+    condition("         [ 3 ]  ｄ2：口径　　  　 ", "  ##.####", d2, "（ｍ）"),
+    line(),
+    line("                   　　　　       　　           4.87 "),
+    field("        ｈ2 ＝ ####.### ×（  ##.#### ÷ ##.####）  　＝  ####.###", h1, d1, d2, h2), line("（ｍ）"),
+};
+
+// ----- compute -----
+// Guarded on d2, the divisor; each step rounded to single precision.
+constexpr Guard kGuards[] = {{d2, "    ***      ０で除算しました。ｄ2を再入力   ***"}};
+
+void formula(Values& v) {
+    const Single r = v[d1] / v[d2];
+    const Single p = power(r, 4.87f);
+    v[h2] = v[h1] * p;
+}
+
+// ----- clear -----
+constexpr int kCleared[] = {h1, h2, d1, d2};
+
+// ----- printed block -----
+// The diameters have three decimals in the condition lines here, four in
+// the result line; the title and the result line are each broken in two.
+constexpr Out kPrinted[] = {
+    line(),
+    line("　　 管路口径と損失水頭との等値換算                                         "),
+    line(),
+    line("    [ 7 ]  口径ｄ1、損失水頭ｈ1の管路を口径ｄ2にした等値換算損失"),
+    line("         水頭ｈ2を求る。"),
+    line(),
+    line("                                    4.87 "),
+    line("          ｈ2 ＝ｈ1 × （ｄ1 ÷ ｄ2）    "),
+    line(),
+    line("        ここに、"),
+    line("           ｈ2：損失水頭（ｍ）"),
+    line("           ｈ1：損失水頭（ｍ）"),
+    line("           ｄ1：ｈ1の口径（ｍ）"),
+    line("　　       ｄ2：ｈ2の口径（ｍ）"),
+    line(),
+    line("         条件  "),
+    condition("         [ 1 ]  ｈ1：損失水頭　　 ", "####.###", h1, "（ｍ）"),
+    condition("         [ 2 ]  ｄ1：口径         ", "  ##.###", d1, "（ｍ）"),
+    condition("         [ 3 ]  ｄ2：口径　　  　 ", "  ##.###", d2, "（ｍ）"),
+    line(),
+    line("                   　　　　       　　           4.87 "),
+    field_line("        ｈ2 ＝ ####.### ×（ ##.#### ÷ ##.#### ）", h1, d1, d2),
+    field("　          ＝ ####.###", h2), line("（ｍ）"),
+};
+
+}  // namespace head_loss
+
+/* ===== 8: the diameter d2 of a pipe of h2 for h1 of d1 ===== */
+
+namespace diameter {
+
+// ----- keys -----
+constexpr KeyTable kKeys = {
+    condition_key("1", "        口径ｄ1（ｍ）を入力   ", d1),
+    condition_key("2", "        損失水頭ｈ1（ｍ）を入力  ", h1),
+    condition_key("3", "        損失水頭ｈ2（ｍ）を入力  ", h2),
+    back_key(),
+    back_key(),
+    back_key(),
+    compute_key(),
+    clear_key(),
+    print_key(),
+    exit_key(),
+};
+
+// ----- screen -----
+// d2 has three integer digits in the result here, two on paper.
+constexpr Out kBody[] = {
+    colour(14),
+    line("　　 管路口径と損失水頭との等値換算                                         "),
+    colour(3),
+    line("    [ 8 ]  口径ｄ1、損失水頭ｈ1の管路を損失水頭ｈ2にした等値換算口径ｄ2を求る。"),
+    line(),
+    line("                                    0.205 "),
+    line("          ｄ2 ＝ｄ1 × （ｈ1 ÷ ｈ2）    "),
+    line(),
+    line("        ここに、"),
+    line("　　       ｄ2：ｈ2の口径（ｍ）"),
+    line("           ｄ1：ｈ1の口径（ｍ）"),
+    line("           ｈ1：損失水頭（ｍ）"),
+    line("           ｈ2：損失水頭（ｍ）"),
+    line(),
+    line("         条件  "),
+    condition("         [ 1 ]  ｄ1：口径　   　  ", "  ##.####", d1, "（ｍ）"),
+    condition("         [ 2 ]  ｈ1：損失水頭     ", "####.###", h1, "（ｍ）"),
+    condition("         [ 3 ]  ｈ2：損失水頭  　 ", "####.###", h2, "（ｍ）"),
+    line(),
+    line("                   　　　　       　　           0.205 "),
+    field("        ｄ2 ＝ ##.#### ×（####.### ÷ ####.###）  　＝  ###.####", d1, h1, h2, d2), line("（ｍ）"),
+};
+
+// ----- compute -----
+// Guarded on h2, the divisor; each step rounded to single precision.
+constexpr Guard kGuards[] = {{h2, "    ***      ０で除算しました。ｈ2を再入力   ***"}};
+
+void formula(Values& v) {
+    const Single r = v[h1] / v[h2];
+    const Single p = power(r, 0.205f);
+    v[d2] = v[d1] * p;
+}
+
+// ----- clear -----
+constexpr int kCleared[] = {h1, h2, d1, d2};
+
+// ----- printed block -----
+// The title and the result line are each broken in two.
+constexpr Out kPrinted[] = {
+    line(),
+    line("　　 管路口径と損失水頭との等値換算                                         "),
+    line(),
+    line("    [ 8 ]  口径ｄ1、損失水頭ｈ1の管路を損失水頭ｈ2にした等値換算"),
+    line("         口径ｄ2を求る。"),
+    line(),
+    line("                                    0.205 "),
+    line("          ｄ2 ＝ｄ1 × （ｈ1 ÷ ｈ2）    "),
+    line(),
+    line("        ここに、"),
+    line("　　       ｄ2：ｈ2の口径（ｍ）"),
+    line("           ｄ1：ｈ1の口径（ｍ）"),
+    line("           ｈ1：損失水頭（ｍ）"),
+    line("           ｈ2：損失水頭（ｍ）"),
+    line(),
+    line("         条件  "),
+    condition("         [ 1 ]  ｄ1：口径　   　  ", "  ##.####", d1, "（ｍ）"),
+    condition("         [ 2 ]  ｈ1：損失水頭     ", "####.###", h1, "（ｍ）"),
+    condition("         [ 3 ]  ｈ2：損失水頭  　 ", "####.###", h2, "（ｍ）"),
+    line(),
+    line("                   　　　　       　　           0.205 "),
+    field_line("        ｄ2 ＝ ##.#### ×（ ####.### ÷ ####.###）", d1, h1, h2),
+    field("　          ＝ ##.####", d2), line("（ｍ）"),
+};
+
+}  // namespace diameter
+
+}  // namespace
+
+const CalcScreen& head_loss_for_diameter() {
+    static const CalcScreen screen{
+        .id = 0x0047,
+        .keys = head_loss::kKeys,
+        .body = head_loss::kBody,
+        .printed = head_loss::kPrinted,
+        .cleared = head_loss::kCleared,
+        .shape = ComputeShape::Guarded,
+        .guards = head_loss::kGuards,
+        .formula = head_loss::formula,
+        .prompt = kPromptAnd,
+        .key_setup = KeySetup::OnlyKey4,
+        .key4 = kBackLabel,
+    };
+    return screen;
+}
+
+const CalcScreen& diameter_for_head_loss() {
+    static const CalcScreen screen{
+        .id = 0x0048,
+        .keys = diameter::kKeys,
+        .body = diameter::kBody,
+        .printed = diameter::kPrinted,
+        .cleared = diameter::kCleared,
+        .shape = ComputeShape::Guarded,
+        .guards = diameter::kGuards,
+        .formula = diameter::formula,
+        .prompt = kPromptAnd,
+        .key_setup = KeySetup::OnlyKey4,
+        .key4 = kBackLabel,
+    };
+    return screen;
+}
+
+}  // namespace veldor::conversions

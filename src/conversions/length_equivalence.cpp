@@ -1,0 +1,221 @@
+// Diameter traded against length (conversions 5 and 6):
+//   5: L2 = L1 × (d1 ÷ d2)^-4.87      6: d2 = d1 × (L1 ÷ L2)^-0.205
+#include "conversions/conversion_screens.h"
+
+namespace veldor::conversions {
+
+namespace {
+
+enum Q_ : int { d1, d2, L1, L2 };
+
+/* ===== 5: the length L2 of a pipe of d2 equal to L1 of d1 ===== */
+
+namespace length {
+
+// ----- keys -----
+constexpr KeyTable kKeys = {
+    condition_key("1", "        延長Ｌ1（ｍ）を入力  ", L1),
+    condition_key("2", "        管径ｄ1（ｍ）を入力  ", d1),
+    condition_key("3", "        管径ｄ2（ｍ）を入力  ", d2),
+    back_key(),
+    back_key(),
+    back_key(),
+    compute_key(),
+    clear_key(),
+    print_key(),
+    exit_key(),
+};
+
+// ----- screen -----
+constexpr Out kBody[] = {
+    colour(14),
+    line("　　 管路口径と管路延長との等値換算                                      "),
+    colour(3),
+    line("    [ 5 ]  口径ｄ1、延長Ｌ1の管路を口径ｄ2にした等値換算延長Ｌ2を求める。"),
+    line(),
+    line("                                    -4.87  "),
+    line("          Ｌ2 ＝Ｌ1 × （ｄ1 ÷ ｄ2）      "),
+    line(),
+    line("        ここに、"),
+    line("           Ｌ2：等値換算延長（ｍ）"),
+    line("           Ｌ1：延長（ｍ）"),
+    line("           ｄ1：Ｌ1の口径（ｍ）"),
+    line("　　       ｄ2：Ｌ2の口径（ｍ）"),
+    line(),
+    line("         条件  "),
+    condition("         [ 1 ]  Ｌ1：延長         ", "####.###", L1, "（ｍ）"),
+    condition("         [ 2 ]  ｄ1：Ｌ1の口径    ", "  ##.####", d1, "（ｍ）"),
+    condition("         [ 3 ]  ｄ2：Ｌ2の口径 　 ", "  ##.####", d2, "（ｍ）"),
+    line(),
+    line("                　　　　       　　          -4.87 "),
+    field("      Ｌ2 ＝ ####.### ×（##.#### ÷ ##.####）  　＝ ####.###", L1, d1, d2, L2), line("（ｍ）"),
+};
+
+// ----- compute -----
+// Guarded on d2, the divisor; each step rounded to single precision.
+constexpr Guard kGuards[] = {{d2, "    ***      ０で除算しました。ｄ2を再入力   ***"}};
+
+void formula(Values& v) {
+    const Single r = v[d1] / v[d2];
+    const Single p = power(r, -4.87f);
+    v[L2] = v[L1] * p;
+}
+
+// ----- clear -----
+constexpr int kCleared[] = {L1, L2, d1, d2};
+
+// ----- printed block -----
+// The title and the result line are each broken in two.
+constexpr Out kPrinted[] = {
+    line(),
+    line("　　 管路口径と管路延長との等値換算                                      "),
+    line(),
+    line("    [ 5 ]  口径ｄ1、延長Ｌ1の管路を口径ｄ2にした等値換算延長Ｌ2"),
+    line("         を求める。"),
+    line(),
+    line("                                    -4.87  "),
+    line("          Ｌ2 ＝Ｌ1 × （ｄ1 ÷ ｄ2）      "),
+    line(),
+    line("        ここに、"),
+    line("           Ｌ2：等値換算延長（ｍ）"),
+    line("           Ｌ1：延長（ｍ）"),
+    line("           ｄ1：Ｌ1の口径（ｍ）"),
+    line("　　       ｄ2：Ｌ2の口径（ｍ）"),
+    line(),
+    line("         条件  "),
+    condition("         [ 1 ]  Ｌ1：延長         ", "####.###", L1, "（ｍ）"),
+    condition("         [ 2 ]  ｄ1：Ｌ1の口径    ", "  ##.####", d1, "（ｍ）"),
+    condition("         [ 3 ]  ｄ2：Ｌ2の口径 　 ", "  ##.####", d2, "（ｍ）"),
+    line(),
+    line("                  　　　　       　　            -4.87 "),
+    field_line("        Ｌ2 ＝ ####.### ×（ ##.#### ÷ ##.#### ）   　", L1, d1, d2),
+    field("            ＝ ####.###", L2), line("（ｍ）"),
+};
+
+}  // namespace length
+
+/* ===== 6: the diameter d2 of a pipe of L2 equal to L1 of d1 ===== */
+
+namespace diameter {
+
+// ----- keys -----
+constexpr KeyTable kKeys = {
+    condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
+    condition_key("2", "        延長Ｌ1（ｍ）を入力  ", L1),
+    condition_key("3", "        延長Ｌ2（ｍ）を入力    ", L2),
+    back_key(),
+    back_key(),
+    back_key(),
+    compute_key(),
+    clear_key(),
+    print_key(),
+    exit_key(),
+};
+
+// ----- screen -----
+// The title is 81 columns: its last blank is carried over to the next row
+// by the console.
+constexpr Out kBody[] = {
+    colour(14),
+    line("　　 管路口径と管路延長との等値換算                                         "),
+    colour(3),
+    line("    [ 6 ]  口径ｄ1、延長Ｌ1の管路を延長Ｌ2にした等値換算口径ｄ2を求める。        "),
+    line(),
+    line("                                    -0.205 "),
+    line("          ｄ2 ＝ｄ1 × （Ｌ1 ÷ Ｌ2）      "),
+    line(),
+    line("        ここに、"),
+    line("　　       ｄ2：等値換算口径（ｍ）"),
+    line("           ｄ1：Ｌ1の口径（ｍ）"),
+    line("           Ｌ1：延長（ｍ）"),
+    line("           Ｌ2：延長（ｍ）"),
+    line(),
+    line("         条件  "),
+    condition("         [ 1 ]  ｄ1：Ｌ1の口径    ", "  ##.####", d1, "（ｍ）"),
+    condition("         [ 2 ]  Ｌ1：延長         ", "####.###", L1, "（ｍ）"),
+    condition("         [ 3 ]  Ｌ2：延長　　  　 ", "####.###", L2, "（ｍ）"),
+    line(),
+    line("                   　　　　       　　          -0.205 "),
+    field("        Ｄ2 ＝ ##.#### ×（####.### ÷ ####.###）  　＝  ##.####", d1, L1, L2, d2), line("（ｍ）"),
+};
+
+// ----- compute -----
+// Guarded on L2, the divisor; each step rounded to single precision.
+constexpr Guard kGuards[] = {{L2, "    ***      ０で除算しました。Ｌ2を再入力   ***"}};
+
+void formula(Values& v) {
+    const Single r = v[L1] / v[L2];
+    const Single p = power(r, -0.205f);
+    v[d2] = v[d1] * p;
+}
+
+// ----- clear -----
+constexpr int kCleared[] = {L1, L2, d1, d2};
+
+// ----- printed block -----
+// No blank line between the heading and the title here; the title and the
+// result line are each broken in two.
+constexpr Out kPrinted[] = {
+    line(),
+    line("　　 管路口径と管路延長との等値換算                                         "),
+    line("    [ 6 ]  口径ｄ1、延長Ｌ1の管路を延長Ｌ2にした等値換算口径ｄ2"),
+    line("         を求める。        "),
+    line(),
+    line("                                    -0.205 "),
+    line("          ｄ2 ＝ｄ1 × （Ｌ1 ÷ Ｌ2）      "),
+    line(),
+    line("        ここに、"),
+    line("　　       ｄ2：等値換算口径（ｍ）"),
+    line("           ｄ1：Ｌ1の口径（ｍ）"),
+    line("           Ｌ1：延長（ｍ）"),
+    line("           Ｌ2：延長（ｍ）"),
+    line(),
+    line("         条件  "),
+    condition("         [ 1 ]  ｄ1：Ｌ1の口径    ", "  ##.####", d1, "（ｍ）"),
+    condition("         [ 2 ]  Ｌ1：延長         ", "####.###", L1, "（ｍ）"),
+    condition("         [ 3 ]  Ｌ2：延長　　  　 ", "####.###", L2, "（ｍ）"),
+    line(),
+    line("                   　　　　       　　          -0.205 "),
+    field_line("        Ｄ2 ＝ ##.#### ×（####.### ÷ ####.###）", d1, L1, L2),
+    field("          　＝ ##.####", d2), line("（ｍ）"),
+};
+
+}  // namespace diameter
+
+}  // namespace
+
+const CalcScreen& length_for_diameter() {
+    static const CalcScreen screen{
+        .id = 0x0045,
+        .keys = length::kKeys,
+        .body = length::kBody,
+        .printed = length::kPrinted,
+        .cleared = length::kCleared,
+        .shape = ComputeShape::Guarded,
+        .guards = length::kGuards,
+        .formula = length::formula,
+        .prompt = kPromptAnd,
+        .key_setup = KeySetup::OnlyKey4,
+        .key4 = kBackLabel,
+    };
+    return screen;
+}
+
+const CalcScreen& diameter_for_length() {
+    static const CalcScreen screen{
+        .id = 0x0046,
+        .keys = diameter::kKeys,
+        .body = diameter::kBody,
+        .printed = diameter::kPrinted,
+        .cleared = diameter::kCleared,
+        .shape = ComputeShape::Guarded,
+        .guards = diameter::kGuards,
+        .formula = diameter::formula,
+        .prompt = kPromptAnd,
+        .key_setup = KeySetup::OnlyKey4,
+        .key4 = kBackLabel,
+    };
+    return screen;
+}
+
+}  // namespace veldor::conversions
