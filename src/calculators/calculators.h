@@ -6,6 +6,12 @@
 namespace veldor::calculators {
 
 const CalcScreen& hw_flow();           // 1: Hazen-Williams flow Q
+const CalcScreen& hw_diameter();       // 2: Hazen-Williams diameter D
+const CalcScreen& hw_gradient();       // 3: Hazen-Williams gradient I and head loss h
+const CalcScreen& hw_coefficient();    // 4: Hazen-Williams velocity coefficient C
+const CalcScreen& hw_velocity();       // 5: Hazen-Williams velocity V
+const CalcScreen& weston();            // 6: Weston head loss h
+const CalcScreen& tokyo();             // 7: Tokyo experimental head loss h
 
 // The screen of main-menu choice k (1-9), or nullptr while it is not built.
 const CalcScreen* by_menu_number(int k);

@@ -1,0 +1,102 @@
+// Hazen-Williams diameter: D = 1.6258 x C^-0.38 x Q^0.38 x I^-0.205
+// (D in m, Q in m3/s, I = h/L as a decimal, C without unit).
+#include "calculators/calculators.h"
+
+namespace veldor::calculators {
+
+namespace {
+
+enum Quantity : int { Q, I, C, D };
+
+// ----- keys -----
+constexpr KeyTable kKeys = {
+    blank_key(),
+    condition_key("流量", "        流量Ｑ（ｍ3／sec）を入力  ", Q),
+    condition_key("勾配", "        勾配（Ｉ＝ｈ／Ｌ）を小数で入力  ", I),
+    condition_key("Ｃ", "        流速係数Ｃを入力  ", C),
+    blank_key(),
+    blank_key(),
+    compute_key(),
+    clear_key(),
+    print_key(),
+    exit_key(),
+};
+
+// ----- screen -----
+constexpr Out kBody[] = {
+    colour(14),
+    blanks(77),
+    line("        Ｈazen－Ｗilliams  式より管内径Ｄ（ｍ）を求める。                    "),
+    blanks(77),
+    colour(3),
+    line("                          -0.38     0.38     -0.205"),
+    line("        Ｄ ＝ 1.6258 × Ｃ     × Ｑ    × Ｉ      "),
+    line(),
+    line("        ここに、"),
+    line("        Ｄ：管内径（ｍ） "),
+    line("        Ｃ：流速係数"),
+    line("        Ｑ：流量（ｍ3／sec）"),
+    line("        Ｉ：動水勾配（ｈ／Ｌ） "),
+    line("        条件"),
+    condition("        [Ｆ・２]  Ｑ：流量（ｍ3／sec）　 ", "  ##.####", Q),
+    condition("        [Ｆ・３]  Ｉ：動水勾配（ｈ／Ｌ） ", "  ##.####", I),
+    condition("        [Ｆ・４]  Ｃ：流速係数           ", "####", C),
+    line(),
+    line("                            -0.38           0.38          -0.205"),
+    text("        Ｄ ＝ 1.6258 ×"), field(" ####", C), field("     × ##.####", Q), field_line("    × ##.####", I),
+    field("           ＝##.####", D), line("（ｍ）"),
+};
+
+// ----- compute -----
+// Each step is rounded to single precision in this order.
+void formula(Values& v) {
+    const Single a = power(v[C], -0.38f);
+    const Single b = power(v[Q], 0.38f);
+    Single t = a * b;
+    const Single c = power(v[I], -0.205f);
+    t = t * c;
+    v[D] = 1.6258f * t;
+}
+
+// ----- clear -----
+constexpr int kCleared[] = {C, Q, I, D};
+
+// ----- printed block -----
+constexpr Out kPrinted[] = {
+    blanks(77),
+    line("        Ｈazen－Ｗilliams  式より管内径Ｄ（ｍ）を求める。                    "),
+    blanks(77),
+    line("                          -0.38     0.38     -0.205"),
+    line("        Ｄ ＝ 1.6258 × Ｃ     × Ｑ    × Ｉ      "),
+    line(),
+    line("        ここに、"),
+    line("        Ｄ：管内径（ｍ） "),
+    line("        Ｃ：流速係数"),
+    line("        Ｑ：流量（ｍ3／sec）"),
+    line("        Ｉ：動水勾配（ｈ／Ｌ） "),
+    line("        条件"),
+    condition("        Ｑ：流量（ｍ3／sec）　 ", "  ##.####", Q),
+    condition("        Ｉ：動水勾配（ｈ／Ｌ） ", "  ##.####", I),
+    condition("        Ｃ：流速係数           ", "####", C),
+    line(),
+    line("                            -0.38          0.38          -0.205"),
+    text("        Ｄ ＝ 1.6258 ×"), field(" ####", C), field("     × ##.####", Q), field_line("    × ##.####", I),
+    field("           ＝ ##.####", D), line("（ｍ）"),
+};
+
+}  // namespace
+
+const CalcScreen& hw_diameter() {
+    static const CalcScreen screen{
+        .id = 0x0032,
+        .keys = kKeys,
+        .body = kBody,
+        .printed = kPrinted,
+        .cleared = kCleared,
+        .shape = ComputeShape::Plain,
+        .formula = formula,
+    };
+    return screen;
+}
+
+}  // namespace veldor::calculators

@@ -1,0 +1,101 @@
+// Hazen-Williams velocity: V = 0.35464 x C x D^0.63 x I^0.54
+// (V in m/s, D in m, I = h/L as a decimal, C without unit).
+#include "calculators/calculators.h"
+
+namespace veldor::calculators {
+
+namespace {
+
+enum Quantity : int { D, I, C, V };
+
+// ----- keys -----
+constexpr KeyTable kKeys = {
+    condition_key("管径", "        管内径（ｍ）を入力  ", D),
+    blank_key(),
+    condition_key("勾配", "        勾配（Ｉ＝ｈ／Ｌ）を小数で入力  ", I),
+    condition_key("Ｃ", "        流速係数Ｃを入力  ", C),
+    blank_key(),
+    blank_key(),
+    compute_key(),
+    clear_key(),
+    print_key(),
+    exit_key(),
+};
+
+// ----- screen -----
+constexpr Out kBody[] = {
+    colour(14),
+    blanks(77),
+    line("        Ｈazen－Ｗilliams  式より流速Ｖを求める。                            "),
+    blanks(77),
+    colour(3),
+    line("                                    　0.63     0.54"),
+    line("        Ｖ ＝ 0.35464 × Ｃ     × Ｄ     × Ｉ    "),
+    line(),
+    line("        ここに、"),
+    line("        Ｖ：流速（ｍ／sec）"),
+    line("        Ｃ：流速係数"),
+    line("        Ｄ：管内径（ｍ） "),
+    line("        Ｉ：動水勾配（ｈ／Ｌ） "),
+    line("        条件"),
+    condition("        [Ｆ・１]  Ｄ：管内径（ｍ）       ", "  ##.####", D),
+    condition("        [Ｆ・３]  Ｉ：動水勾配（ｈ／Ｌ） ", "  ##.####", I),
+    condition("        [Ｆ・４]  Ｃ：流速係数           ", "####", C),
+    line(),
+    line("                                           0.63          0.54"),
+    text("        Ｖ ＝ 0.35464 ×"), field(" ####", C), field("    × ##.####", D), field_line("    × ##.####", I),
+    field("           ＝ ###.###", V), line("（ｍ／sec） "),
+};
+
+// ----- compute -----
+// Each step is rounded to single precision in this order.
+void formula(Values& v) {
+    const Single a = power(v[D], 0.63f);
+    const Single b = power(v[I], 0.54f);
+    Single t = a * b;
+    t = 0.35464f * t;
+    v[V] = v[C] * t;
+}
+
+// ----- clear -----
+constexpr int kCleared[] = {C, V, I, D};
+
+// ----- printed block -----
+constexpr Out kPrinted[] = {
+    blanks(77),
+    line("        Ｈazen－Ｗilliams  式より流速Ｖを求める。                            "),
+    blanks(77),
+    line("                                    　0.63     0.54"),
+    line("        Ｖ ＝ 0.35464 × Ｃ     × Ｄ     × Ｉ    "),
+    line(),
+    line("        ここに、"),
+    line("        Ｖ：流速（ｍ／sec）"),
+    line("        Ｃ：流速係数"),
+    line("        Ｄ：管内径（ｍ） "),
+    line("        Ｉ：動水勾配（ｈ／Ｌ） "),
+    line("        条件"),
+    condition("        Ｄ：管内径（ｍ）       ", "  ##.####", D),
+    condition("        Ｉ：動水勾配（ｈ／Ｌ） ", "  ##.####", I),
+    condition("        Ｃ：流速係数           ", "####", C),
+    line(),
+    line("                                           0.63          0.54"),
+    text("        Ｖ ＝ 0.35464 ×"), field(" ####", C), field("    × ##.####", D), field_line("    × ##.####", I),
+    field("           ＝ ###.###", V), line("（ｍ／sec） "),
+};
+
+}  // namespace
+
+const CalcScreen& hw_velocity() {
+    static const CalcScreen screen{
+        .id = 0x0035,
+        .keys = kKeys,
+        .body = kBody,
+        .printed = kPrinted,
+        .cleared = kCleared,
+        .shape = ComputeShape::Plain,
+        .formula = formula,
+    };
+    return screen;
+}
+
+}  // namespace veldor::calculators

@@ -1,0 +1,129 @@
+// Weston head loss:
+// h = (0.0126 + (0.01739 - 0.1087 x D) / sqrt(V)) x (L / D) x V^2 / (2g),
+// V = Q / A, A = 0.7854 x D^2, 2g = 19.6
+// (D, L and h in m, Q in m3/s, V in m/s).
+#include "calculators/calculators.h"
+
+namespace veldor::calculators {
+
+namespace {
+
+enum Quantity : int { D, Q, L, V, h };
+
+// ----- keys -----
+constexpr KeyTable kKeys = {
+    condition_key("管径", "        管内径（ｍ）を入力  ", D),
+    condition_key("流量", "        流量Ｑ（ｍ3／sec）を入力  ", Q),
+    blank_key(),
+    blank_key(),
+    condition_key("延長", "        延長（ｍ）を入力  ", L),
+    blank_key(),
+    compute_key(),
+    clear_key(),
+    print_key(),
+    exit_key(),
+};
+
+// ----- screen -----
+// The formula, drawn twice: under the title, and again with the result.
+// Its fraction bars are runs of the full-width bar, 12 under the numerator
+// of the friction term, 2 under L / D, 3 under V^2 / 2g.
+constexpr const char* kExponent = "                                                                  2 ";
+constexpr const char* kNumerators = "                         0.01739 - 0.1087 × Ｄ        Ｌ　　 　Ｖ  ";
+constexpr const char* kBars = "        ｈ ＝ （0.0126 + ────────────）× ── × ───";
+constexpr const char* kDenominators = "                                　√Ｖ　　　　　　   　Ｄ　　 2 × ｇ";
+
+constexpr Out kBody[] = {
+    colour(14),
+    line("        Ｗｅｓｔｏｎ  式より管の摩擦損出水頭ｈを求める。                     "),
+    colour(3),
+    line(kExponent),
+    line(kNumerators),
+    line(kBars),
+    line(kDenominators),
+    line("        ここに、"),
+    line("        ｈ：管の摩擦損失水頭（ｍ）"),
+    line("        Ｄ：管内径（ｍ） "),
+    line("        Ｖ：流速（ｍ／sec）"),
+    line("        Ｌ：延長（ｍ）　　　　　　　2　"),
+    line("        ｇ：重力の加速度（9.8ｍ／sec ）"),
+    condition("        条件  [Ｆ・１]  Ｄ：管内径（ｍ）     ", "   ##.####", D),
+    condition("              [Ｆ・２]  Ｑ：流量（ｍ3／sec） ", "   ##.####", Q),
+    condition("              [Ｆ・５]  Ｌ：延長（ｍ）       ", "#####.###", L),
+    text("        Ｖ ＝ Ｑ／Ａ ＝ "), field("####.###", V), line("（ｍ／sec）"),
+    line(kExponent),
+    line(kNumerators),
+    line(kBars),
+    line(kDenominators),
+    field("           ＝ ####.###", h), line("（ｍ） "),
+};
+
+// ----- compute -----
+// Guarded for D; each step is rounded to single precision in this order.
+// V is stored before the friction factor is formed, so V = 0 (Q = 0) reaches
+// the division by its square root, which no guard catches.
+void formula(Values& v) {
+    const Single A = v[D] * (v[D] * 0.7854f);
+    v[V] = v[Q] / A;
+    const Single friction = 0.0126f + (0.01739f - v[D] * 0.1087f) / power(v[V], 0.5f);
+    v[h] = (((friction / (19.6f * v[D])) * v[L]) * v[V]) * v[V];
+}
+
+constexpr Guard kGuards[] = {
+    {D, "    ***      ０で除算しました。Ｄを再入力   ***"},
+};
+
+// ----- clear -----
+constexpr int kCleared[] = {D, Q, L, V, h};
+
+// ----- printed block -----
+// On paper the formula is narrower: fewer blanks, no blank between "＝"
+// and "（", 11 bars under the numerator.
+constexpr const char* kPrintedExponent = "                                                               2 ";
+constexpr const char* kPrintedNumerators = "                        0.01739 - 0.1087 × Ｄ      Ｌ　　 　Ｖ  ";
+constexpr const char* kPrintedBars = "        ｈ ＝（0.0126 + ───────────）× ── × ───";
+constexpr const char* kPrintedDenominators = "                               　√Ｖ　　　　　   　Ｄ　　 2 × ｇ";
+
+constexpr Out kPrinted[] = {
+    line(),
+    line("        Ｗｅｓｔｏｎ  式より管の摩擦損出水頭ｈを求める。                     "),
+    line(),
+    line(kPrintedExponent),
+    line(kPrintedNumerators),
+    line(kPrintedBars),
+    line(kPrintedDenominators),
+    line("        ここに、"),
+    line("        ｈ：管の摩擦損失水頭（ｍ）"),
+    line("        Ｄ：管内径（ｍ） "),
+    line("        Ｖ：流速（ｍ／sec）"),
+    line("        Ｌ：延長（ｍ）　　　　　　　2　"),
+    line("        ｇ：重力の加速度（9.8ｍ／sec ）"),
+    line("        条件 "),
+    condition("        Ｄ：管内径（ｍ）     ", "   ##.####", D),
+    condition("        Ｑ：流量（ｍ3／sec） ", "   ##.####", Q),
+    condition("        Ｌ：延長（ｍ）       ", "#####.###", L),
+    text("        Ｖ ＝ Ｑ／Ａ ＝ "), field("####.###", V), line("（ｍ／sec）"),
+    line(kPrintedExponent),
+    line(kPrintedNumerators),
+    line(kPrintedBars),
+    line(kPrintedDenominators),
+    field("           ＝ ####.###", h), line("（ｍ） "),
+};
+
+}  // namespace
+
+const CalcScreen& weston() {
+    static const CalcScreen screen{
+        .id = 0x0036,
+        .keys = kKeys,
+        .body = kBody,
+        .printed = kPrinted,
+        .cleared = kCleared,
+        .shape = ComputeShape::Guarded,
+        .guards = kGuards,
+        .formula = formula,
+    };
+    return screen;
+}
+
+}  // namespace veldor::calculators
