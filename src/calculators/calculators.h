@@ -12,6 +12,8 @@ const CalcScreen& hw_coefficient();    // 4: Hazen-Williams velocity coefficient
 const CalcScreen& hw_velocity();       // 5: Hazen-Williams velocity V
 const CalcScreen& weston();            // 6: Weston head loss h
 const CalcScreen& tokyo();             // 7: Tokyo experimental head loss h
+const CalcScreen& manning();           // 8: Manning velocity V and flow Q
+const CalcScreen& kutter();            // 9: Kutter velocity V and flow Q
 
 // The screen of main-menu choice k (1-9), or nullptr while it is not built.
 const CalcScreen* by_menu_number(int k);

@@ -11,6 +11,8 @@ const CalcScreen* by_menu_number(int k) {
         case 5: return &hw_velocity();
         case 6: return &weston();
         case 7: return &tokyo();
+        case 8: return &manning();
+        case 9: return &kutter();
         default: return nullptr;
     }
 }

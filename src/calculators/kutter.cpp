@@ -1,0 +1,139 @@
+// Kutter velocity and flow of a circular pipe running full:
+// V = (23 + 1/n + 0.00155/I) / (1 + (23 + 0.00155/I) x n/sqrt(R)) x sqrt(R x I),
+// R = D/4; Q = A x V, A = 0.7854 x D^2
+// (D in m, I = h/L as a decimal, n without unit, V in m/s, Q in m3/s).
+// Key 5 hands the machine over to MIRTAS, which tabulates the same formula
+// over a series of gradients.
+#include "calculators/calculators.h"
+
+namespace veldor::calculators {
+
+namespace {
+
+// Num, Root and Den are the three terms of the formula, never shown.
+enum Quantity : int { D, I, n, Num, Root, Den, V, Q };
+
+enum Special : int { kList };
+
+// ----- keys -----
+constexpr KeyTable kKeys = {
+    condition_key("管径", "        管内径（ｍ）を入力  ", D),
+    blank_key(),
+    condition_key("勾配", "        勾配（ｈ／Ｌ）を小数で入力  ", I),
+    blank_key(),
+    // Selected by its label only: "5" typed at the prompt only redraws.
+    CalcKey{.label = "一覧", .action = KeyAction::Special, .by_number = false, .special = kList},
+    condition_key("Ｎ", "        粗度係数（ｎ）を入力  ", n),
+    compute_key(),
+    clear_key(),
+    print_key(),
+    exit_key(),
+};
+
+// Ends in two full-width spaces where the standard prompt has two blanks.
+constexpr const char* kPrompt = "        10キー・ファンクションキーより選択　　";
+
+// ----- screen -----
+// The formula: the numerator (with its bars under 1 and 0.00155), the main
+// fraction bar of 16, the denominator (with its bars under 0.00155 and n).
+constexpr Out kFormula[] = {
+    line("                       1      0.00155  "),
+    line("                23 ＋ ── ＋ ──── "),
+    line("                       ｎ　      Ｉ    "),
+    line("        Ｖ ＝ ──────────────── × √（Ｒ × Ｉ）"),
+    line("                            0.00155      　 ｎ  "),
+    line("               1 ＋ （23 ＋ ────） × ───"),
+    line("                               Ｉ　       √Ｒ  "),
+};
+
+constexpr Out kBody[] = {
+    colour(14),
+    line("        Ｋｕｔｔｅｒ  式より管の流速Ｖ・流量Ｑを求める。                 "),
+    colour(3),
+    kFormula[0], kFormula[1], kFormula[2], kFormula[3], kFormula[4], kFormula[5], kFormula[6],
+    line("        ここに、 Ｖ：流速（ｍ／sec）"),
+    line("                 ｎ：粗度係数"),
+    line("                 Ｒ：径深（Ｄ／4　ｍ）"),
+    line("                 Ｄ：管内径（ｍ） "),
+    line("                 Ｉ：勾配（ｈ／Ｌ）"),
+    condition("        条件  [Ｆ・１]  Ｄ：管内径（ｍ）      ", "  ##.####", D),
+    condition("              [Ｆ・３]  Ｉ：勾配（ｈ／Ｌ）    ", "  ##.####", I),
+    condition("              [Ｆ・６]  ｎ：粗度係数          ", "  ##.####", n),
+    line(),
+    field("        Ｖ ＝ ####.####", V), line("（ｍ／sec） "),
+    text("        Ｑ ＝ Ａ × Ｖ ＝ "), field("####.####", Q), line("（ｍ3／sec）"),
+};
+
+// ----- compute -----
+// Guarded for n, I and D in this order; each step is rounded to single
+// precision in this order. The factor is 0.7854 as written, not pi/4.
+void formula(Values& v) {
+    v[Num] = (23.0f + 1.0f / v[n]) + 0.00155f / v[I];
+    v[Root] = power((v[I] * v[D]) / 4.0f, 0.5f);
+    v[Den] = 1.0f + v[n] * ((23.0f + 0.00155f / v[I]) / power(v[D] / 4.0f, 0.5f));
+    v[V] = (v[Root] * v[Num]) / v[Den];
+    v[Q] = ((v[D] * v[D]) * 0.7854f) * v[V];
+}
+
+constexpr Guard kGuards[] = {
+    {n, "    ***      ０で除算しました。ｎを再入力   ***"},
+    {I, "    ***      ０で除算しました。Ｉを再入力   ***"},
+    {D, "    ***      ０で除算しました。Ｄを再入力   ***"},
+};
+
+// ----- clear -----
+constexpr int kCleared[] = {D, Q, I, V, n};
+
+// ----- printed block -----
+// On paper: two empty lines before the formula; "ここに、" on its own line
+// with the legend of V below it; the conditions heading on its own line and
+// the condition lines without key markers, indented like the legend.
+constexpr Out kPrinted[] = {
+    line(),
+    line("        Ｋｕｔｔｅｒ  式より管の流速Ｖ・流量Ｑを求める。                 "),
+    line(),
+    line(),
+    kFormula[0], kFormula[1], kFormula[2], kFormula[3], kFormula[4], kFormula[5], kFormula[6],
+    line("        ここに、"),
+    line("                 Ｖ：流速（ｍ／sec）"),
+    line("                 ｎ：粗度係数"),
+    line("                 Ｒ：径深（Ｄ／4　ｍ）"),
+    line("                 Ｄ：管内径（ｍ） "),
+    line("                 Ｉ：勾配（ｈ／Ｌ）"),
+    line("        条件 "),
+    condition("                 Ｄ：管内径（ｍ）      ", "  ##.####", D),
+    condition("                 Ｉ：勾配（ｈ／Ｌ）    ", "  ##.####", I),
+    condition("                 ｎ：粗度係数          ", "  ##.####", n),
+    line(),
+    field("        Ｖ ＝ ####.####", V), line("（ｍ／sec） "),
+    text("        Ｑ ＝ Ａ × Ｖ ＝ "), field("####.####", Q), line("（ｍ3／sec）"),
+};
+
+// ----- key 5: the list over a series of gradients -----
+// The trap is armed again just before the start, so that a failed start
+// reaches the handler (its notice, then the main menu). On success this
+// program is replaced and the values of the screen are lost.
+std::optional<Outcome> special(Console& con, const CalcScreen&, Values&, int) {
+    con.trap_errors();
+    con.start_program("MIRTAS");
+}
+
+}  // namespace
+
+const CalcScreen& kutter() {
+    static const CalcScreen screen{
+        .id = 0x0039,
+        .keys = kKeys,
+        .body = kBody,
+        .printed = kPrinted,
+        .cleared = kCleared,
+        .shape = ComputeShape::Guarded,
+        .guards = kGuards,
+        .formula = formula,
+        .prompt = kPrompt,
+        .special = special,
+    };
+    return screen;
+}
+
+}  // namespace veldor::calculators

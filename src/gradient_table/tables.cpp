@@ -1,0 +1,209 @@
+// The two table actions of MIRTAS: the Manning or Kutter velocity and flow
+// of one pipe over a series of gradients, on the screen (key 7) or on the
+// printer (key 9).
+//
+// Each action asks for the method through temporarily redefined function
+// keys, guards, writes one row per gradient and waits for any key; the
+// loop of the input screen then draws it again, which also gives the keys
+// back their own strings.
+#include <array>
+#include <optional>
+
+#include "console/sjis.h"
+#include "gradient_table/gradient_table.h"
+
+namespace veldor::gradient_table {
+
+namespace {
+
+enum class Method { Manning, Kutter };
+
+// ===== Method choice =====
+
+constexpr const char* kScreenKeys[10] = {"MANN", "MANN", "MANN", "MANN", "MANN",
+                                         "KUTT", "KUTT", "KUTT", "KUTT", "KUTT"};
+constexpr const char* kScreenPrompt = "  画面表示します。（　Ｍａｎｎｉｎｇ公式か、Ｋｕｔｔｅｒ公式か）";
+
+// Keys 5 and 6 cancel: any line other than the two methods does.
+constexpr const char* kPrintKeys[10] = {"MANN", "MANN", "MANN", "MANN", "中止",
+                                        "中止", "KUTT", "KUTT", "KUTT", "KUTT"};
+constexpr const char* kPrintPrompt = "  印刷します（　Ｍａｎｎｉｎｇ公式か、Ｋｕｔｔｅｒ公式か）";
+
+std::optional<Method> choose_method(Console& con, const char* const (&keys)[10], const char* prompt) {
+    for (int key = 1; key <= 10; ++key) con.define_key(key, sjis::lit(keys[key - 1]) + "\r");
+    con.set_colour(3);
+    const std::string choice = con.read_line(sjis::lit(prompt));
+    if (choice == "MANN") return Method::Manning;
+    if (choice == "KUTT") return Method::Kutter;
+    return std::nullopt;
+}
+
+// ===== Guards =====
+
+constexpr Guard kManningGuards[] = {
+    {n, "    ***      ０で除算しました。ｎを再入力   ***"},
+};
+// Kutter tests the first gradient I0, not the gradients of the rows.
+constexpr Guard kKutterGuards[] = {
+    {n, "    ***      ０で除算しました。ｎを再入力   ***"},
+    {I0, "    ***      ０で除算しました。Ｉを再入力   ***"},
+    {D, "    ***      ０で除算しました。Ｄを再入力   ***"},
+};
+
+// From 2^24 on, j + 1 rounds back to j in single precision: a count that
+// large would never let the row number pass it and the table would never
+// end. Such a count is refused like a guarded 0, asking for k again.
+constexpr float kUncountable = 16777216.0f;
+constexpr const char* kCountTooLarge = "    ***      個数が大きすぎます。ｋを再入力   ***";
+
+// True when the table may be written; otherwise a message was shown and
+// the pause taken (colour 30 stays until the table's colour 3).
+bool guards_pass(Console& con, Method m, const Values& v) {
+    if (zero_divisor_guard(con, m == Method::Manning ? std::span<const Guard>(kManningGuards)
+                                                     : std::span<const Guard>(kKutterGuards),
+                           v)) {
+        return false;
+    }
+    if (v[k] >= kUncountable) {
+        con.put_line(sjis::lit(kCountTooLarge));
+        con.pause();
+        return false;
+    }
+    return true;
+}
+
+// ===== One row =====
+
+// Each step is rounded to single precision in this order.
+void manning_velocity(Values& v) {
+    const Single R = v[D] / 4.0f;
+    const Single a = power(R, 0.6666667f);
+    const Single b = power(v[I], 0.5f);
+    v[V] = (a * b) / v[n];
+}
+
+void kutter_velocity(Values& v) {
+    v[Num] = (23.0f + 1.0f / v[n]) + 0.00155f / v[I];
+    v[Root] = power((v[I] * v[D]) / 4.0f, 0.5f);
+    v[Den] = 1.0f + v[n] * ((23.0f + 0.00155f / v[I]) / power(v[D] / 4.0f, 0.5f));
+    v[V] = (v[Root] * v[Num]) / v[Den];
+}
+
+// ===== The table =====
+
+constexpr const char* kManningTitle = "       Ｍａｎｎｉｎｇの公式";
+constexpr const char* kManningHeading = " 　　  Ｄ（ｍ）   　Ｎ　　　 勾配　　　Ｖ（ｍ／sec） Ｑ（ｍ3／sec）";
+constexpr const char* kKutterTitle = "       Ｋｕｔｔｅｒの公式";
+constexpr const char* kKutterHeading = " 　　  Ｄ（ｍ）   　Ｎ　　 　勾配　　　Ｖ（ｍ／sec） Ｑ（ｍ3／sec）";
+constexpr const char* kRow = "       ##.####   ##.####    ##.####       ##.####       ##.####";
+
+// Title and heading, to the screen or the printer (both take the same calls).
+template <typename Target>
+void write_heading(Target& out, Method m) {
+    out.put_line(sjis::lit(m == Method::Manning ? kManningTitle : kKutterTitle));
+    out.put_line(sjis::lit(m == Method::Manning ? kManningHeading : kKutterHeading));
+}
+
+// One row: D, n and the row's I, V, Q.
+struct Row {
+    Single D, n, I, V, Q;
+};
+
+template <typename Target>
+void write_row(Target& out, const Row& r) {
+    out.put_field_line(sjis::lit(kRow), {r.D, r.n, r.I, r.V, r.Q});
+}
+
+// The row loop. The first row's gradient is I0 + p, not I0; a count of 2.5
+// gives rows 1 and 2, a count of 0 or below none. A row that fails raises
+// its error before it is handed on, so the rows before it stay written.
+template <typename Rows>
+void row_loop(Method m, Values& v, Rows& rows) {
+    v[limit] = v[k];
+    for (v[j] = 1.0f; v[j] <= v[limit]; v[j] = v[j] + 1.0f) {
+        v[I] = v[I0] + (v[j] * v[p]);
+        if (m == Method::Manning) manning_velocity(v);
+        else kutter_velocity(v);
+        v[Q] = ((v[D] * v[D]) * 0.7854f) * v[V];
+        rows.add({v[D], v[n], v[I], v[V], v[Q]});
+    }
+}
+
+// On paper every row is printed as it comes.
+struct PrintedRows {
+    Printer& printer;
+    void add(const Row& r) { write_row(printer, r); }
+};
+
+// On the screen the rows scroll and there is no paging: of a long table
+// only the rows written last stay in view. Every row is still computed, in
+// order, so a failing row ends the program at its place; but only the last
+// rows, as many as the text window has lines above the cursor, are kept and
+// written when the loop ends or fails. Each row starts at column 1 and
+// takes one line or two, so the window ends up exactly as if every row had
+// been written, and ten million rows take a second instead of over a minute
+// of formatting lines that scroll away unseen.
+class ScreenRows {
+public:
+    explicit ScreenRows(Console& con)
+        : con_(con), kept_(static_cast<std::size_t>(con.screen().text_rows() - 1)) {}
+
+    void add(const Row& r) {
+        ring_[count_ % kept_] = r;
+        ++count_;
+    }
+
+    void write() {
+        const std::size_t first = count_ > kept_ ? count_ - kept_ : 0;
+        for (std::size_t i = first; i < count_; ++i) write_row(con_, ring_[i % kept_]);
+        count_ = 0;
+    }
+
+private:
+    Console& con_;
+    std::size_t kept_;
+    std::array<Row, 24> ring_{};
+    std::size_t count_ = 0;
+};
+
+// The wait after a table, on the screen in both cases. A function key
+// gives only its first byte here; the rest is typed into the next prompt.
+void wait_for_key(Console& con) {
+    con.set_colour(6);
+    con.put_line(sjis::lit("    なにか、キーを押してください。"));
+    while (con.poll_key().empty()) {
+    }
+    con.set_colour(3);
+}
+
+}  // namespace
+
+void screen_table(Console& con, const CalcScreen&, Values& v) {
+    const std::optional<Method> m = choose_method(con, kScreenKeys, kScreenPrompt);
+    if (!m || !guards_pass(con, *m, v)) return;
+    con.set_colour(3);
+    write_heading(con, *m);
+    ScreenRows rows(con);
+    try {
+        row_loop(*m, v, rows);
+    } catch (const Error&) {
+        rows.write();  // the rows before the failing one, above the error report
+        throw;
+    }
+    rows.write();
+    wait_for_key(con);
+}
+
+void printed_table(Console& con, const CalcScreen&, Values& v) {
+    const std::optional<Method> m = choose_method(con, kPrintKeys, kPrintPrompt);
+    if (!m || !guards_pass(con, *m, v)) return;
+    con.set_colour(3);
+    Printer& printer = con.printer();
+    printer.put_line();
+    write_heading(printer, *m);
+    PrintedRows rows{printer};
+    row_loop(*m, v, rows);
+    wait_for_key(con);
+}
+
+}  // namespace veldor::gradient_table
