@@ -15,6 +15,14 @@ const CalcScreen& tokyo();             // 7: Tokyo experimental head loss h
 const CalcScreen& manning();           // 8: Manning velocity V and flow Q
 const CalcScreen& kutter();            // 9: Kutter velocity V and flow Q
 
+// Key 5 of the Manning and Kutter screens, "一覧": selected by its label
+// only, so "5" typed at the prompt only redraws.
+constexpr CalcKey list_key() { return {"一覧", KeyAction::Special, nullptr, -1, false, 0}; }
+
+// Its action: hands the machine over to
+// MIRTAS, with the trap armed so that a failed start reaches the handler.
+std::optional<Outcome> hand_over_to_mirtas(Console& con, const CalcScreen& screen, Values& v, int which);
+
 // The screen of main-menu choice k (1-9), or nullptr while it is not built.
 const CalcScreen* by_menu_number(int k);
 

@@ -4,6 +4,7 @@
 // (D in m, I = h/L as a decimal, n without unit, V in m/s, Q in m3/s).
 // Key 5 hands the machine over to MIRTAS, which tabulates the same formula
 // over a series of gradients.
+#include "calc_screen/pipe_formulas.h"
 #include "calculators/calculators.h"
 
 namespace veldor::calculators {
@@ -13,16 +14,13 @@ namespace {
 // Num, Root and Den are the three terms of the formula, never shown.
 enum Quantity : int { D, I, n, Num, Root, Den, V, Q };
 
-enum Special : int { kList };
-
 // ----- keys -----
 constexpr KeyTable kKeys = {
     condition_key("管径", "        管内径（ｍ）を入力  ", D),
     blank_key(),
     condition_key("勾配", "        勾配（ｈ／Ｌ）を小数で入力  ", I),
     blank_key(),
-    // Selected by its label only: "5" typed at the prompt only redraws.
-    CalcKey{.label = "一覧", .action = KeyAction::Special, .by_number = false, .special = kList},
+    list_key(),
     condition_key("Ｎ", "        粗度係数（ｎ）を入力  ", n),
     compute_key(),
     clear_key(),
@@ -68,11 +66,12 @@ constexpr Out kBody[] = {
 // Guarded for n, I and D in this order; each step is rounded to single
 // precision in this order. The factor is 0.7854 as written, not pi/4.
 void formula(Values& v) {
-    v[Num] = (23.0f + 1.0f / v[n]) + 0.00155f / v[I];
-    v[Root] = power((v[I] * v[D]) / 4.0f, 0.5f);
-    v[Den] = 1.0f + v[n] * ((23.0f + 0.00155f / v[I]) / power(v[D] / 4.0f, 0.5f));
-    v[V] = (v[Root] * v[Num]) / v[Den];
-    v[Q] = ((v[D] * v[D]) * 0.7854f) * v[V];
+    const KutterTerms t = kutter_velocity(v[D], v[I], v[n]);
+    v[Num] = t.numerator;
+    v[Root] = t.root;
+    v[Den] = t.denominator;
+    v[V] = t.V;
+    v[Q] = full_pipe_flow(v[D], v[V]);
 }
 
 constexpr Guard kGuards[] = {
@@ -109,15 +108,6 @@ constexpr Out kPrinted[] = {
     text("        Ｑ ＝ Ａ × Ｖ ＝ "), field("####.####", Q), line("（ｍ3／sec）"),
 };
 
-// ----- key 5: the list over a series of gradients -----
-// The trap is armed again just before the start, so that a failed start
-// reaches the handler (its notice, then the main menu). On success this
-// program is replaced and the values of the screen are lost.
-std::optional<Outcome> special(Console& con, const CalcScreen&, Values&, int) {
-    con.trap_errors();
-    con.start_program("MIRTAS");
-}
-
 }  // namespace
 
 const CalcScreen& kutter() {
@@ -131,7 +121,7 @@ const CalcScreen& kutter() {
         .guards = kGuards,
         .formula = formula,
         .prompt = kPrompt,
-        .special = special,
+        .special = hand_over_to_mirtas,
     };
     return screen;
 }

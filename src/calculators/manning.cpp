@@ -3,6 +3,7 @@
 // (D in m, I = h/L as a decimal, n without unit, V in m/s, Q in m3/s).
 // Key 5 hands the machine over to MIRTAS, which tabulates the same formula
 // over a series of gradients.
+#include "calc_screen/pipe_formulas.h"
 #include "calculators/calculators.h"
 
 namespace veldor::calculators {
@@ -11,16 +12,13 @@ namespace {
 
 enum Quantity : int { D, I, n, V, Q };
 
-enum Special : int { kList };
-
 // ----- keys -----
 constexpr KeyTable kKeys = {
     condition_key("管径", "        管内径（ｍ）を入力  ", D),
     blank_key(),
     condition_key("勾配", "        勾配（ｈ／Ｌ）を小数で入力  ", I),
     blank_key(),
-    // Selected by its label only: "5" typed at the prompt only redraws.
-    CalcKey{.label = "一覧", .action = KeyAction::Special, .by_number = false, .special = kList},
+    list_key(),
     condition_key("Ｎ", "        粗度係数（ｎ）を入力  ", n),
     compute_key(),
     clear_key(),
@@ -63,11 +61,8 @@ constexpr Out kBody[] = {
 // Guarded for n; each step is rounded to single precision in this order.
 // The factor is 0.7854 as written, not pi/4.
 void formula(Values& v) {
-    const Single R = v[D] / 4.0f;
-    const Single a = power(R, 0.6666667f);
-    const Single b = power(v[I], 0.5f);
-    v[V] = (a * b) / v[n];
-    v[Q] = ((v[D] * v[D]) * 0.7854f) * v[V];
+    v[V] = manning_velocity(v[D], v[I], v[n]);
+    v[Q] = full_pipe_flow(v[D], v[V]);
 }
 
 constexpr Guard kGuards[] = {
@@ -105,15 +100,6 @@ constexpr Out kPrinted[] = {
     text("        Ｑ ＝ Ａ × Ｖ ＝ "), field("####.####", Q), line("（ｍ3／sec）"),
 };
 
-// ----- key 5: the list over a series of gradients -----
-// The trap is armed again just before the start, so that a failed start
-// reaches the handler (its notice, then the main menu). On success this
-// program is replaced and the values of the screen are lost.
-std::optional<Outcome> special(Console& con, const CalcScreen&, Values&, int) {
-    con.trap_errors();
-    con.start_program("MIRTAS");
-}
-
 }  // namespace
 
 const CalcScreen& manning() {
@@ -126,7 +112,7 @@ const CalcScreen& manning() {
         .shape = ComputeShape::Guarded,
         .guards = kGuards,
         .formula = formula,
-        .special = special,
+        .special = hand_over_to_mirtas,
     };
     return screen;
 }

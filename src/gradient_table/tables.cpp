@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 
+#include "calc_screen/pipe_formulas.h"
 #include "console/sjis.h"
 #include "gradient_table/gradient_table.h"
 
@@ -74,21 +75,6 @@ bool guards_pass(Console& con, Method m, const Values& v) {
 
 // ===== One row =====
 
-// Each step is rounded to single precision in this order.
-void manning_velocity(Values& v) {
-    const Single R = v[D] / 4.0f;
-    const Single a = power(R, 0.6666667f);
-    const Single b = power(v[I], 0.5f);
-    v[V] = (a * b) / v[n];
-}
-
-void kutter_velocity(Values& v) {
-    v[Num] = (23.0f + 1.0f / v[n]) + 0.00155f / v[I];
-    v[Root] = power((v[I] * v[D]) / 4.0f, 0.5f);
-    v[Den] = 1.0f + v[n] * ((23.0f + 0.00155f / v[I]) / power(v[D] / 4.0f, 0.5f));
-    v[V] = (v[Root] * v[Num]) / v[Den];
-}
-
 // ===== The table =====
 
 constexpr const char* kManningTitle = "       Ｍａｎｎｉｎｇの公式";
@@ -122,9 +108,16 @@ void row_loop(Method m, Values& v, Rows& rows) {
     v[limit] = v[k];
     for (v[j] = 1.0f; v[j] <= v[limit]; v[j] = v[j] + 1.0f) {
         v[I] = v[I0] + (v[j] * v[p]);
-        if (m == Method::Manning) manning_velocity(v);
-        else kutter_velocity(v);
-        v[Q] = ((v[D] * v[D]) * 0.7854f) * v[V];
+        if (m == Method::Manning) {
+            v[V] = manning_velocity(v[D], v[I], v[n]);
+        } else {
+            const KutterTerms t = kutter_velocity(v[D], v[I], v[n]);
+            v[Num] = t.numerator;
+            v[Root] = t.root;
+            v[Den] = t.denominator;
+            v[V] = t.V;
+        }
+        v[Q] = full_pipe_flow(v[D], v[V]);
         rows.add({v[D], v[n], v[I], v[V], v[Q]});
     }
 }

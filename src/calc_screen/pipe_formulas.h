@@ -1,0 +1,39 @@
+// Manning and Kutter velocity and flow of a circular pipe running full,
+// shared by VELDOR's two screens and MIRTAS's tables, which must give the
+// same numbers for the same pipe. Each step is rounded to single precision
+// in the order written; 0.7854 is the factor as written, not pi/4.
+#pragma once
+
+#include "console/single.h"
+
+namespace veldor {
+
+// V = (R^(2/3) x I^(1/2)) / n with R = D / 4.
+inline Single manning_velocity(Single D, Single I, Single n) {
+    const Single R = D / 4.0f;
+    const Single a = power(R, 0.6666667f);  // the binary32 value nearest to 2/3
+    const Single b = power(I, 0.5f);
+    return (a * b) / n;
+}
+
+// The three terms of Kutter's formula and the velocity made of them.
+struct KutterTerms {
+    Single numerator;    // 23 + 1/n + 0.00155/I
+    Single root;         // (R x I)^0.5 with R = D / 4
+    Single denominator;  // 1 + (23 + 0.00155/I) x n / R^0.5
+    Single V;
+};
+
+inline KutterTerms kutter_velocity(Single D, Single I, Single n) {
+    KutterTerms t;
+    t.numerator = (23.0f + 1.0f / n) + 0.00155f / I;
+    t.root = power((I * D) / 4.0f, 0.5f);
+    t.denominator = 1.0f + n * ((23.0f + 0.00155f / I) / power(D / 4.0f, 0.5f));
+    t.V = (t.root * t.numerator) / t.denominator;
+    return t;
+}
+
+// Q = A x V with A = 0.7854 x D^2.
+inline Single full_pipe_flow(Single D, Single V) { return ((D * D) * 0.7854f) * V; }
+
+}  // namespace veldor
