@@ -1,0 +1,444 @@
+// The terminal backend's drawing, checked by feeding its output to a small
+// emulation of an xterm-like terminal and comparing what that terminal then
+// shows with the model's grid.
+#include "console/terminal_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/screen.h"
+#include "console/screen_text.h"
+#include "console/sjis.h"
+
+namespace veldor {
+namespace {
+
+// ===== Terminal emulation =====
+// Understands what an xterm description makes the backend send: cursor
+// address, clear, clear to end of line, SGR, private modes (ignored),
+// charset selection (ignored), UTF-8 text with auto-margin and the delayed
+// wrap, and the rule that writing over either half of a two-column
+// character erases all of it.
+
+struct EmuCell {
+    std::string glyph = " ";  // "" for the second column of a two-column character
+    int fg = 39;
+    int bg = 49;
+    bool rev = false;
+    bool blink = false;
+};
+
+class Emu {
+public:
+    Emu(int height, int width) : h_(height), w_(width), cells_(static_cast<std::size_t>(height * width)) {}
+
+    int row = 0;
+    int col = 0;
+
+    EmuCell& at(int r, int c) { return cells_[static_cast<std::size_t>(r * w_ + c)]; }
+
+    void feed(const std::string& s) {
+        for (std::size_t i = 0; i < s.size();) {
+            const auto b = static_cast<unsigned char>(s[i]);
+            if (b == 0x1B) {
+                i = escape(s, i + 1);
+            } else if (b == '\r') {
+                col = 0;
+                pending_ = false;
+                ++i;
+            } else if (b == '\n') {
+                row = std::min(row + 1, h_ - 1);
+                pending_ = false;
+                ++i;
+            } else if (b < 0x20) {
+                ++i;  // SI/SO and the like
+            } else {
+                char32_t cp = b;
+                int len = 1;
+                if (b >= 0xF0) cp = b & 0x07, len = 4;
+                else if (b >= 0xE0) cp = b & 0x0F, len = 3;
+                else if (b >= 0xC0) cp = b & 0x1F, len = 2;
+                for (int k = 1; k < len; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
+                put(s.substr(i, static_cast<std::size_t>(len)), terminal_width(cp));
+                i += static_cast<std::size_t>(len);
+            }
+        }
+    }
+
+private:
+    void erase_at(int r, int c) {
+        EmuCell& e = at(r, c);
+        e = EmuCell{};
+        e.bg = bg_;
+    }
+
+    // Writing into part of a two-column character blanks both its columns.
+    void break_wide(int r, int c) {
+        if (at(r, c).glyph.empty() && c > 0) erase_at(r, c - 1);
+        if (c + 1 < w_ && at(r, c + 1).glyph.empty()) erase_at(r, c + 1);
+    }
+
+    void put(const std::string& glyph, int width) {
+        if (width <= 0) return;
+        if (pending_ || col + width > w_) {
+            col = 0;
+            ++row;
+            if (row >= h_) {
+                ++scrolled;
+                row = h_ - 1;
+            }
+            pending_ = false;
+        }
+        for (int k = 0; k < width; ++k) break_wide(row, col + k);
+        EmuCell c{glyph, fg_, bg_, rev_, blink_};
+        at(row, col) = c;
+        if (width == 2) {
+            c.glyph.clear();
+            at(row, col + 1) = c;
+        }
+        col += width;
+        if (col >= w_) {
+            col = w_ - 1;
+            pending_ = true;
+        }
+    }
+
+    std::size_t escape(const std::string& s, std::size_t i) {
+        if (i >= s.size()) return i;
+        if (s[i] == '(') return i + 2;
+        if (s[i] != '[') return i + 1;
+        ++i;
+        bool priv = false;
+        if (i < s.size() && s[i] == '?') priv = true, ++i;
+        std::vector<int> p;
+        int n = -1;
+        for (; i < s.size(); ++i) {
+            const char ch = s[i];
+            if (ch >= '0' && ch <= '9') {
+                n = (n < 0 ? 0 : n * 10) + (ch - '0');
+            } else if (ch == ';') {
+                p.push_back(n);
+                n = -1;
+            } else {
+                break;
+            }
+        }
+        p.push_back(n);
+        const char f = s[i];
+        auto arg = [&](std::size_t k, int dflt) { return k < p.size() && p[k] >= 0 ? p[k] : dflt; };
+        if (priv) return i + 1;
+        if (f == 'H') {
+            row = std::min(arg(0, 1), h_) - 1;
+            col = std::min(arg(1, 1), w_) - 1;
+            pending_ = false;
+        } else if (f == 'J' && arg(0, 0) == 2) {
+            for (int r = 0; r < h_; ++r)
+                for (int c = 0; c < w_; ++c) erase_at(r, c);
+        } else if (f == 'K' && arg(0, 0) == 0) {
+            break_wide(row, col);
+            for (int c = col; c < w_; ++c) erase_at(row, c);
+        } else if (f == 'm') {
+            for (std::size_t k = 0; k < p.size(); ++k) {
+                const int v = p[k] < 0 ? 0 : p[k];
+                if (v == 0) fg_ = 39, bg_ = 49, rev_ = false, blink_ = false;
+                else if (v == 7) rev_ = true;
+                else if (v == 5) blink_ = true;
+                else if ((v >= 30 && v <= 37) || v == 39) fg_ = v;
+                else if ((v >= 40 && v <= 47) || v == 49) bg_ = v;
+                else ADD_FAILURE() << "unexpected SGR " << v;
+            }
+        } else if (f != 'h' && f != 'l') {
+            ADD_FAILURE() << "unexpected control sequence ending in " << f;
+        }
+        return i + 1;
+    }
+
+    int h_;
+    int w_;
+    std::vector<EmuCell> cells_;
+    bool pending_ = false;
+    int fg_ = 39, bg_ = 49;
+    bool rev_ = false, blink_ = false;
+
+public:
+    int scrolled = 0;
+};
+
+// ===== The oracle =====
+
+std::string utf8(char32_t cp) {
+    std::string s;
+    sjis::append_utf8(s, cp);
+    return s;
+}
+
+constexpr int kAnsiFg[8] = {30, 34, 32, 36, 31, 35, 33, 37};
+
+bool pair_at(const Screen& m, int r, int c) {
+    if (c >= Screen::kColumns) return false;
+    const Cell& a = m.cell(r, c);
+    const Cell& b = m.cell(r, c + 1);
+    return a.kind == CellKind::WideLeft && b.kind == CellKind::WideRight && a.b0 == b.b0 && a.b1 == b.b1;
+}
+
+// What the terminal must show in one cell of the model: "" for the second
+// column of a two-column glyph; after a one-column glyph of a full-width
+// character its pad (a blank, or the bar again).
+std::string expected_glyph(const Screen& m, int r, int c) {
+    const Cell& cell = m.cell(r, c);
+    switch (cell.kind) {
+        case CellKind::Half: return cell.b0 < 0x80 ? std::string(1, static_cast<char>(cell.b0)) : utf8(sjis::to_unicode(cell.b0, 0));
+        case CellKind::Symbol: return utf8(control_symbol(cell.b0));
+        case CellKind::WideLeft: return pair_at(m, r, c) ? utf8(sjis::to_unicode(cell.b0, cell.b1)) : " ";
+        case CellKind::WideRight: {
+            if (c == 1 || !pair_at(m, r, c - 1)) return " ";  // half a character shows as a blank
+            const char32_t cp = sjis::to_unicode(cell.b0, cell.b1);
+            if (terminal_width(cp) == 2) return "";
+            return cp == U'─' ? "─" : " ";
+        }
+    }
+    return "?";
+}
+
+// Empty when the emulated terminal shows the model: every visible cell with
+// its character and colour, the cursor at the model's cursor.
+std::string mismatch(Emu& e, const Screen& m, int height = 25, int width = 80) {
+    const int rows = std::min(m.rows(), height);
+    const int cols = std::min(Screen::kColumns, width);
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c) {
+            const Cell& cell = m.cell(r, c);
+            EmuCell& t = e.at(r - 1, c - 1);
+            const std::string where = "row " + std::to_string(r) + " col " + std::to_string(c) + ": ";
+            if (cell.kind == CellKind::WideLeft && c == cols) {
+                // cut by the terminal's edge: not drawn at all, never half
+                if (t.glyph != " ") return where + "half a character at the edge: '" + t.glyph + "'";
+                continue;
+            }
+            const std::string want = expected_glyph(m, r, c);
+            if (t.glyph != want) return where + "expected '" + want + "', terminal shows '" + t.glyph + "'";
+            const ColourParts p = colour_parts(cell.colour);
+            // the foreground of a blank is not seen unless it is reversed
+            const bool fg_seen = want != " " || p.reverse;
+            if ((fg_seen && t.fg != kAnsiFg[p.base]) || t.bg != 40 || t.rev != p.reverse || (fg_seen && t.blink != p.blink))
+                return where + "colour " + std::to_string(cell.colour) + " shown as fg " + std::to_string(t.fg) + " bg " +
+                       std::to_string(t.bg) + (t.rev ? " rev" : "") + (t.blink ? " blink" : "");
+        }
+    }
+    if (e.row != std::min(m.cursor_row(), height) - 1 || e.col != std::min(m.cursor_col(), cols) - 1)
+        return "cursor at " + std::to_string(e.row + 1) + "," + std::to_string(e.col + 1) + ", model's at " +
+               std::to_string(m.cursor_row()) + "," + std::to_string(m.cursor_col());
+    if (e.scrolled != 0) return "the terminal scrolled";
+    return {};
+}
+
+class TerminalDrawing : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NO_THROW(caps = TermCaps::load("xterm", -1)); }
+
+    // What the backend sends at the start: clear, then every cell.
+    std::string open_frame(const Screen& m, Front& f, TermSize size = {25, 80}) {
+        f.invalidate(m.rows());
+        return caps.clear + render_diff(m, f, caps, size);
+    }
+
+    TermCaps caps;
+};
+
+void put(Screen& s, int row, int col, int colour, const char* utf8_text) {
+    s.set_cursor(row, col);
+    s.set_colour(colour);
+    s.write(sjis::lit(utf8_text));
+}
+
+void flow_screen(Screen& s) {
+    put(s, 1, 1, 14, "        Ｈazen－Ｗilliams  式より流量Ｑ（ｍ3／sec）を求める。");
+    put(s, 5, 1, 7, "                                 2.63     0.54 ");
+    put(s, 6, 1, 7, "        Ｑ ＝ 0.27853 × Ｃ × Ｄ    × Ｉ     ");
+    put(s, 8, 1, 7, "  Ｄ＝  0.150 ｍ    Ｉ＝ 0.0100    Ｃ＝ 110");
+    for (int k = 0; k < 10; ++k) {
+        s.paint(s.label_row(), k * 8 + 1, Cell{static_cast<unsigned char>('1' + k % 9), 0, 15, CellKind::Half});
+        s.paint(s.label_row(), k * 8 + 2, Cell{'\r', 0, 15, CellKind::Symbol});
+    }
+    s.set_colour(7);
+    s.set_cursor(10, 5);
+}
+
+// ===== Tests =====
+
+TEST(TerminalWidth, ColumnsByCodePoint) {
+    const struct {
+        char32_t cp;
+        int width;
+    } cases[] = {
+        {U'A', 1},      {U'×', 1},      {U'√', 1},      {U'─', 1},      {U'○', 1},      {U'α', 1},      {U'Ж', 1},
+        {U'ｱ', 1},      {U'\u21B5', 1}, {U'漢', 2},     {U'ア', 2},     {U'あ', 2},     {U'\u3000', 2}, {U'。', 2},
+        {U'\u303F', 1}, {U'Ｑ', 2},     {U'～', 2},     {U'\uFF60', 2}, {U'\uFF61', 1}, {U'￥', 2},     {U'\uFFE7', 1},
+        {U'한', 2},     {U'\u0301', 0}, {0x7F, 0},      {0x85, 0},      {0x1B, 0},      {U'\U00020B9F', 2},
+    };
+    for (const auto& c : cases) EXPECT_EQ(terminal_width(c.cp), c.width) << "U+" << std::hex << static_cast<unsigned>(c.cp);
+}
+
+TEST(TermCapsLoad, RefusesWhatCannotBeDriven) {
+    for (const char* term : {"", "dumb", "no-such-terminal-type-here"}) {
+        try {
+            TermCaps::load(term, -1);
+            ADD_FAILURE() << "accepted TERM=" << term;
+        } catch (const TerminalRefused& r) {
+            EXPECT_FALSE(r.message.empty());
+            EXPECT_EQ(r.message.find('\n'), std::string::npos);
+        }
+    }
+}
+
+TEST_F(TerminalDrawing, ExpandsTheDescription) {
+    EXPECT_EQ(caps.move(0, 0), "\x1b[1;1H");
+    EXPECT_EQ(caps.move(4, 33), "\x1b[5;34H");
+    EXPECT_EQ(caps.move(24, 79), "\x1b[25;80H");
+    // the screen's colour order is not ANSI's
+    const char* fg[8] = {"\x1b[30m", "\x1b[34m", "\x1b[32m", "\x1b[36m", "\x1b[31m", "\x1b[35m", "\x1b[33m", "\x1b[37m"};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(caps.fg[i], fg[i]) << i;
+    EXPECT_EQ(caps.bg[0], "\x1b[40m");
+    EXPECT_EQ(caps.rev, "\x1b[7m");
+    const std::vector<std::pair<std::string, int>> keys(caps.function_keys.begin(), caps.function_keys.end());
+    EXPECT_NE(std::find(keys.begin(), keys.end(), std::pair<std::string, int>{"\x1bOP", 1}), keys.end());
+    EXPECT_NE(std::find(keys.begin(), keys.end(), std::pair<std::string, int>{"\x1b[21~", 10}), keys.end());
+}
+
+// Edits applied one after another; after each, the diff must bring the
+// terminal to exactly the model.
+TEST_F(TerminalDrawing, EveryDiffLeavesTheTerminalShowingTheModel) {
+    const struct {
+        const char* what;
+        std::function<void(Screen&)> edit;
+    } steps[] = {
+        {"flow screen", flow_screen},
+        {"one field", [](Screen& s) { put(s, 8, 7, 7, "0.200"); }},
+        {"reverse yellow", [](Screen& s) { put(s, 12, 3, 14, "REV"); }},
+        {"blinking, then plain", [](Screen& s) { put(s, 12, 10, 22, "BL"); put(s, 12, 12, 30, "RB"); put(s, 12, 14, 7, "N"); }},
+        {"text shifted by one column over full-width text", [](Screen& s) { put(s, 6, 10, 2, "ＱＱ ＝"); }},
+        {"full-width over the wrap", [](Screen& s) { put(s, 14, 79, 3, "漢字"); }},
+        {"half-width over one half", [](Screen& s) { s.paint(15, 2, Cell{'x', 0, 4, CellKind::Half}); }},
+        {"half of a character, then its other half",
+         [](Screen& s) { s.paint(17, 5, Cell{0x8A, 0xBF, 3, CellKind::WideLeft}); }},
+        {"the other half", [](Screen& s) { s.paint(17, 6, Cell{0x8A, 0xBF, 3, CellKind::WideRight}); }},
+        {"bars and symbols", [](Screen& s) { put(s, 16, 1, 5, "──√○αЖｱｲ"); }},
+        {"scroll", [](Screen& s) { s.set_cursor(24, 1); for (int i = 0; i < 3; ++i) { s.write(sjis::lit("行　line")); s.line_end(); } }},
+        {"clear", [](Screen& s) { s.clear_text(); }},
+        {"after the clear", [](Screen& s) { put(s, 3, 20, 1, "終了します。"); }},
+        {"last column of the label line", [](Screen& s) { s.paint(25, 80, Cell{'Z', 0, 12, CellKind::Half}); }},
+    };
+    Screen s(25);
+    Front front;
+    Emu emu(25, 80);
+    emu.feed(open_frame(s, front));
+    ASSERT_EQ(mismatch(emu, s), "") << "blank start";
+    for (const auto& step : steps) {
+        step.edit(s);
+        emu.feed(render_diff(s, front, caps, {25, 80}));
+        ASSERT_EQ(mismatch(emu, s), "") << step.what;
+        EXPECT_EQ(render_diff(s, front, caps, {25, 80}), "") << "nothing changed after " << step.what;
+    }
+}
+
+TEST_F(TerminalDrawing, OneFieldCostsFarLessThanARepaint) {
+    Screen s(25);
+    flow_screen(s);
+    Front front;
+    const std::string full = open_frame(s, front);
+    put(s, 8, 7, 7, "9.87654");
+    s.set_cursor(10, 5);
+    const std::string field = render_diff(s, front, caps, {25, 80});
+    EXPECT_NE(field.find("9.87654"), std::string::npos);
+    EXPECT_LT(field.size(), 70u) << field;
+    EXPECT_GT(full.size(), 10 * field.size());
+    // the model's clear is diffed, never a clear of the terminal
+    s.clear_text();
+    const std::string cleared = render_diff(s, front, caps, {25, 80});
+    EXPECT_EQ(cleared.find(caps.clear), std::string::npos);
+    EXPECT_LT(cleared.size(), full.size() / 4);
+}
+
+TEST_F(TerminalDrawing, OneColumnGlyphsOfTwoColumnCharactersArePadded) {
+    const struct {
+        const char* text;
+        std::string sent;
+    } cases[] = {
+        {"×Ｄ", "× Ｄ"},
+        {"√Ｄ", "√ Ｄ"},
+        {"○Ｄ", "○ Ｄ"},
+        {"αＤ", "α Ｄ"},
+        {"──Ｄ", "────Ｄ"},  // the bar joins, so a fraction bar stays one line
+        {"漢Ｄ", "漢Ｄ"},
+        {"ｱＤ", "ｱＤ"},
+    };
+    for (const auto& c : cases) {
+        Screen s(25);
+        Front front;
+        open_frame(s, front);
+        put(s, 3, 5, 7, c.text);
+        const std::string out = render_diff(s, front, caps, {25, 80});
+        EXPECT_NE(out.find(c.sent), std::string::npos) << c.text << " sent as " << out;
+    }
+}
+
+TEST_F(TerminalDrawing, ReverseYellowOnBlack) {
+    Screen s(25);
+    Front front;
+    open_frame(s, front);
+    put(s, 2, 1, 14, "Y");
+    const std::string out = render_diff(s, front, caps, {25, 80});
+    const std::size_t text = out.find('Y');
+    ASSERT_NE(text, std::string::npos);
+    const std::string before = out.substr(0, text);
+    EXPECT_NE(before.find("\x1b[33m"), std::string::npos) << before;
+    EXPECT_NE(before.find("\x1b[40m"), std::string::npos) << before;
+    EXPECT_NE(before.find(caps.rev), std::string::npos) << before;
+}
+
+TEST_F(TerminalDrawing, ANarrowTerminalGetsWhatFitsAndAllOnceItGrows) {
+    Screen s(25);
+    flow_screen(s);
+    put(s, 3, 60, 6, "ＡＢＣＤＥＦＧＨＩＪ");  // col 69-70 ... across the 70-column edge
+    s.set_cursor(10, 5);
+    Front front;
+    Emu narrow(18, 70);
+    narrow.feed(open_frame(s, front, {18, 70}));
+    EXPECT_EQ(mismatch(narrow, s, 18, 70), "");
+    // nothing for the cells beyond the edge until it grows
+    EXPECT_EQ(render_diff(s, front, caps, {18, 70}), "");
+    Emu wide(25, 80);
+    wide.feed(open_frame(s, front, {25, 80}));
+    EXPECT_EQ(mismatch(wide, s), "");
+}
+
+TEST_F(TerminalDrawing, TwentyLineModeOnATallerTerminal) {
+    Screen s(20);
+    put(s, 1, 1, 6, "２０行");
+    s.paint(20, 1, Cell{'F', 0, 15, CellKind::Half});
+    Front front;
+    Emu emu(22, 80);
+    emu.feed(open_frame(s, front, {22, 80}));
+    EXPECT_EQ(mismatch(emu, s, 22, 80), "");
+    EXPECT_EQ(emu.at(19, 0).glyph, "F");
+    EXPECT_EQ(emu.at(20, 0).bg, 49);  // below the grid: untouched
+}
+
+TEST_F(TerminalDrawing, AnImmediateWrapTerminalKeepsItsBottomRightCell) {
+    caps.newline_glitch = false;  // am without xenl: the last cell scrolls
+    Screen s(25);
+    s.paint(25, 80, Cell{'Z', 0, 7, CellKind::Half});
+    s.paint(25, 79, Cell{'Y', 0, 7, CellKind::Half});
+    Front front;
+    const std::string out = open_frame(s, front);
+    EXPECT_NE(out.find('Y'), std::string::npos);
+    EXPECT_EQ(out.find('Z'), std::string::npos);
+    EXPECT_EQ(out.find(caps.move(24, 79) + " "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace veldor

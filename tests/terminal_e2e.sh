@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# The terminal console in a real terminal: veldor run inside tmux panes,
+# driven with send-keys and read back with capture-pane.
+#
+# Usage: terminal_e2e.sh BIN_DIR
+# Exits 0 when every check holds, 1 on a failure (each one printed with what
+# differed), 77 when tmux is not installed.
+
+set -u
+
+BIN_DIR=${1:?usage: terminal_e2e.sh BIN_DIR}
+VELDOR="$BIN_DIR/veldor"
+[[ -x $VELDOR ]] || { echo "FAIL: no program at $VELDOR"; exit 1; }
+command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
+
+# tmux decides from the locale whether its panes and captures are UTF-8.
+for loc in C.UTF-8 C.utf8 en_US.UTF-8 en_US.utf8; do
+    if locale -a 2>/dev/null | grep -qx "$loc"; then export LC_ALL=$loc; break; fi
+done
+
+unset TMUX  # run from inside tmux too: the panes belong to our own server
+SOCKET="veldor-e2e-$$-$RANDOM"
+WORK=$(mktemp -d)
+cleanup() {
+    tmux -L "$SOCKET" kill-server 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+tm() { tmux -u -L "$SOCKET" -f /dev/null "$@"; }
+
+FAILURES=0
+fail() {
+    echo "FAIL: $*"
+    FAILURES=$((FAILURES + 1))
+}
+
+# ===== Reading the pane =====
+
+capture() { tm capture-pane -p -t "$1"; }
+line_of() { capture "$1" | sed -n "${2}p"; }
+
+# Polls until the pane shows the text (fixed string); 10 s at most.
+wait_for() {
+    local session=$1 text=$2 i
+    for ((i = 0; i < 100; i++)); do
+        capture "$session" | grep -qF -- "$text" && return 0
+        sleep 0.1
+    done
+    fail "$session: timed out waiting for \"$text\"; the pane shows:"
+    capture "$session" | sed 's/^/    | /'
+    return 1
+}
+
+wait_gone() {
+    local session=$1 text=$2 i
+    for ((i = 0; i < 100; i++)); do
+        capture "$session" | grep -qF -- "$text" || return 0
+        sleep 0.1
+    done
+    fail "$session: \"$text\" is still shown"
+    return 1
+}
+
+wait_file() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        [[ -s $1 ]] && return 0
+        sleep 0.1
+    done
+    fail "timed out waiting for $1"
+    return 1
+}
+
+# Columns a text takes on the terminal: two for East Asian wide and
+# fullwidth characters, one for everything else (× and ─ included).
+width_of() {
+    local s=$1 w=0 i cp
+    for ((i = 0; i < ${#s}; i++)); do
+        printf -v cp '%d' "'${s:i:1}"
+        if (((cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) || (cp >= 0x3041 && cp <= 0x33FF) ||
+            (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7A3) ||
+            (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE6F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+            (cp >= 0xFFE0 && cp <= 0xFFE6))); then
+            w=$((w + 2))
+        else
+            w=$((w + 1))
+        fi
+    done
+    echo "$w"
+}
+
+# Checks the termios state written by `stty -a` to a file: a shell's line mode.
+check_cooked() {
+    local what=$1 file=$2 flag
+    for flag in icanon echo isig icrnl; do
+        grep -qE "(^| )$flag( |$)" "$file" || fail "$what: terminal not restored, '$flag' is off: $(grep -oE -- "-?$flag( |$)" "$file" | head -1)"
+    done
+}
+
+MENU="Ｍｅｎｕ"  # the main menu only
+TITLE="式より流量Ｑ（ｍ3／sec）を求める。"
+FAREWELL="        終了します。おつかれさま。。。。。"
+
+# ===== Keys, alignment, colours and the end, on 80 x 25 =====
+
+tm new-session -d -s main -x 80 -y 25 \
+    "bash --norc --noprofile -c '\"\$0\"; echo \"rc=\$?\"; stty -a > \"\$1\"; printf \"PROMPT\\$ \"; sleep 600' '$VELDOR' '$WORK/stty_main'"
+
+if wait_for main "$MENU"; then
+    tm send-keys -t main F1
+    if wait_for main "$TITLE" && wait_for main "Ｉ：動水勾配"; then
+        exponents=$(line_of main 5)
+        formula=$(line_of main 6)
+        [[ $exponents == *2.63* && $formula == *Ｄ* ]] || fail "flow screen rows 5/6 are not the formula: '$exponents' / '$formula'"
+        at_exponent=$(($(width_of "${exponents%%2.63*}") + 1))
+        after_d=$(($(width_of "${formula%%Ｄ*}Ｄ") + 1))
+        if ((at_exponent != after_d || after_d != 34)); then
+            fail "exponent 2.63 at column $at_exponent, the column after Ｄ is $after_d (both must be 34)"
+            printf '    | %s\n    | %s\n' "$exponents" "$formula"
+        fi
+        # the title in reverse yellow, every cell on black
+        title_sgr=$(tm capture-pane -p -e -t main | sed -n 3p)
+        before_title=${title_sgr%%式より*}
+        [[ $before_title == *$'\e[7m'* && $before_title == *$'\e[33m'* ]] ||
+            fail "title not reverse yellow: $(printf '%q' "$before_title")"
+        tm capture-pane -p -e -t main | grep -qF $'\e[40m' || fail "no black background on the flow screen"
+    fi
+    tm send-keys -t main F10
+    wait_for main "$MENU"
+    # Esc and a digit stand for the function key
+    tm send-keys -t main Escape 1
+    wait_for main "$TITLE"
+    tm send-keys -t main Escape 0
+    wait_for main "$MENU"
+    tm send-keys -t main F10
+    if wait_for main 'PROMPT$'; then
+        screen=$(capture main)
+        farewell_row=$(grep -nxF -- "$FAREWELL" <<<"$screen" | head -1 | cut -d: -f1)
+        prompt_row=$(grep -nF -- 'PROMPT$' <<<"$screen" | head -1 | cut -d: -f1)
+        if [[ -z $farewell_row ]]; then
+            fail "farewell not on the screen after the end"
+        elif ((prompt_row <= farewell_row)); then
+            fail "shell prompt on row $prompt_row, not below the farewell on row $farewell_row"
+        fi
+        grep -qxF "rc=0" <<<"$screen" || fail "exit status: $(grep -F rc= <<<"$screen")"
+        grep -qF "10終了" <<<"$screen" && fail "key labels still shown after the end"
+        wait_file "$WORK/stty_main" && check_cooked "after F10" "$WORK/stty_main"
+    fi
+fi
+
+# ===== Ctrl-Z, fg, resize, Ctrl-C under an interactive shell =====
+
+tm new-session -d -s job -x 80 -y 25 "env PS1='sh> ' bash --norc --noprofile -i"
+if wait_for job "sh>"; then
+    tm send-keys -t job -l "'$VELDOR'"
+    tm send-keys -t job Enter
+    if wait_for job "$MENU"; then
+        tm send-keys -t job C-z
+        if wait_for job "Stopped"; then
+            tm send-keys -t job -l "stty -a > '$WORK/stty_stopped'; fg"
+            tm send-keys -t job Enter
+            wait_file "$WORK/stty_stopped" && check_cooked "while stopped" "$WORK/stty_stopped"
+            # back in the program: repainted, and keys are raw again
+            wait_gone job "Stopped" && wait_for job "$MENU"
+            tm send-keys -t job F1
+            wait_for job "$TITLE"
+        fi
+        # narrower than the grid: what fits; grown again: all of it
+        wait_for job "計算キーは必ず"  # row 21
+        before=$(capture job)
+        tm resize-window -t job -x 60 -y 18
+        wait_gone job "計算キーは必ず"
+        [[ $(line_of job 3) == "        Ｈazen－Ｗilliams  式より流量Ｑ（ｍ3／"* ]] || fail "60 x 18: the title row is not drawn: $(line_of job 3)"
+        tm resize-window -t job -x 80 -y 25
+        wait_for job "計算キーは必ず"
+        same=0
+        for ((i = 0; i < 50; i++)); do
+            [[ $(capture job) == "$before" ]] && { same=1; break; }
+            sleep 0.1
+        done
+        ((same)) || { fail "after shrinking and growing the screen differs:"; diff <(echo "$before") <(capture job) | sed 's/^/    | /'; }
+        tm send-keys -t job C-c
+        wait_for job "sh>"
+        tm send-keys -t job -l "echo \"rc=\$?\" > '$WORK/rc_int'; stty -a > '$WORK/stty_int'"
+        tm send-keys -t job Enter
+        if wait_file "$WORK/stty_int"; then
+            [[ $(cat "$WORK/rc_int") == "rc=130" ]] || fail "after Ctrl-C: $(cat "$WORK/rc_int"), expected rc=130 (ended by SIGINT)"
+            check_cooked "after Ctrl-C" "$WORK/stty_int"
+        fi
+    fi
+fi
+
+# ===== 20-line mode =====
+
+tm new-session -d -s short -x 80 -y 22 "'$VELDOR'; sleep 600"
+if wait_for short "$MENU" && wait_for short "10終了"; then
+    screen=$(capture short)
+    label_row=$(grep -nF "10終了" <<<"$screen" | cut -d: -f1)
+    [[ $label_row == 20 ]] || fail "20-line mode: key labels on row $label_row, expected 20"
+    below=$(sed -n '21,22p' <<<"$screen" | tr -d ' \n')
+    [[ -z $below ]] || fail "20-line mode: text below the grid: '$below'"
+fi
+
+# ===== A terminal too small =====
+
+tm new-session -d -s narrow -x 70 -y 25 \
+    "bash --norc --noprofile -c '\"\$0\" 2> \"\$1\"; echo \$? > \"\$2\"; sleep 600' '$VELDOR' '$WORK/err_narrow' '$WORK/rc_narrow'"
+if wait_file "$WORK/rc_narrow"; then
+    [[ $(cat "$WORK/rc_narrow") == 2 ]] || fail "70 columns: exit status $(cat "$WORK/rc_narrow"), expected 2"
+    [[ $(wc -l <"$WORK/err_narrow") == 1 ]] || fail "70 columns: message not one line: $(cat "$WORK/err_narrow")"
+    grep -q "80 columns" "$WORK/err_narrow" || fail "70 columns: unclear message: $(cat "$WORK/err_narrow")"
+fi
+
+if ((FAILURES > 0)); then
+    echo "$FAILURES check(s) failed"
+    exit 1
+fi
+echo "terminal end-to-end: all checks passed"
