@@ -23,6 +23,7 @@ SOCKET="veldor-e2e-$$-$RANDOM"
 WORK=$(mktemp -d)
 cleanup() {
     tmux -L "$SOCKET" kill-server 2>/dev/null
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"  # the server leaves its socket behind
     rm -rf "$WORK"
 }
 trap cleanup EXIT
