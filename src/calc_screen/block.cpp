@@ -1,6 +1,7 @@
 #include "calc_screen/block.h"
 
-#include <initializer_list>
+#include <array>
+#include <tuple>
 #include <string>
 
 #include "console/sjis.h"
@@ -16,8 +17,8 @@ struct ScreenTarget {
     void set_colour(int c) { con.set_colour(c); }
     void put_text(std::string_view s) { con.put_text(s); }
     void put_line(std::string_view s) { con.put_line(s); }
-    void put_field(std::string_view i, std::initializer_list<Single> v) { con.put_field(i, v); }
-    void put_field_line(std::string_view i, std::initializer_list<Single> v) { con.put_field_line(i, v); }
+    void put_field(std::string_view i, std::span<const Single> v) { con.put_field(i, v); }
+    void put_field_line(std::string_view i, std::span<const Single> v) { con.put_field_line(i, v); }
 };
 
 struct PrinterTarget {
@@ -25,26 +26,19 @@ struct PrinterTarget {
     void set_colour(int) {}
     void put_text(std::string_view s) { p.put_text(s); }
     void put_line(std::string_view s) { p.put_line(s); }
-    void put_field(std::string_view i, std::initializer_list<Single> v) { p.put_field(i, v); }
-    void put_field_line(std::string_view i, std::initializer_list<Single> v) { p.put_field_line(i, v); }
+    void put_field(std::string_view i, std::span<const Single> v) { p.put_field(i, v); }
+    void put_field_line(std::string_view i, std::span<const Single> v) { p.put_field_line(i, v); }
 };
 
 template <typename Target>
 void write_field(Target& t, const Out& o, const Values& v, bool end_line) {
-    const std::string& image = sjis::lit(o.text);
-    auto at = [&](int k) { return v[static_cast<std::size_t>(o.q[static_cast<std::size_t>(k)])]; };
-    const int n = o.q[3] >= 0 ? 4 : o.q[2] >= 0 ? 3 : o.q[1] >= 0 ? 2 : 1;
-    if (end_line) {
-        if (n == 1) t.put_field_line(image, {at(0)});
-        else if (n == 2) t.put_field_line(image, {at(0), at(1)});
-        else if (n == 3) t.put_field_line(image, {at(0), at(1), at(2)});
-        else t.put_field_line(image, {at(0), at(1), at(2), at(3)});
-    } else {
-        if (n == 1) t.put_field(image, {at(0)});
-        else if (n == 2) t.put_field(image, {at(0), at(1)});
-        else if (n == 3) t.put_field(image, {at(0), at(1), at(2)});
-        else t.put_field(image, {at(0), at(1), at(2), at(3)});
-    }
+    std::array<Single, std::tuple_size_v<decltype(o.q)>> values{};
+    std::size_t n = 0;
+    for (const std::int8_t q : o.q)
+        if (q >= 0) values[n++] = v[static_cast<std::size_t>(q)];
+    const std::span<const Single> given(values.data(), n);
+    if (end_line) t.put_field_line(sjis::lit(o.text), given);
+    else t.put_field(sjis::lit(o.text), given);
 }
 
 template <typename Target>
@@ -62,11 +56,11 @@ void run(Target t, Block block, const Values& v) {
                 t.set_colour(7);
                 const Single q = v[static_cast<std::size_t>(o.q[0])];
                 if (o.unit != nullptr) {
-                    t.put_field(sjis::lit(o.image), {q});
+                    t.put_field(sjis::lit(o.image), std::span(&q, 1));
                     t.set_colour(3);
                     t.put_line(sjis::lit(o.unit));
                 } else {
-                    t.put_field_line(sjis::lit(o.image), {q});
+                    t.put_field_line(sjis::lit(o.image), std::span(&q, 1));
                     t.set_colour(3);
                 }
                 break;

@@ -64,11 +64,11 @@ void Console::put_line(std::string_view s) {
     screen_.line_end();
 }
 
-void Console::put_field(std::string_view image, std::initializer_list<Single> values) {
+void Console::put_field(std::string_view image, std::span<const Single> values) {
     put_text(using_format(image, values));
 }
 
-void Console::put_field_line(std::string_view image, std::initializer_list<Single> values) {
+void Console::put_field_line(std::string_view image, std::span<const Single> values) {
     put_text(using_format(image, values));
     screen_.line_end();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,8 +58,12 @@ public:
     void clear_screen();
     void put_text(std::string_view sjis);
     void put_line(std::string_view sjis = {});
-    void put_field(std::string_view image, std::initializer_list<Single> values);
-    void put_field_line(std::string_view image, std::initializer_list<Single> values);
+    void put_field(std::string_view image, std::span<const Single> values);
+    void put_field_line(std::string_view image, std::span<const Single> values);
+    void put_field(std::string_view image, std::initializer_list<Single> values) { put_field(image, as_span(values)); }
+    void put_field_line(std::string_view image, std::initializer_list<Single> values) {
+        put_field_line(image, as_span(values));
+    }
 
     // ----- function keys -----
     void define_key(int number, std::string_view sjis);

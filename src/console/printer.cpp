@@ -58,11 +58,11 @@ void Printer::put_line(std::string_view s) {
     line_end();
 }
 
-void Printer::put_field(std::string_view image, std::initializer_list<Single> values) {
+void Printer::put_field(std::string_view image, std::span<const Single> values) {
     put_text(using_format(image, values));
 }
 
-void Printer::put_field_line(std::string_view image, std::initializer_list<Single> values) {
+void Printer::put_field_line(std::string_view image, std::span<const Single> values) {
     put_text(using_format(image, values));
     line_end();
 }

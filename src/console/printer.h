@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,12 @@ public:
 
     void put_text(std::string_view sjis);
     void put_line(std::string_view sjis = {});
-    void put_field(std::string_view image, std::initializer_list<Single> values);
-    void put_field_line(std::string_view image, std::initializer_list<Single> values);
+    void put_field(std::string_view image, std::span<const Single> values);
+    void put_field_line(std::string_view image, std::span<const Single> values);
+    void put_field(std::string_view image, std::initializer_list<Single> values) { put_field(image, as_span(values)); }
+    void put_field_line(std::string_view image, std::initializer_list<Single> values) {
+        put_field_line(image, as_span(values));
+    }
 
     // Sends what is pending and closes the stream; the next printed
     // character opens it again.

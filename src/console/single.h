@@ -10,6 +10,9 @@
 // infinity ever leaves an operation.
 #pragma once
 
+#include <initializer_list>
+#include <span>
+
 namespace veldor {
 
 class Single {
@@ -38,6 +41,10 @@ public:
 private:
     float v_ = 0.0f;
 };
+
+inline std::span<const Single> as_span(std::initializer_list<Single> values) {
+    return {values.begin(), values.size()};
+}
 
 // base raised to exponent: x^0 = 1; 0^y = 0 for y > 0; 0^y for y < 0 and a
 // negative base to a fractional exponent are error 5.

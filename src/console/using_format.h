@@ -19,7 +19,7 @@ namespace veldor {
 std::string using_format(std::string_view image, std::span<const Single> values);
 
 inline std::string using_format(std::string_view image, std::initializer_list<Single> values) {
-    return using_format(image, std::span<const Single>(values.begin(), values.size()));
+    return using_format(image, as_span(values));
 }
 
 // One value formatted into one field of P integer positions and F decimals,
