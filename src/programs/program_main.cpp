@@ -9,10 +9,7 @@
 #include "console/headless_backend.h"
 #include "console/printer_sink.h"
 #include "console/program_start.h"
-#if __has_include("console/terminal_backend.h")
 #include "console/terminal_backend.h"
-#define VELDOR_HAVE_TERMINAL 1
-#endif
 
 namespace veldor {
 
@@ -22,7 +19,6 @@ int program_main(const char* name, void (*body)(Console&)) {
     std::signal(SIGPIPE, SIG_IGN);
 
     std::unique_ptr<Backend> backend;
-#ifdef VELDOR_HAVE_TERMINAL
     if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
         try {
             backend = TerminalBackend::open(STDIN_FILENO, STDOUT_FILENO);
@@ -30,9 +26,7 @@ int program_main(const char* name, void (*body)(Console&)) {
             std::fprintf(stderr, "%s: %s\n", name, r.message.c_str());
             return 2;
         }
-    } else
-#endif
-    {
+    } else {
         backend = std::make_unique<HeadlessBackend>(STDIN_FILENO, STDOUT_FILENO);
     }
 
