@@ -672,7 +672,16 @@ int TerminalBackend::next(bool follow_up) {
             if (b == kAgain) continue;
             // A hangup closes the input and signals at about the same time:
             // the signal, if it is there, is the better account of the end.
-            if (b < 0) handle_signals();
+            // Without ICANON a terminal reads nothing only when it has hung
+            // up, and the SIGHUP often comes later (after the session
+            // leader's end) or not at all: end as the hangup would.
+            if (b < 0) {
+                handle_signals();
+                if (active_) {
+                    restore();
+                    throw ProgramExit{128 + SIGHUP};
+                }
+            }
             return b;
         }
         if (n == 0) {

@@ -1,0 +1,1124 @@
+#!/usr/bin/env bash
+# The programs in a real terminal, the whole way round: veldor and mirtas run
+# in tmux panes, typed at with send-keys and read back with capture-pane
+# (text, and with -e the colours and attributes of every cell).
+#
+# Usage: terminal_suite.sh BIN_DIR
+# Exits 0 when every check holds, 1 on a failure (each one printed with what
+# differed), 77 when tmux or python3 is missing.
+#
+# The checks come in groups that run at the same time, each on its own tmux
+# server (its own -L socket) and in its own panes, so that none depends on
+# another. Every wait polls the pane with a bound of 10 s; nothing sleeps for
+# a fixed time.
+
+set -u
+
+BIN_DIR=${1:?usage: terminal_suite.sh BIN_DIR}
+BIN_DIR=$(cd "$BIN_DIR" 2>/dev/null && pwd) || { echo "FAIL: no directory $1"; exit 1; }
+VELDOR="$BIN_DIR/veldor"
+MIRTAS="$BIN_DIR/mirtas"
+for p in "$VELDOR" "$MIRTAS"; do
+    [[ -x $p ]] || { echo "FAIL: no program at $p"; exit 1; }
+done
+command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
+command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
+
+# tmux decides from the locale whether its panes and captures are UTF-8.
+for loc in C.UTF-8 C.utf8 en_US.UTF-8 en_US.utf8; do
+    if locale -a 2>/dev/null | grep -qx "$loc"; then export LC_ALL=$loc; break; fi
+done
+
+unset TMUX  # run from inside tmux too: the panes belong to our own servers
+WORK=$(mktemp -d)
+RUN_ID="$$-$RANDOM"
+GROUP_NAMES=(menu_keys calculator layout conversion hand_over ends job_control geometry)
+
+cleanup() {
+    local g
+    for g in "${GROUP_NAMES[@]}"; do
+        tmux -L "vsuite-$RUN_ID-$g" kill-server 2>/dev/null
+        rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/vsuite-$RUN_ID-$g"  # the server leaves its socket behind
+    done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# ===== The pane's cells =====
+# grid.py reads a `capture-pane -p -e -N` dump into cells: one per terminal
+# column, a two-column character taking two, each with the attributes that
+# the SGR codes before it left in force (tmux carries them across lines).
+# Columns are what the terminal shows: the programs draw the characters that
+# take two columns on their screen but one on a terminal (× √ ─ and the like)
+# with a pad after them, so a capture's characters at their terminal widths
+# land in the screen's own columns.
+
+cat >"$WORK/grid.py" <<'PY'
+import re
+import sys
+import unicodedata
+
+NAMES = ["black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"]
+FLAGS = {1: "bold", 2: "dim", 3: "italic", 4: "underline", 5: "blink", 7: "rev", 8: "hidden", 9: "strike"}
+OFF = {22: ("bold", "dim"), 23: ("italic",), 24: ("underline",), 25: ("blink",), 27: ("rev",), 28: ("hidden",), 29: ("strike",)}
+ESCAPE = re.compile(r"\x1b\[([0-?]*)([ -/]*)([@-~])|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)|\x1b[()][0-9A-Za-z]|\x1b.")
+
+
+def width(ch):
+    if unicodedata.combining(ch):
+        return 0
+    return 2 if unicodedata.east_asian_width(ch) in ("W", "F") else 1
+
+
+def sgr(state, params):
+    ps = [int(p) if p else 0 for p in params.replace(":", ";").split(";")] if params else [0]
+    i = 0
+    while i < len(ps):
+        p = ps[i]
+        if p == 0:
+            state.clear()
+            state.update(fg="default", bg="default")
+        elif p in FLAGS:
+            state[FLAGS[p]] = True
+        elif p in OFF:
+            for f in OFF[p]:
+                state.pop(f, None)
+        elif 30 <= p <= 37:
+            state["fg"] = NAMES[p - 30]
+        elif p == 39:
+            state["fg"] = "default"
+        elif 40 <= p <= 47:
+            state["bg"] = NAMES[p - 40]
+        elif p == 49:
+            state["bg"] = "default"
+        elif 90 <= p <= 97:
+            state["fg"] = "bright-" + NAMES[p - 90]
+        elif 100 <= p <= 107:
+            state["bg"] = "bright-" + NAMES[p - 100]
+        elif p in (38, 48):
+            key = "fg" if p == 38 else "bg"
+            if i + 2 < len(ps) and ps[i + 1] == 5:
+                state[key] = "colour%d" % ps[i + 2]
+                i += 2
+            elif i + 1 < len(ps) and ps[i + 1] == 2 and i + 4 < len(ps):
+                state[key] = "rgb(%d,%d,%d)" % tuple(ps[i + 2:i + 5])
+                i += 4
+        i += 1
+
+
+def describe(state):
+    flags = sorted(f for f in FLAGS.values() if state.get(f))
+    return " ".join(["fg=" + state["fg"], "bg=" + state["bg"]] + flags)
+
+
+def parse(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        lines = f.read().split("\n")
+    state = {"fg": "default", "bg": "default"}
+    rows = []
+    for line in lines:
+        cells = []  # (character or "" for the second column, attributes)
+        i = 0
+        while i < len(line):
+            if line[i] == "\x1b":
+                m = ESCAPE.match(line, i)
+                if m is None:
+                    i += 1
+                    continue
+                if m.group(3) == "m":
+                    sgr(state, m.group(1))
+                i = m.end()
+                continue
+            ch = line[i]
+            w = width(ch)
+            attrs = describe(state)
+            if w == 0 and cells:
+                cells[-1] = (cells[-1][0] + ch, cells[-1][1])
+            else:
+                cells.append((ch, attrs))
+                if w == 2:
+                    cells.append(("", attrs))
+            i += 1
+        rows.append(cells)
+    return rows
+
+
+def row_text(cells):
+    text, cols = "", []
+    for c, (ch, _) in enumerate(cells):
+        if ch:
+            text += ch
+            cols.extend([c + 1] * len(ch))
+    return text, cols
+
+
+def find(rows, r, needle, nth=1):
+    cells = rows[r - 1] if 0 < r <= len(rows) else []
+    text, cols = row_text(cells)
+    at = -1
+    for _ in range(nth):
+        at = text.find(needle, at + 1)
+        if at < 0:
+            return None
+    start = cols[at]
+    end = start + sum(width(ch) for ch in needle) - 1
+    return start, end
+
+
+def uniform(cells, c1, c2):
+    seen = []
+    for c in range(c1, c2 + 1):
+        a = cells[c - 1][1] if c <= len(cells) else "(no cell)"
+        if a not in seen:
+            seen.append(a)
+    return seen[0] if len(seen) == 1 else "mixed: " + " | ".join(seen)
+
+
+def main():
+    rows = parse(sys.argv[1])
+    cmd, args = sys.argv[2], sys.argv[3:]
+    if cmd == "find":
+        hit = find(rows, int(args[0]), args[1], int(args[2]) if len(args) > 2 else 1)
+        if hit is None:
+            sys.exit(1)
+        print(*hit)
+    elif cmd == "attr":
+        hit = find(rows, int(args[0]), args[1])
+        if hit is None:
+            print("(not found)")
+            sys.exit(1)
+        print(uniform(rows[int(args[0]) - 1], *hit))
+    elif cmd == "span":
+        r = int(args[0])
+        print(uniform(rows[r - 1] if r <= len(rows) else [], int(args[1]), int(args[2])))
+    elif cmd == "runs":
+        cells = rows[int(args[0]) - 1]
+        runs, start = [], None
+        for c, (ch, _) in enumerate(cells + [(" ", "")]):
+            if ch == args[1] and start is None:
+                start = c + 1
+            elif ch != args[1] and start is not None:
+                runs.append("%d-%d" % (start, c))
+                start = None
+        print(" ".join(runs))
+    elif cmd == "bg":
+        r1, r2, c1, c2, want = int(args[0]), int(args[1]), int(args[2]), int(args[3]), args[4]
+        bad = []
+        for r in range(r1, r2 + 1):
+            cells = rows[r - 1] if r <= len(rows) else []
+            for c in range(c1, c2 + 1):
+                # a cell never written is not in the capture: the terminal's own
+                a = cells[c - 1][1] if c <= len(cells) else "fg=default bg=default"
+                if " bg=" + want + " " not in " " + a + " ":
+                    bad.append("%d:%d %s" % (r, c, a))
+        print("%d %s" % (len(bad), "; ".join(bad[:3])))
+    else:
+        sys.exit("unknown command " + cmd)
+
+
+main()
+PY
+
+# ===== A program in a pane =====
+# run.sh TAG COMMAND...: runs the command on the pane's terminal and keeps
+# what the checks need afterwards: the terminal modes before and after
+# (stty -g), the exit status, the shell's own pid (the program is its child);
+# then shows the status and a prompt, and stays.
+
+cat >"$WORK/run.sh" <<'SH'
+trap : INT  # survives the program's Ctrl-C; a handler, so the program does not inherit it
+tag=$1; shift
+dir=$(dirname "$0")
+echo $$ >"$dir/$tag.wrapper"
+stty -g >"$dir/$tag.stty_before"
+printf 'BEFORE %s\n' "$tag"
+"$@"
+rc=$?
+stty -g >"$dir/$tag.stty_after"
+echo "$rc" >"$dir/$tag.rc"
+printf 'rc=%s\nPROMPT$ ' "$rc"
+exec sleep 600
+SH
+
+# run_hup.sh TAG COMMAND...: for the end of the terminal itself. The pane's
+# shell dies of the hangup as a login shell would, and the program, in its
+# foreground group, gets SIGHUP; a subshell that only ignores the hangup by a
+# handler (which the program does not inherit) stays to record the status.
+cat >"$WORK/run_hup.sh" <<'SH'
+tag=$1; shift
+dir=$(dirname "$0")
+(
+    trap : HUP
+    echo $BASHPID >"$dir/$tag.wrapper"
+    "$@"
+    echo $? >"$dir/$tag.rc"
+)
+exit 0
+SH
+
+tm() { tmux -u -L "$SOCK" -f /dev/null "$@"; }
+
+FAILURES=0
+fail() {
+    echo "FAIL: $*"
+    FAILURES=$((FAILURES + 1))
+}
+
+# start SESSION COLUMNS LINES TAG PROGRAM: the program under run.sh, its
+# printer output going to $WORK/TAG.prn
+start() {
+    local s=$1 x=$2 y=$3 tag=$4 prog=$5 runner=${6:-run.sh}
+    tm new-session -d -s "$s" -x "$x" -y "$y" -c "$WORK" \
+        "$(printf '%q ' bash --norc --noprofile "$WORK/$runner" "$tag" env VELDOR_PRINTER="$WORK/$tag.prn" "$prog")"
+}
+
+capture() { tm capture-pane -p -t "$1"; }
+row() { capture "$1" | sed -n "${2}p"; }
+# The pane with attributes, into a file for grid.py.
+snap() { tm capture-pane -p -e -N -t "$1" >"$WORK/$1.cells"; }
+grid() {
+    local s=$1
+    shift
+    python3 "$WORK/grid.py" "$WORK/$s.cells" "$@"
+}
+
+show_pane() { capture "$1" | sed 's/^/    | /'; }
+
+wait_for() {
+    local s=$1 text=$2 i
+    for ((i = 0; i < 200; i++)); do
+        capture "$s" | grep -qF -- "$text" && return 0
+        sleep 0.05
+    done
+    fail "$s: timed out waiting for \"$text\"; the pane shows:"
+    show_pane "$s"
+    return 1
+}
+
+wait_gone() {
+    local s=$1 text=$2 i
+    for ((i = 0; i < 200; i++)); do
+        capture "$s" | grep -qF -- "$text" || return 0
+        sleep 0.05
+    done
+    fail "$s: \"$text\" is still shown:"
+    show_pane "$s"
+    return 1
+}
+
+# wait_row SESSION ROW TEXT: until that row reads exactly TEXT (the capture
+# drops trailing blanks).
+wait_row() {
+    local s=$1 r=$2 text=$3 i
+    for ((i = 0; i < 200; i++)); do
+        [[ $(row "$s" "$r") == "$text" ]] && return 0
+        sleep 0.05
+    done
+    fail "$s: row $r is not \"$text\" but \"$(row "$s" "$r")\"; the pane shows:"
+    show_pane "$s"
+    return 1
+}
+
+# wait_screen SESSION TEXT: until the whole pane reads TEXT.
+wait_screen() {
+    local s=$1 want=$2 i
+    for ((i = 0; i < 200; i++)); do
+        [[ $(capture "$s") == "$want" ]] && return 0
+        sleep 0.05
+    done
+    fail "$s: the screen differs from the one expected:"
+    diff <(echo "$want") <(capture "$s") | sed 's/^/    | /'
+    return 1
+}
+
+wait_file() {
+    local i
+    for ((i = 0; i < 200; i++)); do
+        [[ -s $1 ]] && return 0
+        sleep 0.05
+    done
+    fail "timed out waiting for $1"
+    return 1
+}
+
+# The program's pid: the child of the wrapper shell of TAG.
+prog_pid() {
+    local tag=$1 i pid
+    for ((i = 0; i < 200; i++)); do
+        if [[ -s $WORK/$tag.wrapper ]]; then
+            pid=$(ps -o pid=,comm= --ppid "$(cat "$WORK/$tag.wrapper")" | awk '$2 == "veldor" || $2 == "mirtas" { print $1 }')
+            [[ -n $pid ]] && { echo "$pid"; return 0; }
+        fi
+        sleep 0.05
+    done
+    fail "$tag: the program's process is not found"
+    return 1
+}
+
+# gone PID: the process has ended (bounded wait).
+gone() {
+    local i
+    for ((i = 0; i < 200; i++)); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# check_attr SESSION ROW TEXT WANT: the cells of TEXT on ROW (as last
+# snapped) have exactly the attributes WANT.
+check_attr() {
+    local s=$1 r=$2 text=$3 want=$4 got
+    got=$(grid "$s" attr "$r" "$text")
+    [[ $got == "$want" ]] || fail "$s: \"$text\" on row $r is drawn \"$got\", expected \"$want\""
+}
+
+check_span() {
+    local s=$1 r=$2 c1=$3 c2=$4 want=$5 got
+    got=$(grid "$s" span "$r" "$c1" "$c2")
+    [[ $got == "$want" ]] || fail "$s: row $r columns $c1-$c2 are drawn \"$got\", expected \"$want\""
+}
+
+# check_cols SESSION "ROW|TEXT|COLUMN" ...: where each text starts.
+check_cols() {
+    local s=$1 spec r text want got
+    shift
+    for spec in "$@"; do
+        IFS='|' read -r r text want <<<"$spec"
+        got=$(grid "$s" find "$r" "$text" | cut -d' ' -f1)
+        [[ $got == "$want" ]] || fail "$s: \"$text\" on row $r starts at column ${got:-(not found)}, expected $want: '$(row "$s" "$r")'"
+    done
+}
+
+check_runs() {
+    local s=$1 r=$2 want=$3 got
+    got=$(grid "$s" runs "$r" "─")
+    [[ $got == "$want" ]] || fail "$s: the bars on row $r cover columns '$got', expected '$want': '$(row "$s" "$r")'"
+}
+
+# After the end of TAG's program in SESSION: the exit status, the terminal
+# modes exactly as before, the cursor shown, no alternate screen or keypad
+# mode left on, the key labels gone, and the shell's text in plain colours.
+check_restored() {
+    local s=$1 tag=$2 want_rc=$3 what=$4 screen prompt_row flags
+    wait_file "$WORK/$tag.rc" || return 1
+    wait_for "$s" 'PROMPT$' || return 1
+    [[ $(cat "$WORK/$tag.rc") == "$want_rc" ]] || fail "$what: exit status $(cat "$WORK/$tag.rc"), expected $want_rc"
+    [[ $(cat "$WORK/$tag.stty_after") == "$(cat "$WORK/$tag.stty_before")" ]] ||
+        fail "$what: terminal modes not restored: before $(cat "$WORK/$tag.stty_before"), after $(cat "$WORK/$tag.stty_after")"
+    flags=$(tm display-message -p -t "$s" '#{cursor_flag} #{alternate_on} #{keypad_flag} #{keypad_cursor_flag}')
+    [[ $flags == "1 0 0 0" ]] || fail "$what: cursor/alternate screen/keypad modes are '$flags', expected '1 0 0 0'"
+    screen=$(capture "$s")
+    grep -qE '10終了|10KUTT' <<<"$screen" && fail "$what: key labels still shown after the end"
+    prompt_row=$(grep -nF 'PROMPT$' <<<"$screen" | head -1 | cut -d: -f1)
+    snap "$s"
+    check_attr "$s" "$prompt_row" 'PROMPT$' "fg=default bg=default"
+    check_attr "$s" "$((prompt_row - 1))" "rc=$want_rc" "fg=default bg=default"
+}
+
+MENU="Ｍｅｎｕ"
+MENU_LABELS="1HW(Q)↵ 2HW(D)↵ 3HW(I)↵ 4HW(C)↵ 5HW(V)↵ 6Weston 7東京↵  8Mannin 9Kutter 10終了↵"
+FLOW_LABELS="1管径↵  2       3勾配↵  4Ｃ↵    5       6       7計算↵  8消去↵  9印刷↵  10終了↵"
+CONV_MENU_LABELS="11↵     22↵     33↵     4公式↵  5前画面 6前画面 7計算↵  8消去↵  9印刷↵  10終了↵"
+CONV_LABELS="11↵     22↵     33↵     4前画面 5前画面 6前画面 7計算↵  8消去↵  9印刷↵  10終了↵"
+MIRTAS_LABELS="1管径↵  2       3勾配↵  4個数↵  5間隔↵  6Ｎ↵    7計算↵  8消去↵  9印刷↵  10終了↵"
+SHOW_LABELS="1MANN↵  2MANN↵  3MANN↵  4MANN↵  5MANN↵  6KUTT↵  7KUTT↵  8KUTT↵  9KUTT↵  10KUTT↵"
+PRINT_LABELS="1MANN↵  2MANN↵  3MANN↵  4MANN↵  5中止↵  6中止↵  7KUTT↵  8KUTT↵  9KUTT↵  10KUTT↵"
+MIRTAS_TITLE="     Ｍａｎｎｉｎｇ及びＫｕｔｔｅｒ式より管の流速Ｖ・流量Ｑを求める。"
+PROMPT_SELECT="        10キー・ファンクションキーより選択  ?"
+KUTTER_PROMPT="        10キー・ファンクションキーより選択　　?"
+REMINDER="        （[Ｆ・７]計算キーは必ず押してください。）"
+FAREWELL="        終了します。おつかれさま。。。。。"
+
+# Row and text of each calculator's title, by its function key on the menu.
+TITLES=(
+    ""
+    "3|        Ｈazen－Ｗilliams  式より流量Ｑ（ｍ3／sec）を求める。"
+    "3|        Ｈazen－Ｗilliams  式より管内径Ｄ（ｍ）を求める。"
+    "3|        Ｈazen－Ｗilliams  式より動水勾配Ｉ（ｈ／Ｌ）を求める。"
+    "3|        Ｈazen－Ｗilliams  式より流速係数Ｃを求める。"
+    "3|        Ｈazen－Ｗilliams  式より流速Ｖを求める。"
+    "2|        Ｗｅｓｔｏｎ  式より管の摩擦損出水頭ｈを求める。"
+    "2|        東京都実験式より管の摩擦損出水頭ｈを求める。"
+    "2|        Ｍａｎｎｉｎｇ  式より管の流速Ｖ・流量Ｑを求める。"
+    "2|        Ｋｕｔｔｅｒ  式より管の流速Ｖ・流量Ｑを求める。"
+)
+
+# The main menu is drawn and waits at its prompt.
+at_menu() { wait_row "$1" 23 "    10キー・ファンクションキーより選択してください。?"; }
+
+# ===== Main menu: every function key, Esc-digit, colours, the end =====
+
+group_menu_keys() {
+    local s=menu k r title
+    start $s 80 25 menu "$VELDOR"
+    at_menu $s || return
+    # the label line as drawn, and the menu's colours
+    wait_row $s 25 "$MENU_LABELS"
+    snap $s
+    for r in 2 3 4 5 6; do check_span $s $r 1 80 "fg=yellow bg=black rev"; done
+    check_attr $s 3 "ノルカミエラトス" "fg=yellow bg=black rev"
+    check_attr $s 8 "$MENU" "fg=blue bg=black blink"
+    check_attr $s 8 "参考文献" "fg=blue bg=black"
+    check_attr $s 10 "[Ｆ・１]  Ｈazen－Ｗilliams　式より流量Ｑを求める。" "fg=cyan bg=black"
+    check_attr $s 23 "10キー・ファンクションキーより選択してください。?" "fg=yellow bg=black"
+    check_attr $s 25 "1" "fg=green bg=black"
+    check_attr $s 25 "HW(Q)↵" "fg=white bg=black"
+    check_attr $s 25 "10" "fg=green bg=black"
+    check_attr $s 25 "終了↵" "fg=white bg=black"
+    read -r bad where <<<"$(grid $s bg 1 25 1 80 black)"
+    ((bad == 0)) || fail "menu: $bad cells are not on black: $where"
+
+    # F1 to F9 open their screens, F10 there comes back
+    for k in 1 2 3 4 5 6 7 8 9; do
+        IFS='|' read -r r title <<<"${TITLES[k]}"
+        tm send-keys -t $s "F$k"
+        wait_row $s "$r" "$title" || continue
+        tm send-keys -t $s F10
+        at_menu $s
+    done
+    # Esc and a digit: the same keys where the terminal keeps F-keys to itself
+    for k in 1 2 3 4 5 6 7 8 9; do
+        IFS='|' read -r r title <<<"${TITLES[k]}"
+        tm send-keys -t $s Escape "$k"
+        wait_row $s "$r" "$title" || continue
+        tm send-keys -t $s Escape 0
+        at_menu $s
+    done
+    # Esc 0 on the menu is F10 there too: the farewell and the end
+    tm send-keys -t $s Escape 0
+    check_restored $s menu 0 "after the menu's exit key" || return
+    grep -qxF -- "$FAREWELL" <<<"$(capture $s)" || fail "menu: no farewell after the exit key"
+}
+
+# ===== A calculator: the flow screen's keys, the printer, Ctrl-T, colours =====
+
+group_calculator() {
+    local s=calc before printed
+    start $s 80 25 calc "$VELDOR"
+    at_menu $s || return
+    tm send-keys -t $s F1
+    wait_row $s 22 "$PROMPT_SELECT" || return
+    wait_row $s 25 "$FLOW_LABELS"
+
+    # colours as drawn: the band, the conditions, their values, the reminder
+    # and the prompt
+    snap $s
+    check_span $s 2 1 77 "fg=yellow bg=black rev"
+    check_span $s 3 1 77 "fg=yellow bg=black rev"
+    check_span $s 3 78 80 "fg=white bg=black"
+    check_attr $s 14 "[Ｆ・１]  Ｄ：管内径（ｍ）" "fg=cyan bg=black"
+    check_attr $s 14 "0.0000" "fg=white bg=black"
+    check_attr $s 16 "0" "fg=white bg=black"
+    [[ $(row $s 21) == "$REMINDER" ]] || fail "calc: row 21 is not the reminder: $(row $s 21)"
+    check_attr $s 21 "${REMINDER#        }" "fg=red bg=black"
+    check_attr $s 22 "${PROMPT_SELECT#        }" "fg=yellow bg=black"
+
+    # F1: its prompt, with the labels still there; Ctrl-T hides and shows them
+    tm send-keys -t $s F1
+    wait_row $s 23 "        管径Ｄ（ｍ）を入力  ?" || return
+    snap $s
+    check_attr $s 23 "管径Ｄ（ｍ）を入力  ?" "fg=cyan bg=black"
+    tm send-keys -t $s C-t
+    wait_row $s 25 ""
+    [[ $(row $s 23) == "        管径Ｄ（ｍ）を入力  ?" ]] || fail "calc: Ctrl-T changed the prompt: $(row $s 23)"
+    tm send-keys -t $s C-t
+    wait_row $s 25 "$FLOW_LABELS"
+    tm send-keys -t $s -l 0.3
+    tm send-keys -t $s Enter
+    wait_row $s 14 "        [Ｆ・１]  Ｄ：管内径（ｍ）          0.3000" || return
+    tm send-keys -t $s F3
+    wait_for $s "        勾配（Ｉ＝ｈ／Ｌ）を小数で入力  ?"
+    tm send-keys -t $s -l 0.005
+    tm send-keys -t $s Enter
+    wait_row $s 15 "        [Ｆ・３]  Ｉ：動水勾配（ｈ／Ｌ）    0.0050" || return
+    tm send-keys -t $s F4
+    wait_for $s "流速係数Ｃ" && wait_for $s "を入力  ?"
+    tm send-keys -t $s -l 120
+    tm send-keys -t $s Enter
+    wait_row $s 16 "        [Ｆ・４]  Ｃ：流速係数            120" || return
+
+    # blank keys type nothing: F2 F5 F6 then F7 is a clean "計算"
+    tm send-keys -t $s F2 F5 F6 F7
+    wait_row $s 20 "           ＝  0.0806（ｍ3／sec）" || return
+    wait_row $s 22 "$PROMPT_SELECT"
+
+    # F9: the block goes to the printer file, the screen stays as it was
+    before=$(capture $s)
+    tm send-keys -t $s F9
+    if wait_file "$WORK/calc.prn"; then
+        wait_screen $s "$before"
+        printed=$(cat "$WORK/calc.prn")
+        grep -qF "0.0806" <<<"$printed" || fail "calc: the printed block has no result 0.0806: $printed"
+        grep -qF "Ｈazen－Ｗilliams  式より流量Ｑ" <<<"$printed" || fail "calc: the printed block has no title"
+        grep -qF "[Ｆ・" <<<"$printed" && fail "calc: the printed block shows key markers"
+        [[ $(grep -c -v $'\r$' "$WORK/calc.prn") == 0 ]] ||
+            fail "calc: printed lines do not end in CR LF"
+    fi
+
+    # F8 clears conditions and result
+    tm send-keys -t $s F8
+    wait_row $s 20 "           ＝  0.0000（ｍ3／sec）"
+    wait_row $s 14 "        [Ｆ・１]  Ｄ：管内径（ｍ）          0.0000"
+    wait_row $s 16 "        [Ｆ・４]  Ｃ：流速係数              0"
+
+    # F10: back to the menu, the labels are the menu's again
+    tm send-keys -t $s F10
+    at_menu $s && wait_row $s 25 "$MENU_LABELS"
+    tm send-keys -t $s F10
+    check_restored $s calc 0 "after leaving the flow screen and the menu"
+}
+
+# ===== Layout: exponents and fraction bars, the guard message's colours =====
+
+group_layout() {
+    local s=layout r
+    start $s 80 25 layout "$VELDOR"
+    at_menu $s || return
+
+    # Weston: bars under their numerators, √Ｖ, Ｄ and 2 × ｇ under them,
+    # the square of Ｖ just after it
+    tm send-keys -t $s F6
+    wait_row $s 23 "$PROMPT_SELECT" || return
+    snap $s
+    check_cols $s "3|2|67" "4|0.01739|26" "4|Ｄ|46" "4|Ｌ|56" "4|Ｖ|65" "6|√|35" "6|Ｖ|37" "6|Ｄ|56" "6|2|63" "6|ｇ|68"
+    check_runs $s 5 "26-49 55-58 63-68"
+    for r in 3 4 5 6; do
+        [[ $(row $s $((r + 14))) == "$(row $s $r)" ]] || fail "Weston: row $((r + 14)) is not row $r again: '$(row $s $((r + 14)))'"
+    done
+    # the guard on a fresh screen: its message reverse blinking yellow
+    tm send-keys -t $s F7
+    if wait_for $s "０で除算しました。Ｄを再入力"; then
+        snap $s
+        r=$(capture $s | grep -nF "０で除算しました。Ｄを再入力" | head -1 | cut -d: -f1)
+        check_attr $s "$r" "***      ０で除算しました。Ｄを再入力   ***" "fg=yellow bg=black blink rev"
+        # a key pressed during the pause is kept for the screen after it
+        tm send-keys -t $s F1
+        wait_gone $s "０で除算しました。Ｄを再入力"
+    fi
+    # and with values, the result
+    wait_for $s "管内径（ｍ）を入力  ?" && tm send-keys -t $s -l 0.2 && tm send-keys -t $s Enter
+    wait_gone $s "管内径（ｍ）を入力  ?"
+    tm send-keys -t $s F2 && wait_for $s "を入力  ?" && tm send-keys -t $s -l 0.03 && tm send-keys -t $s Enter
+    wait_gone $s "を入力  ?"
+    tm send-keys -t $s F5 && wait_for $s "延長（ｍ）を入力  ?" && tm send-keys -t $s -l 100 && tm send-keys -t $s Enter
+    wait_gone $s "を入力  ?"
+    tm send-keys -t $s F7
+    wait_row $s 21 "           ＝    0.190（ｍ）"
+    tm send-keys -t $s F10
+    at_menu $s || return
+
+    # Manning: 1 over its bar and ｎ under it, 2/3 after Ｒ, 1/2 after Ｉ
+    tm send-keys -t $s F8
+    wait_row $s 22 "$PROMPT_SELECT" || return
+    snap $s
+    check_cols $s "3|1|17" "3|2/3|25" "3|1/2|33" "4|Ｒ|23" "4|Ｉ|31" "5|ｎ|16"
+    check_runs $s 4 "15-18"
+    check_runs $s 16 "15-18"
+    for r in 3 4 5; do
+        [[ $(row $s $((r + 12))) == "$(row $s $r)" ]] || fail "Manning: row $((r + 12)) is not row $r again"
+    done
+    tm send-keys -t $s F10
+    at_menu $s || return
+
+    # Kutter: three fractions, one inside another
+    tm send-keys -t $s F9
+    wait_row $s 22 "$KUTTER_PROMPT" || return
+    snap $s
+    check_cols $s "3|1|24" "3|0.00155|31" "5|ｎ|24" "5|Ｉ|34" "6|√|51" "6|Ｒ|55" "6|Ｉ|61" \
+        "7|0.00155|29" "7|ｎ|45" "8|1 ＋|16" "9|Ｉ|32" "9|√|43" "9|Ｒ|45"
+    check_runs $s 4 "23-26 31-38"
+    check_runs $s 6 "15-46"
+    check_runs $s 8 "29-36 43-48"
+    tm send-keys -t $s F10
+    at_menu $s || return
+
+    # conversion 1: the exponent 0.38 after ｎ, and after n's field below
+    tm send-keys -t $s -l N
+    tm send-keys -t $s Enter
+    wait_for $s "番号[ 1 ～ 10 ] [ B ] を選択してください。?" || return
+    snap $s
+    check_span $s 2 1 73 "fg=cyan bg=black rev"
+    check_span $s 2 74 80 "fg=white bg=black"
+    check_attr $s 4 "等長管群の合成及び分解" "fg=yellow bg=black rev"
+    check_attr $s 22 "終了するには前画面に戻ってください。" "fg=red bg=black"
+    tm send-keys -t $s F1
+    wait_for $s "番号または、ファンクションキーを選択　　?" || return
+    snap $s
+    check_cols $s "6|0.38|25" "7|ｎ|23" "18|0.38|34" "19|0.00　　|30"
+    check_attr $s 15 "0.0000" "fg=white bg=black"
+    check_attr $s 15 "（ｍ）" "fg=cyan bg=black"
+    tm send-keys -t $s F10
+    wait_for $s "番号[ 1 ～ 10 ] [ B ] を選択してください。?"
+    tm send-keys -t $s -l B
+    tm send-keys -t $s Enter
+    at_menu $s || return
+    tm send-keys -t $s F10
+    check_restored $s layout 0 "after the layout screens"
+}
+
+# ===== Conversions: the menu's and a screen's keys, the about screen =====
+
+CONV_PROMPT="        番号または、ファンクションキーを選択　　?"
+MENU2_PROMPT="    番号[ 1 ～ 10 ] [ B ] を選択してください。?"
+
+enter_conversion_1() {
+    local s=$1
+    tm send-keys -t $s -l N
+    tm send-keys -t $s Enter
+    wait_row $s 23 "$MENU2_PROMPT" || return 1
+    tm send-keys -t $s F1
+    wait_row $s 21 "$CONV_PROMPT"
+}
+
+group_conversion() {
+    local s=conv k
+    start $s 80 25 conv "$VELDOR"
+    at_menu $s || return
+    tm send-keys -t $s -l N
+    tm send-keys -t $s Enter
+    wait_row $s 23 "$MENU2_PROMPT" || return
+    wait_row $s 25 "$CONV_MENU_LABELS"
+    wait_row $s 2 "     等  値  換  算  式　（Ｈ－Ｗ式変形）　　　　　　　　　　　　    　"
+    # F7 to F10 at the menu select nothing: the F4 after them finds the
+    # menu and opens the about screen, any key comes back
+    tm send-keys -t $s F7 F8 F9 F10
+    tm send-keys -t $s F4
+    if wait_for $s "なにか、キーを押してください。"; then
+        tm send-keys -t $s -l x
+        wait_row $s 23 "$MENU2_PROMPT"
+        wait_row $s 25 "$CONV_MENU_LABELS"
+    fi
+    tm send-keys -t $s F1
+    wait_row $s 21 "$CONV_PROMPT" || return
+    wait_row $s 4 "    [ 1 ]  ｎ本の口径ｄ1なる並列管路を合成する口径ｄ2を求める。  　"
+    wait_row $s 25 "$CONV_LABELS"
+    # F1, F2: the two conditions
+    tm send-keys -t $s F1
+    wait_row $s 22 "        管径ｄ1（ｍ）を入力  ?" || return
+    tm send-keys -t $s -l 0.3
+    tm send-keys -t $s Enter
+    wait_row $s 15 "         [ 1 ]  ｄ1：口径    0.3000（ｍ）"
+    tm send-keys -t $s F2
+    wait_row $s 22 "        本数ｎ（本）を入力  ?" || return
+    tm send-keys -t $s -l 2
+    tm send-keys -t $s Enter
+    wait_row $s 16 "         [ 2 ]   ｎ：本数    2.00（本）"
+    # F3: nothing here; what follows it is the next selection
+    tm send-keys -t $s F3 F1
+    wait_row $s 22 "        管径ｄ1（ｍ）を入力  ?" &&
+        [[ $(row $s 21) == "$CONV_PROMPT 1" ]] || fail "conv: F3 did more than redraw: $(row $s 21)"
+    tm send-keys -t $s Enter  # an empty entry is 0
+    wait_row $s 15 "         [ 1 ]  ｄ1：口径    0.0000（ｍ）"
+    tm send-keys -t $s F1 && wait_row $s 22 "        管径ｄ1（ｍ）を入力  ?" && tm send-keys -t $s -l 0.3 && tm send-keys -t $s Enter
+    wait_row $s 15 "         [ 1 ]  ｄ1：口径    0.3000（ｍ）"
+    # F7 computes, F9 prints, F8 clears
+    tm send-keys -t $s F7
+    wait_row $s 19 "        ｄ2 ＝  0.3000 ×     2.00　　＝   0.3904（ｍ）"
+    tm send-keys -t $s F9
+    if wait_file "$WORK/conv.prn"; then
+        grep -qF "0.3904" "$WORK/conv.prn" || fail "conv: the printed block has no result: $(cat "$WORK/conv.prn")"
+    fi
+    tm send-keys -t $s F8
+    wait_row $s 19 "        ｄ2 ＝  0.0000 ×     0.00　　＝   0.0000（ｍ）"
+    # F4, F5, F6: straight back to the main menu
+    for k in 4 5 6; do
+        tm send-keys -t $s "F$k"
+        at_menu $s && wait_row $s 25 "$MENU_LABELS" || fail "conv: F$k did not lead to the main menu"
+        enter_conversion_1 $s || return
+    done
+    # F10: the conversion menu, with key 4 "公式" again
+    tm send-keys -t $s F10
+    wait_row $s 23 "$MENU2_PROMPT" && wait_row $s 25 "$CONV_MENU_LABELS"
+    tm send-keys -t $s -l B
+    tm send-keys -t $s Enter
+    at_menu $s || return
+    tm send-keys -t $s F10
+    check_restored $s conv 0 "after the conversions"
+}
+
+# ===== The hand-over veldor -> mirtas -> veldor, and mirtas' keys =====
+
+MIRTAS_PROMPT_ROW=14
+
+group_hand_over() {
+    local s=hand pid pid2 pid3 before
+    start $s 80 25 hand "$VELDOR"
+    at_menu $s || return
+    pid=$(prog_pid hand) || return
+    tm send-keys -t $s F8
+    wait_row $s 22 "$PROMPT_SELECT" || return
+    # "5" typed is not the key: only the label hands over
+    tm send-keys -t $s -l 5
+    tm send-keys -t $s Enter
+    wait_row $s 22 "$PROMPT_SELECT"
+    # F5 and, typed ahead while the programs change, mirtas' own keys
+    tm send-keys -t $s F5 F1 0.3 Enter F6 0.013 Enter
+    wait_row $s 2 "$MIRTAS_TITLE" || return
+    wait_row $s 8 "        条件  [Ｆ・１]  Ｄ：管内径（ｍ）　　       0.3000" ||
+        fail "hand-over: the diameter typed ahead was lost"
+    wait_row $s 12 "              [Ｆ・６]  ｎ：粗度係数               0.0130" ||
+        fail "hand-over: the roughness typed ahead was lost"
+    wait_row $s $MIRTAS_PROMPT_ROW "$PROMPT_SELECT"
+    wait_row $s 25 "$MIRTAS_LABELS"
+    pid2=$(prog_pid hand)
+    [[ $pid2 == "$pid" ]] || fail "hand-over: mirtas is process $pid2, not veldor's $pid replaced"
+    snap $s
+    check_span $s 2 1 78 "fg=yellow bg=black rev"
+    check_span $s 3 1 78 "fg=yellow bg=black rev"
+    check_attr $s 10 "10" "fg=white bg=black"
+    check_attr $s 10 "[Ｆ・４]  ｋ：勾配の個数" "fg=cyan bg=black"
+    check_attr $s 13 "（[Ｆ・７]計算キーは必ず押してください。）" "fg=red bg=black"
+
+    # F3, F4, F5: the series of gradients
+    tm send-keys -t $s F3 && wait_for $s "勾配（ｈ／Ｌ）を小数で入力  ?" && tm send-keys -t $s -l 0.001 && tm send-keys -t $s Enter
+    wait_row $s 9 "              [Ｆ・３]  Ｉ：最初の勾配（ｈ／Ｌ）   0.0010"
+    tm send-keys -t $s F4 && wait_for $s "勾配の個数（ｋ）を入力し  ?" && tm send-keys -t $s -l 3 && tm send-keys -t $s Enter
+    wait_row $s 10 "              [Ｆ・４]  ｋ：勾配の個数             3"
+    tm send-keys -t $s F5 && wait_for $s "勾配の間隔（ｐ）を入力  ?" && tm send-keys -t $s -l 0.002 && tm send-keys -t $s Enter
+    wait_row $s 11 "              [Ｆ・５]  ｐ：勾配のピッチ           0.0020"
+
+    # F2 is blank: F2 then F7 is a clean "計算", the method prompt with its keys
+    tm send-keys -t $s F2 F7
+    wait_for $s "  画面表示します。（　Ｍａｎｎｉｎｇ公式か、Ｋｕｔｔｅｒ公式か）?" || return
+    wait_row $s 25 "$SHOW_LABELS"
+    tm send-keys -t $s F1
+    if wait_for $s "       Ｍａｎｎｉｎｇの公式"; then
+        wait_for $s "    なにか、キーを押してください。"
+        wait_for $s "        0.3000    0.0130     0.0070        1.1446        0.0809"
+        wait_row $s 25 "$SHOW_LABELS"
+        # the wait takes any key, then the input screen again with its keys
+        tm send-keys -t $s -l q
+        wait_row $s 2 "$MIRTAS_TITLE" && wait_row $s $MIRTAS_PROMPT_ROW "$PROMPT_SELECT"
+        wait_row $s 25 "$MIRTAS_LABELS"
+    fi
+    # Kutter by F6 at the method prompt
+    tm send-keys -t $s F7
+    wait_for $s "Ｋｕｔｔｅｒ公式か）?" || return
+    tm send-keys -t $s F6
+    if wait_for $s "       Ｋｕｔｔｅｒの公式"; then
+        wait_for $s "    なにか、キーを押してください。"
+        tm send-keys -t $s F3  # a function key ends the wait too; its rest selects nothing
+        wait_row $s $MIRTAS_PROMPT_ROW "$PROMPT_SELECT"
+        wait_row $s 9 "              [Ｆ・３]  Ｉ：最初の勾配（ｈ／Ｌ）   0.0010"
+    fi
+
+    # F9: the print prompt; F5 there cancels, F1 prints Manning
+    tm send-keys -t $s F9
+    wait_for $s "  印刷します（　Ｍａｎｎｉｎｇ公式か、Ｋｕｔｔｅｒ公式か）?" && wait_row $s 25 "$PRINT_LABELS"
+    tm send-keys -t $s F5
+    wait_row $s 25 "$MIRTAS_LABELS"
+    [[ -e $WORK/hand.prn ]] && fail "mirtas: the cancelled print wrote to the printer"
+    tm send-keys -t $s F9
+    wait_row $s 25 "$PRINT_LABELS"
+    tm send-keys -t $s F1
+    if wait_file "$WORK/hand.prn"; then
+        wait_for $s "    なにか、キーを押してください。"
+        grep -qF "Ｍａｎｎｉｎｇの公式" "$WORK/hand.prn" || fail "mirtas: the printed table has no title"
+        grep -qF "0.0809" "$WORK/hand.prn" || fail "mirtas: the printed table has no last row: $(cat "$WORK/hand.prn")"
+        tm send-keys -t $s Space
+        wait_row $s 25 "$MIRTAS_LABELS"
+    fi
+
+    # F8 clears D and n only; then the guard: reverse blinking yellow
+    tm send-keys -t $s F8
+    wait_row $s 8 "        条件  [Ｆ・１]  Ｄ：管内径（ｍ）　　       0.0000"
+    wait_row $s 12 "              [Ｆ・６]  ｎ：粗度係数               0.0000"
+    wait_row $s 10 "              [Ｆ・４]  ｋ：勾配の個数             3"
+    tm send-keys -t $s F7
+    wait_for $s "Ｋｕｔｔｅｒ公式か）?" && tm send-keys -t $s F1
+    if wait_for $s "０で除算しました。ｎを再入力"; then
+        snap $s
+        r=$(capture $s | grep -nF "０で除算しました。ｎを再入力" | head -1 | cut -d: -f1)
+        check_attr $s "$r" "***      ０で除算しました。ｎを再入力   ***" "fg=yellow bg=black blink rev"
+        wait_row $s 25 "$MIRTAS_LABELS"
+    fi
+    wait_row $s $MIRTAS_PROMPT_ROW "$PROMPT_SELECT"
+
+    # F10: back to veldor in the same pane and process, a key typed ahead
+    # reaching its menu
+    tm send-keys -t $s F10 F1
+    wait_row $s 3 "${TITLES[1]#*|}" || fail "hand-back: veldor's menu did not take the F1 typed ahead"
+    pid3=$(prog_pid hand)
+    [[ $pid3 == "$pid" ]] || fail "hand-back: veldor is process $pid3, not $pid replaced"
+    tm send-keys -t $s F10
+    at_menu $s && wait_row $s 25 "$MENU_LABELS"
+    tm send-keys -t $s F10
+    check_restored $s hand 0 "after veldor, mirtas and veldor again"
+}
+
+# ===== How the programs end: error reports and signals =====
+
+# Waits for a session's program to have started and shown TEXT.
+started() {
+    local s=$1 tag=$2 text=$3
+    wait_for $s "$text" || return 1
+    prog_pid "$tag"
+}
+
+group_ends() {
+    local pid screen msg_row loc_row prompt_row
+    # the error report of veldor: F2 then F7 on a fresh screen
+    start err 80 25 err "$VELDOR"
+    at_menu err && tm send-keys -t err F2 && wait_row err 22 "$PROMPT_SELECT" && tm send-keys -t err F7
+    if check_restored err err 1 "after veldor's error report"; then
+        screen=$(capture err)
+        msg_row=$(grep -nxF "引数が許される範囲ではありません(ERR=5)" <<<"$screen" | cut -d: -f1)
+        loc_row=$(grep -nE '^\[No line number\]  module=VELDOR   at address [0-9A-F]{4}:[0-9A-F]{4}$' <<<"$screen" | cut -d: -f1)
+        prompt_row=$(grep -nF 'PROMPT$' <<<"$screen" | cut -d: -f1)
+        if [[ -z $msg_row || -z $loc_row ]]; then
+            fail "veldor's error report is not on the screen:"
+            show_pane err
+        elif ((loc_row != msg_row + 1 || prompt_row <= loc_row)); then
+            fail "veldor's error report: message on row $msg_row, location on $loc_row, prompt on $prompt_row"
+        fi
+    fi
+
+    # the error report of mirtas: a falling series reaches a negative gradient
+    start merr 80 25 merr "$MIRTAS"
+    if wait_row merr 14 "$PROMPT_SELECT"; then
+        tm send-keys -t merr F1 && wait_for merr "を入力  ?" && tm send-keys -t merr -l 0.3 && tm send-keys -t merr Enter
+        wait_row merr 8 "        条件  [Ｆ・１]  Ｄ：管内径（ｍ）　　       0.3000"
+        tm send-keys -t merr F6 && wait_for merr "を入力  ?" && tm send-keys -t merr -l 0.013 && tm send-keys -t merr Enter
+        wait_row merr 12 "              [Ｆ・６]  ｎ：粗度係数               0.0130"
+        tm send-keys -t merr F5 && wait_for merr "を入力  ?" && tm send-keys -t merr -l -- -0.001 && tm send-keys -t merr Enter
+        wait_row merr 11 "              [Ｆ・５]  ｐ：勾配のピッチ          -0.0010"
+        tm send-keys -t merr F7 && wait_for merr "Ｋｕｔｔｅｒ公式か）?" && tm send-keys -t merr F1
+        if check_restored merr merr 1 "after mirtas' error report"; then
+            capture merr | grep -qE '^\[No line number\]  module=MIRTAS   at address [0-9A-F]{4}:[0-9A-F]{4}$' ||
+                { fail "mirtas' error report has no location line:"; show_pane merr; }
+            capture merr | grep -qxF "引数が許される範囲ではありません(ERR=5)" || fail "mirtas' error report has no message"
+        fi
+    fi
+
+    # Ctrl-C during the guard's pause
+    start int 80 25 int "$VELDOR"
+    at_menu int && tm send-keys -t int F6 && wait_row int 23 "$PROMPT_SELECT" && tm send-keys -t int F7 &&
+        wait_for int "０で除算しました。Ｄを再入力" && tm send-keys -t int C-c
+    check_restored int int 130 "after Ctrl-C in the guard's pause"
+
+    # Ctrl-C in mirtas' wait for any key, after veldor handed over
+    start mint 80 25 mint "$VELDOR"
+    if at_menu mint; then
+        tm send-keys -t mint F9 && wait_row mint 22 "$KUTTER_PROMPT" && tm send-keys -t mint F5
+        wait_row mint 2 "$MIRTAS_TITLE" && tm send-keys -t mint F1 && wait_for mint "を入力  ?" && tm send-keys -t mint -l 0.3 && tm send-keys -t mint Enter
+        wait_row mint 8 "        条件  [Ｆ・１]  Ｄ：管内径（ｍ）　　       0.3000"
+        tm send-keys -t mint F6 && wait_for mint "を入力  ?" && tm send-keys -t mint -l 0.013 && tm send-keys -t mint Enter
+        wait_row mint 12 "              [Ｆ・６]  ｎ：粗度係数               0.0130"
+        tm send-keys -t mint F7 && wait_for mint "Ｋｕｔｔｅｒ公式か）?" && tm send-keys -t mint F1 &&
+            wait_for mint "    なにか、キーを押してください。" && tm send-keys -t mint C-c
+        check_restored mint mint 130 "after Ctrl-C in mirtas' wait"
+    fi
+
+    # SIGTERM at a condition prompt
+    start term 80 25 term "$VELDOR"
+    if at_menu term && pid=$(prog_pid term); then
+        tm send-keys -t term F8 && wait_row term 22 "$PROMPT_SELECT" && tm send-keys -t term F1 && wait_for term "管内径（ｍ）を入力  ?" &&
+            kill -TERM "$pid"
+        check_restored term term 143 "after SIGTERM"
+    fi
+
+    # SIGHUP with the terminal still there
+    start hup 80 25 hup "$VELDOR"
+    if at_menu hup && pid=$(prog_pid hup); then
+        tm send-keys -t hup F3 && wait_for hup "$PROMPT_SELECT" && kill -HUP "$pid"
+        check_restored hup hup 129 "after SIGHUP"
+    fi
+
+    # the terminal itself goes away (its pane killed) while mirtas runs
+    start hang 80 25 hang "$VELDOR" run_hup.sh
+    if at_menu hang; then
+        tm send-keys -t hang F8 && wait_row hang 22 "$PROMPT_SELECT" && tm send-keys -t hang F5
+        if wait_row hang 2 "$MIRTAS_TITLE" && pid=$(prog_pid hang); then
+            tm kill-pane -t hang
+            if wait_file "$WORK/hang.rc"; then
+                [[ $(cat "$WORK/hang.rc") == 129 ]] || fail "after the terminal's hangup: exit status $(cat "$WORK/hang.rc"), expected 129"
+            fi
+            gone "$pid" || fail "after the terminal's hangup: process $pid is still there"
+            [[ -z $(ps -o pid= --ppid "$pid" 2>/dev/null) ]] || fail "after the terminal's hangup: children of $pid are left"
+        fi
+    fi
+}
+
+# ===== Job control: Ctrl-Z and fg in mirtas after the hand-over =====
+
+group_job_control() {
+    local s=job
+    tm new-session -d -s $s -x 80 -y 25 -c "$WORK" "env PS1='sh> ' bash --norc --noprofile -i"
+    wait_for $s "sh>" || return
+    tm send-keys -t $s -l "stty -g > job.before; VELDOR_PRINTER=job.prn '$VELDOR'"
+    tm send-keys -t $s Enter
+    at_menu $s || return
+    tm send-keys -t $s F8
+    wait_row $s 22 "$PROMPT_SELECT" && tm send-keys -t $s F5
+    wait_row $s 2 "$MIRTAS_TITLE" || return
+    tm send-keys -t $s F1
+    wait_for $s "        管内径（ｍ）を入力  ?" || return
+    tm send-keys -t $s -l 0.4
+    # stopped at a prompt with a half-typed number: the shell gets its modes
+    tm send-keys -t $s C-z
+    wait_for $s "Stopped" || return
+    tm send-keys -t $s -l "stty -g > job.stopped; fg"
+    tm send-keys -t $s Enter
+    if wait_file "$WORK/job.stopped"; then
+        [[ $(cat "$WORK/job.stopped") == "$(cat "$WORK/job.before")" ]] ||
+            fail "job: the terminal modes while stopped are not the shell's: $(cat "$WORK/job.stopped")"
+    fi
+    # continued: the whole screen again, the number still being typed
+    wait_row $s 2 "$MIRTAS_TITLE" || return
+    wait_row $s 15 "        管内径（ｍ）を入力  ? 0.4" && wait_row $s 25 "$MIRTAS_LABELS"
+    tm send-keys -t $s -l 5
+    tm send-keys -t $s Enter
+    wait_row $s 8 "        条件  [Ｆ・１]  Ｄ：管内径（ｍ）　　       0.4500"
+    # and back in veldor, Ctrl-C ends it with the terminal restored
+    tm send-keys -t $s F10
+    at_menu $s || return
+    tm send-keys -t $s C-c
+    wait_for $s "sh>" || return
+    tm send-keys -t $s -l "echo \$? > job.rc; stty -g > job.after"
+    tm send-keys -t $s Enter
+    if wait_file "$WORK/job.after"; then
+        [[ $(cat "$WORK/job.rc") == 130 ]] || fail "job: after Ctrl-C exit status $(cat "$WORK/job.rc"), expected 130"
+        [[ $(cat "$WORK/job.after") == "$(cat "$WORK/job.before")" ]] || fail "job: terminal modes not restored after Ctrl-C"
+    fi
+}
+
+# ===== Geometry: resizing, the 20-line screen, terminals too small =====
+
+group_geometry() {
+    local s=geo before before_cells screen i
+    start $s 80 25 geo "$VELDOR"
+    at_menu $s || return
+    tm send-keys -t $s F6
+    wait_row $s 23 "$PROMPT_SELECT" || return
+    # a number half typed (and edited) when the terminal changes size stays
+    tm send-keys -t $s F1 && wait_for $s "を入力  ?" && tm send-keys -t $s -l 0.25 && tm send-keys -t $s BSpace
+    wait_for $s "        管内径（ｍ）を入力  ? 0.2"
+    tm resize-window -t $s -x 90 -y 28
+    wait_for $s "        管内径（ｍ）を入力  ? 0.2" && wait_row $s 25 "1管径↵  2流量↵  3       4       5延長↵  6       7計算↵  8消去↵  9印刷↵  10終了↵"
+    tm resize-window -t $s -x 80 -y 25
+    tm send-keys -t $s Enter
+    wait_row $s 13 "        条件  [Ｆ・１]  Ｄ：管内径（ｍ）         0.2000"
+    before=$(capture $s)
+    tm capture-pane -p -e -N -t $s >"$WORK/geo.before"
+    # larger: the grid stays in the top left corner, the rest blank
+    tm resize-window -t $s -x 100 -y 30
+    for ((i = 0; i < 200; i++)); do
+        [[ $(tm display-message -p -t $s '#{pane_width}x#{pane_height}') == 100x30 &&
+            $(capture $s | head -25) == "$before" ]] && break
+        sleep 0.05
+    done
+    screen=$(capture $s)
+    [[ $(head -25 <<<"$screen") == "$before" ]] || { fail "100 x 30: the screen is not the same:"; diff <(echo "$before") <(head -25 <<<"$screen") | sed 's/^/    | /'; }
+    [[ -z $(sed -n '26,30p' <<<"$screen" | tr -d ' \n') ]] || fail "100 x 30: text below the grid"
+    snap $s
+    read -r bad where <<<"$(grid $s bg 1 25 81 100 default)"
+    ((bad == 0)) || fail "100 x 30: $bad cells right of the grid are painted: $where"
+    # smaller in both ways, then back: painted again exactly
+    tm resize-window -t $s -x 80 -y 21
+    wait_gone $s "計算キーは必ず"
+    tm resize-window -t $s -x 80 -y 25
+    for ((i = 0; i < 200; i++)); do
+        [[ $(tm capture-pane -p -e -N -t $s) == "$(cat "$WORK/geo.before")" ]] && break
+        sleep 0.05
+    done
+    [[ $(tm capture-pane -p -e -N -t $s) == "$(cat "$WORK/geo.before")" ]] ||
+        { fail "after growing and shrinking the screen or its colours differ:"; diff <(echo "$before") <(capture $s) | sed 's/^/    | /'; }
+    # and still driven
+    tm send-keys -t $s F10
+    at_menu $s && tm send-keys -t $s F10
+    check_restored $s geo 0 "after the resizes"
+
+    # the 20-line screen on 20, 22 and 24 lines
+    local y
+    for y in 20 24; do
+        start "l$y" 80 $y "l$y" "$VELDOR"
+        wait_row "l$y" 20 "$MENU_LABELS" && wait_row "l$y" 19 "    10キー・ファンクションキーより選択してください。?"
+        tm send-keys -t "l$y" F10
+        check_restored "l$y" "l$y" 0 "after the 20-line screen on $y lines"
+    done
+    s=l22
+    start $s 80 22 l22 "$VELDOR"
+    wait_row $s 20 "$MENU_LABELS" || return
+    tm send-keys -t $s F1
+    wait_row $s 19 "$PROMPT_SELECT" || return
+    wait_row $s 20 "$FLOW_LABELS"
+    tm send-keys -t $s F1
+    wait_row $s 19 "        管径Ｄ（ｍ）を入力  ?" && wait_row $s 20 "$FLOW_LABELS"
+    [[ -z $(capture $s | sed -n '21,22p' | tr -d ' \n') ]] || fail "20-line screen: text below the label line"
+    tm send-keys -t $s C-t
+    wait_row $s 20 ""
+    tm send-keys -t $s C-t
+    wait_row $s 20 "$FLOW_LABELS"
+    tm send-keys -t $s -l 0.3
+    tm send-keys -t $s Enter
+    wait_row $s 11 "        [Ｆ・１]  Ｄ：管内径（ｍ）          0.3000"
+    tm send-keys -t $s F10
+    wait_row $s 20 "$MENU_LABELS" || return
+    # mirtas on the 20-line screen: its table scrolls, the labels stay
+    tm send-keys -t $s F8 && wait_row $s 19 "$PROMPT_SELECT" && tm send-keys -t $s F5
+    if wait_for $s "Ｍａｎｎｉｎｇ及びＫｕｔｔｅｒ式" && wait_row $s 20 "$MIRTAS_LABELS"; then
+        tm send-keys -t $s F1 && wait_for $s "を入力  ?" && tm send-keys -t $s -l 0.3 && tm send-keys -t $s Enter
+        wait_for $s "       0.3000"
+        tm send-keys -t $s F6 && wait_for $s "粗度係数（ｎ）を入力  ?" && tm send-keys -t $s -l 0.013 && tm send-keys -t $s Enter
+        wait_for $s "粗度係数               0.0130"
+        tm send-keys -t $s F7 && wait_for $s "Ｋｕｔｔｅｒ公式か）?" && tm send-keys -t $s F1
+        if wait_for $s "    なにか、キーを押してください。"; then
+            wait_row $s 20 "$SHOW_LABELS"
+            wait_row $s 18 "    なにか、キーを押してください。"
+            wait_row $s 17 "        0.3000    0.0130     0.0050        0.9673        0.0684"
+            [[ -z $(capture $s | sed -n '21,22p' | tr -d ' \n') ]] || fail "20-line mirtas: text below the label line"
+            tm send-keys -t $s -l x
+        fi
+        wait_row $s 20 "$MIRTAS_LABELS"
+        tm send-keys -t $s F10
+        wait_row $s 20 "$MENU_LABELS" && tm send-keys -t $s F10
+    fi
+    check_restored $s l22 0 "after the 20-line screen"
+
+    # too small: refused with status 2 and one line, the terminal untouched
+    local spec prog x tag name
+    for spec in "veldor|80|19" "veldor|79|25" "mirtas|60|40"; do
+        IFS='|' read -r name x y <<<"$spec"
+        prog=$VELDOR
+        [[ $name == mirtas ]] && prog=$MIRTAS
+        tag="small$name$x$y"
+        start "$tag" "$x" "$y" "$tag" "$prog"
+        check_restored "$tag" "$tag" 2 "$name on $x x $y" || continue
+        screen=$(tm capture-pane -p -J -t "$tag" | sed 's/ *$//')  # the message joined where it wrapped
+        local want
+        want=$(printf 'BEFORE %s\n%s: the terminal is %s columns by %s lines; at least 80 columns and 20 lines are needed\nrc=2\nPROMPT$' "$tag" "${name^^}" "$x" "$y")
+        [[ $(head -4 <<<"$screen") == "$want" && -z $(tail -n +5 <<<"$screen" | tr -d ' \n') ]] ||
+            { fail "$name on $x x $y: the terminal does not show just the refusal:"; show_pane "$tag"; }
+    done
+}
+
+# ===== Running the groups =====
+
+declare -A PIDS
+start_time=$SECONDS
+for g in "${GROUP_NAMES[@]}"; do
+    (
+        SOCK="vsuite-$RUN_ID-$g"
+        FAILURES=0
+        "group_$g"
+        exit $((FAILURES > 0 ? 1 : 0))
+    ) >"$WORK/$g.log" 2>&1 &
+    PIDS[$g]=$!
+done
+
+passed=0
+failed=0
+for g in "${GROUP_NAMES[@]}"; do
+    if wait "${PIDS[$g]}" && ! grep -q '^FAIL' "$WORK/$g.log"; then
+        passed=$((passed + 1))
+        echo "ok   $g"
+    else
+        failed=$((failed + 1))
+        echo "FAIL $g"
+    fi
+    sed 's/^/     /' "$WORK/$g.log"
+done
+echo "terminal suite ($((SECONDS - start_time)) s): $passed groups passed, $failed failed"
+echo "groups: $passed passed, $failed failed"
+((failed == 0))
