@@ -1,8 +1,12 @@
 #include "console/using_format.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/error.h"
 #include "console/sjis.h"
@@ -14,115 +18,243 @@ namespace {
 constexpr int kLongestField = 24;
 
 // ===== Decimal digits =====
-// A magnitude as 0.d1d2... x 10^E, the digits without trailing zeros.
-struct Decimal {
-    std::string digits;  // empty for 0
-    int exponent = 0;
-};
+// The 16-digit expansion is worked out in integers: a float is m x 2^e with
+// m below 2^24, so m x 2^e x 10^q, scaled to 16 digits before the point, is
+// exact in 128 bits for every float from about 1e-29 up. Smaller ones (the
+// product would need more bits) are rare enough to be left to the C library.
 
-// The exact binary value written to 16 significant digits.
-Decimal expand(double magnitude) {
-    Decimal d;
-    if (magnitude == 0.0) return d;
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::uint64_t kTen15 = 1'000'000'000'000'000ULL;
+constexpr std::uint64_t kTen16 = 10 * kTen15;
+
+// 5^q for the scale factors 10^q = 5^q x 2^q: m x 5^q stays below 2^128
+// for m below 2^24 as long as q is at most 44.
+constexpr int kLargestScale = 44;
+constexpr auto kPowersOf5 = [] {
+    std::array<Wide, kLargestScale + 1> t{};
+    t[0] = 1;
+    for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 5;
+    return t;
+}();
+
+// 10^q for dividing large floats down: the largest float is below 10^39, so
+// at most 10^23 takes it to 16 digits.
+constexpr int kLargestDivisor = 23;
+constexpr auto kPowersOf10 = [] {
+    std::array<Wide, kLargestDivisor + 1> t{};
+    t[0] = 1;
+    for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+    return t;
+}();
+
+// floor(m x 2^e x 10^q) in `whole`, and whether the fraction dropped rounds
+// it up: above one half, or exactly one half and whole odd (half to even,
+// as "%.15e" rounds). False when the product does not fit in 128 bits.
+bool scaled(std::uint32_t m, int e, int q, Wide& whole, bool& up) {
+    if (q < 0) {
+        // Only floats of 10^16 and more: integers, m x 2^e with e above 30.
+        if (e < 0 || -q > kLargestDivisor) return false;
+        const Wide n = static_cast<Wide>(m) << e;
+        const Wide divisor = kPowersOf10[static_cast<std::size_t>(-q)];
+        whole = n / divisor;
+        const Wide rest = n % divisor;
+        const Wide half = divisor / 2;
+        up = rest > half || (rest == half && (whole & 1) != 0);
+        return true;
+    }
+    if (q > kLargestScale) return false;
+    const Wide n = static_cast<Wide>(m) * kPowersOf5[static_cast<std::size_t>(q)];
+    const int shift = e + q;  // the 2^q of 10^q joins 2^e
+    if (shift >= 0) {
+        if (shift > 63 || (n >> (127 - shift)) != 0) return false;
+        whole = n << shift;
+        up = false;
+        return true;
+    }
+    const int drop = -shift;
+    if (drop > 127) return false;
+    whole = n >> drop;
+    const Wide rest = n & ((static_cast<Wide>(1) << drop) - 1);
+    const Wide half = static_cast<Wide>(1) << (drop - 1);
+    up = rest > half || (rest == half && (whole & 1) != 0);
+    return true;
+}
+
+// The expansion by the C library's own conversion.
+DecimalDigits expand_by_printf(double magnitude) {
+    DecimalDigits d;
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.15e", magnitude);
     // buf: d.ddddddddddddddde[+-]XX
-    d.digits += buf[0];
-    const char* p = buf + 2;
-    while (*p != 'e') d.digits += *p++;
-    d.exponent = std::atoi(p + 1) + 1;
-    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    d.digits[d.count++] = buf[0];
+    for (const char* p = buf + 2; *p != 'e'; ++p) d.digits[d.count++] = *p;
+    d.exponent = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+    while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
     return d;
 }
+
+}  // namespace
+
+DecimalDigits decimal_digits(float value) {
+    const float magnitude = std::fabs(value);
+    // No infinity or NaN leaves the checked arithmetic; were one given, it
+    // shows as 0 rather than as digits of nothing.
+    if (magnitude == 0.0f || !std::isfinite(magnitude)) return {};
+
+    const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+    const int biased = static_cast<int>(bits >> 23);
+    const std::uint32_t fraction = bits & 0x7FFFFF;
+    const std::uint32_t m = biased == 0 ? fraction : (fraction | 0x800000);
+    const int e = biased == 0 ? -149 : biased - 150;
+
+    // magnitude lies in [2^b, 2^(b+1)), so its decimal exponent floor(log10)
+    // is floor(b log10 2) or one more (78913 / 2^18 is log10 2 from below).
+    const int b = e + std::bit_width(m) - 1;
+    int q = 15 - ((b * 78913) >> 18);
+    Wide whole = 0;
+    bool up = false;
+    for (int tries = 0;; ++tries) {
+        if (tries == 3 || !scaled(m, e, q, whole, up)) return expand_by_printf(static_cast<double>(magnitude));
+        if (whole >= kTen16) {
+            --q;
+        } else if (whole < kTen15) {
+            ++q;
+        } else {
+            break;
+        }
+    }
+    auto digits = static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
+    if (digits == kTen16) {  // 9.999...95 and up carries into a 17th digit
+        digits = kTen15;
+        --q;
+    }
+
+    DecimalDigits d;
+    d.exponent = 16 - q;
+    // two halves of 8 digits: 32-bit divisions are the cheaper ones
+    auto high = static_cast<std::uint32_t>(digits / 100000000);
+    auto low = static_cast<std::uint32_t>(digits % 100000000);
+    for (int i = 7; i >= 0; --i) {
+        d.digits[i] = static_cast<char>('0' + high % 10);
+        d.digits[i + 8] = static_cast<char>('0' + low % 10);
+        high /= 10;
+        low /= 10;
+    }
+    d.count = 16;
+    while (d.digits[d.count - 1] == '0') --d.count;
+    return d;
+}
+
+namespace {
 
 // Keeps the first `keep` digits, rounding half up on the first dropped one.
 // With keep 0 only a first digit of 5 or more survives, as one unit.
-Decimal round_to(Decimal d, int keep) {
-    if (d.digits.empty()) return d;
+DecimalDigits round_to(const DecimalDigits& d, int keep) {
+    if (d.count == 0) return d;
+    DecimalDigits r;
     if (keep <= 0) {
-        if (keep == 0 && d.digits[0] >= '5') return {"1", d.exponent + 1};
-        return {};
-    }
-    if (static_cast<int>(d.digits.size()) <= keep) return d;
-    const bool up = d.digits[static_cast<std::size_t>(keep)] >= '5';
-    d.digits.resize(static_cast<std::size_t>(keep));
-    if (up) {
-        int i = keep - 1;
-        while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9') d.digits[static_cast<std::size_t>(i--)] = '0';
-        if (i < 0) {
-            d.digits.insert(d.digits.begin(), '1');
-            ++d.exponent;
-        } else {
-            ++d.digits[static_cast<std::size_t>(i)];
+        if (keep == 0 && d.digits[0] >= '5') {
+            r.digits[0] = '1';
+            r.count = 1;
+            r.exponent = d.exponent + 1;
         }
+        return r;
     }
-    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-    if (d.digits.empty()) d.exponent = 0;
-    return d;
+    if (d.count <= keep) return d;
+    r = d;
+    r.count = keep;
+    if (d.digits[keep] >= '5') {
+        int i = keep - 1;
+        while (i >= 0 && r.digits[i] == '9') r.digits[i--] = '0';
+        if (i < 0) {
+            // all nines: one unit more, a single digit in front
+            r.digits[0] = '1';
+            r.count = 1;
+            ++r.exponent;
+            return r;
+        }
+        ++r.digits[i];
+    }
+    while (r.count > 0 && r.digits[r.count - 1] == '0') --r.count;
+    if (r.count == 0) r.exponent = 0;
+    return r;
 }
 
-// Digit k (0-based) of the expansion, 0 beyond its end or before its start.
-char digit_at(const Decimal& d, int k) {
-    if (k < 0 || k >= static_cast<int>(d.digits.size())) return '0';
-    return d.digits[static_cast<std::size_t>(k)];
+// Digits from..from+count-1 of the expansion: zeros before its start, its
+// own digits, zeros beyond its end.
+void append_digits(std::string& out, const DecimalDigits& d, int from, int count) {
+    const int end = from + count;
+    int k = from;
+    if (k < end && k < 0) {
+        const int zeros = std::min(end, 0) - k;
+        out.append(static_cast<std::size_t>(zeros), '0');
+        k += zeros;
+    }
+    if (k < end && k < d.count) {
+        const int own = std::min(end, d.count) - k;
+        out.append(d.digits + k, static_cast<std::size_t>(own));
+        k += own;
+    }
+    if (k < end) out.append(static_cast<std::size_t>(end - k), '0');
 }
 
-std::string two_digits(int x) {
-    std::string s;
-    if (x >= 100) s += static_cast<char>('0' + x / 100);
-    s += static_cast<char>('0' + (x / 10) % 10);
-    s += static_cast<char>('0' + x % 10);
-    return s;
+void append_exponent(std::string& out, int x) {
+    out += 'E';
+    out += x < 0 ? '-' : '+';
+    x = std::abs(x);
+    if (x >= 100) out += static_cast<char>('0' + x / 100);
+    out += static_cast<char>('0' + (x / 10) % 10);
+    out += static_cast<char>('0' + x % 10);
+}
+
+// One value into one field, appended to out.
+void append_field(std::string& out, float value, int P, int F, bool has_point) {
+    const bool negative = value < 0.0f;
+    const DecimalDigits exact = decimal_digits(value);
+    const DecimalDigits r = round_to(exact, exact.exponent + F);
+    const int n = r.count == 0 ? 0 : std::max(0, r.exponent);
+    const int sign = negative ? 1 : 0;
+
+    if (n + sign <= P) {
+        int blanks = P - n - sign;
+        const bool zero = n == 0 && blanks >= 1;
+        if (zero) --blanks;
+        out.append(static_cast<std::size_t>(blanks), ' ');
+        if (negative) out += '-';
+        if (zero) out += '0';
+        append_digits(out, r, 0, n);
+    } else if (n + sign - P <= 4) {
+        out += '%';
+        if (negative) out += '-';
+        append_digits(out, r, 0, n);
+    } else {
+        // Exponential form: one integer position is kept for the sign.
+        int m = P - 1;
+        if (m + F == 0) m = 1;
+        const DecimalDigits e = round_to(exact, m + F);
+        out += '%';
+        out.append(static_cast<std::size_t>(std::max(0, P - m - sign)), ' ');
+        if (negative) out += '-';
+        append_digits(out, e, 0, m);
+        if (has_point) {
+            out += '.';
+            append_digits(out, e, m, F);
+        }
+        append_exponent(out, e.exponent - m);
+        return;
+    }
+    if (has_point) {
+        out += '.';
+        append_digits(out, r, r.exponent, F);
+    }
 }
 
 }  // namespace
 
 std::string format_field(float value, int P, int F, bool has_point) {
-    const bool negative = value < 0.0f;
-    const Decimal exact = expand(std::fabs(static_cast<double>(value)));
-    const Decimal r = round_to(exact, exact.exponent + F);
-    const int n = r.digits.empty() ? 0 : std::max(0, r.exponent);
-    const int sign = negative ? 1 : 0;
-
-    std::string integer;
-    for (int k = 0; k < n; ++k) integer += digit_at(r, k);
-    std::string fraction;
-    if (has_point) {
-        fraction += '.';
-        for (int j = 0; j < F; ++j) fraction += digit_at(r, r.exponent + j);
-    }
-
-    if (n + sign <= P) {
-        int blanks = P - n - sign;
-        bool zero = false;
-        if (n == 0 && blanks >= 1) {
-            --blanks;
-            zero = true;
-        }
-        std::string out(static_cast<std::size_t>(blanks), ' ');
-        if (negative) out += '-';
-        out += zero ? std::string("0") : integer;
-        return out + fraction;
-    }
-    if (n + sign - P <= 4) {
-        return std::string("%") + (negative ? "-" : "") + integer + fraction;
-    }
-    // Exponential form: one integer position is kept for the sign.
-    int m = P - 1;
-    if (m + F == 0) m = 1;
-    const Decimal e = round_to(exact, m + F);
-    const int x = e.exponent - m;
-    std::string out = "%";
-    out.append(static_cast<std::size_t>(std::max(0, P - m - sign)), ' ');
-    if (negative) out += '-';
-    for (int k = 0; k < m; ++k) out += digit_at(e, k);
-    if (has_point) {
-        out += '.';
-        for (int j = 0; j < F; ++j) out += digit_at(e, m + j);
-    }
-    out += 'E';
-    out += x < 0 ? '-' : '+';
-    out += two_digits(std::abs(x));
+    std::string out;
+    append_field(out, value, P, F, has_point);
     return out;
 }
 
@@ -162,28 +294,34 @@ bool field_at(std::string_view image, std::size_t i, Field& f) {
     return false;
 }
 
-// Copies literal text from `pos` to the next field (or the end) into out.
-// Returns whether a field was found; pos ends at the field or at the end.
+// Copies literal text from `pos` to the next field (or the end) into out,
+// in one piece. Returns whether a field was found; pos ends at the field or
+// at the end.
 bool copy_literal(std::string_view image, std::size_t& pos, std::string& out, Field& f) {
+    const std::size_t from = pos;
+    bool found = false;
     while (pos < image.size()) {
         const auto b = static_cast<unsigned char>(image[pos]);
         if (sjis::is_lead(b)) {
-            // a full-width character is literal and never taken apart
-            out += image.substr(pos, std::min<std::size_t>(2, image.size() - pos));
-            pos += 2;
+            pos += 2;  // a full-width character is literal and never taken apart
             continue;
         }
-        if (field_at(image, pos, f)) return true;
-        out += image[pos++];
+        if ((b == '#' || b == '.') && field_at(image, pos, f)) {
+            found = true;
+            break;
+        }
+        ++pos;
     }
-    pos = image.size();
-    return false;
+    if (pos > image.size()) pos = image.size();  // a lead byte at the very end
+    out.append(image.substr(from, pos - from));
+    return found;
 }
 
 }  // namespace
 
 std::string using_format(std::string_view image, std::span<const Single> values) {
     std::string out;
+    out.reserve(image.size() + 8 * values.size());
     std::size_t pos = 0;
     Field f{};
     for (const Single v : values) {
@@ -192,7 +330,7 @@ std::string using_format(std::string_view image, std::span<const Single> values)
             if (!copy_literal(image, pos, out, f)) throw Error{err::kBadArgument};  // no field at all
         }
         if (f.P + f.F + (f.point ? 1 : 0) > kLongestField) throw Error{err::kBadArgument};
-        out += format_field(v.value(), f.P, f.F, f.point);
+        append_field(out, v.value(), f.P, f.F, f.point);
         pos = f.end;
     }
     copy_literal(image, pos, out, f);

@@ -26,4 +26,15 @@ inline std::string using_format(std::string_view image, std::initializer_list<Si
 // with or without a point.
 std::string format_field(float value, int integer_positions, int decimals, bool has_point);
 
+// The digits every field is rounded from: the exact value of |value| to 16
+// significant digits, rounded half to even exactly as the C library's
+// "%.15e" of the widened double, as 0.d1d2...d(count) x 10^exponent without
+// trailing zeros (count 0 for 0).
+struct DecimalDigits {
+    char digits[16] = {};
+    int count = 0;
+    int exponent = 0;
+};
+DecimalDigits decimal_digits(float value);
+
 }  // namespace veldor
