@@ -6,7 +6,6 @@
 // keys, guards, writes one row per gradient and waits for any key; the
 // loop of the input screen then draws it again, which also gives the keys
 // back their own strings.
-#include <array>
 #include <optional>
 
 #include "calc_screen/pipe_formulas.h"
@@ -90,21 +89,14 @@ void write_heading(Target& out, Method m) {
     out.put_line(sjis::lit(m == Method::Manning ? kManningHeading : kKutterHeading));
 }
 
-// One row: D, n and the row's I, V, Q.
-struct Row {
-    Single D, n, I, V, Q;
-};
-
-template <typename Target>
-void write_row(Target& out, const Row& r) {
-    out.put_field_line(sjis::lit(kRow), {r.D, r.n, r.I, r.V, r.Q});
-}
-
 // The row loop. The first row's gradient is I0 + p, not I0; a count of 2.5
-// gives rows 1 and 2, a count of 0 or below none. A row that fails raises
-// its error before it is handed on, so the rows before it stay written.
-template <typename Rows>
-void row_loop(Method m, Values& v, Rows& rows) {
+// gives rows 1 and 2, a count of 0 or below none. Each row is written as
+// soon as it is computed, so a row that fails leaves the rows before it on
+// the screen or on paper. On the screen the rows scroll and there is no
+// paging: of a long table only the last rows stay in view.
+template <typename Target>
+void row_loop(Method m, Values& v, Target& out) {
+    const std::string& image = sjis::lit(kRow);
     v[limit] = v[k];
     for (v[j] = 1.0f; v[j] <= v[limit]; v[j] = v[j] + 1.0f) {
         v[I] = v[I0] + (v[j] * v[p]);
@@ -118,46 +110,9 @@ void row_loop(Method m, Values& v, Rows& rows) {
             v[V] = t.V;
         }
         v[Q] = full_pipe_flow(v[D], v[V]);
-        rows.add({v[D], v[n], v[I], v[V], v[Q]});
+        out.put_field_line(image, {v[D], v[n], v[I], v[V], v[Q]});
     }
 }
-
-// On paper every row is printed as it comes.
-struct PrintedRows {
-    Printer& printer;
-    void add(const Row& r) { write_row(printer, r); }
-};
-
-// On the screen the rows scroll and there is no paging: of a long table
-// only the rows written last stay in view. Every row is still computed, in
-// order, so a failing row ends the program at its place; but only the last
-// rows, as many as the text window has lines above the cursor, are kept and
-// written when the loop ends or fails. Each row starts at column 1 and
-// takes one line or two, so the window ends up exactly as if every row had
-// been written, and ten million rows take a second instead of over a minute
-// of formatting lines that scroll away unseen.
-class ScreenRows {
-public:
-    explicit ScreenRows(Console& con)
-        : con_(con), kept_(static_cast<std::size_t>(con.screen().text_rows() - 1)) {}
-
-    void add(const Row& r) {
-        ring_[count_ % kept_] = r;
-        ++count_;
-    }
-
-    void write() {
-        const std::size_t first = count_ > kept_ ? count_ - kept_ : 0;
-        for (std::size_t i = first; i < count_; ++i) write_row(con_, ring_[i % kept_]);
-        count_ = 0;
-    }
-
-private:
-    Console& con_;
-    std::size_t kept_;
-    std::array<Row, 24> ring_{};
-    std::size_t count_ = 0;
-};
 
 // The wait after a table, on the screen in both cases. A function key
 // gives only its first byte here; the rest is typed into the next prompt.
@@ -176,14 +131,7 @@ void screen_table(Console& con, const CalcScreen&, Values& v) {
     if (!m || !guards_pass(con, *m, v)) return;
     con.set_colour(3);
     write_heading(con, *m);
-    ScreenRows rows(con);
-    try {
-        row_loop(*m, v, rows);
-    } catch (const Error&) {
-        rows.write();  // the rows before the failing one, above the error report
-        throw;
-    }
-    rows.write();
+    row_loop(*m, v, con);
     wait_for_key(con);
 }
 
@@ -194,8 +142,7 @@ void printed_table(Console& con, const CalcScreen&, Values& v) {
     Printer& printer = con.printer();
     printer.put_line();
     write_heading(printer, *m);
-    PrintedRows rows{printer};
-    row_loop(*m, v, rows);
+    row_loop(*m, v, printer);
     wait_for_key(con);
 }
 
