@@ -96,15 +96,27 @@ Key KeyDecoder::decode_escape(ByteSource& source) {
         seq += static_cast<char>(c);
     }
     // Not a function key. A control sequence of another key (cursor keys
-    // and the like) is read to its final byte and gives no character.
+    // and the like) is read to its final byte and gives no character. A
+    // byte that no sequence holds (a control such as a line end, the Esc of
+    // the next key, a byte above 0x7E) ends a sequence cut short and is
+    // left for the next key.
     if (seq.size() >= 2 && (seq[1] == '[' || seq[1] == 'O')) {
         const char intro = seq[1];
         auto final_byte = [](unsigned char c) { return c >= 0x40 && c <= 0x7E; };
+        auto foreign = [](unsigned char c) { return c < 0x20 || c > 0x7E; };
+        if (seq.size() >= 3 && foreign(static_cast<unsigned char>(seq.back()))) {
+            back_.push_back(static_cast<unsigned char>(seq.back()));
+            return Key::no_char(static_cast<unsigned char>(intro));
+        }
         if (seq.size() >= 3 && (intro == 'O' || final_byte(static_cast<unsigned char>(seq.back()))))
             return Key::no_char(static_cast<unsigned char>(seq.back()));
         while (seq.size() < kLongestSequence) {
             const int c = get(source, true);
             if (c < 0) break;
+            if (foreign(static_cast<unsigned char>(c))) {
+                back_.push_back(static_cast<unsigned char>(c));
+                break;
+            }
             seq += static_cast<char>(c);
             if (final_byte(static_cast<unsigned char>(c)) && seq.size() >= 3) break;
         }

@@ -1,0 +1,221 @@
+// The input byte decoder over arbitrary bytes.
+//
+// The first byte chooses one of two runs:
+// - raw: the rest is decoded as it is, after up to three extra function-key
+//   sequences (as a terminal description gives them) taken from the input.
+//   Every key must be well formed: a character is one byte or a lead and a
+//   trail byte of a character of the screen's set, a function key is 1-10,
+//   and the input is used up, never read in a loop;
+// - tokens: the rest is a list of keys, written out as the bytes a terminal
+//   or a script sends for them (the several forms of each function key,
+//   both line ends, UTF-8 characters, cursor keys, stray and cut bytes,
+//   control sequences cut short by the next key).
+//   Decoding the bytes must give back the same keys.
+#include <vector>
+
+#include "console/key_decoder.h"
+#include "console/sjis.h"
+#include "fuzz_check.h"
+
+using veldor::Key;
+using veldor::KeyKind;
+
+namespace {
+
+class DataSource : public veldor::ByteSource {
+public:
+    explicit DataSource(std::string_view bytes) : bytes_(bytes) {}
+    int next(bool) override {
+        if (pos_ >= bytes_.size()) {
+            ++reads_past_end_;
+            return -1;
+        }
+        return static_cast<unsigned char>(bytes_[pos_++]);
+    }
+    std::size_t pos() const { return pos_; }
+    std::size_t size() const { return bytes_.size(); }
+    int reads_past_end() const { return reads_past_end_; }
+
+private:
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+    int reads_past_end_ = 0;
+};
+
+void check_key(const Key& k) {
+    switch (k.kind) {
+        case KeyKind::Char: {
+            FUZZ_CHECK(k.bytes.size() == 1 || k.bytes.size() == 2, "a character key is one or two bytes");
+            const auto b0 = static_cast<unsigned char>(k.bytes[0]);
+            if (k.bytes.size() == 1) {
+                FUZZ_CHECK(b0 < 0x80 || (b0 >= 0xA1 && b0 <= 0xDF), "a one-byte character is ASCII or half-width kana");
+            } else {
+                const auto b1 = static_cast<unsigned char>(k.bytes[1]);
+                FUZZ_CHECK(fuzz::lead_byte(b0), "a two-byte character starts with a lead byte");
+                FUZZ_CHECK(b1 >= 0x40 && b1 <= 0xFC && b1 != 0x7F, "a two-byte character ends with a trail byte");
+                FUZZ_CHECK(veldor::sjis::to_unicode(b0, b1) != 0, "a two-byte character is one of the screen's set");
+            }
+            break;
+        }
+        case KeyKind::Function: FUZZ_CHECK(k.number >= 1 && k.number <= 10, "function keys are 1 to 10"); break;
+        default: break;
+    }
+}
+
+// Decodes everything; returns the keys without the final End.
+std::vector<Key> decode_all(veldor::KeyDecoder& decoder, DataSource& source) {
+    std::vector<Key> keys;
+    for (;;) {
+        Key k = decoder.decode(source);
+        check_key(k);
+        if (k.kind == KeyKind::End) break;
+        keys.push_back(std::move(k));
+        // Every key takes at least one byte of the input.
+        FUZZ_CHECK(keys.size() <= source.size(), "every key uses at least one byte");
+    }
+    FUZZ_CHECK(source.pos() == source.size(), "the input is used up before the end is reported");
+    FUZZ_CHECK(decoder.decode(source).kind == KeyKind::End, "the end stays the end");
+    FUZZ_CHECK(source.reads_past_end() <= 3 * static_cast<int>(keys.size() + 2), "the end is not read in a loop");
+    return keys;
+}
+
+void raw(fuzz::Input& in) {
+    std::vector<std::pair<std::string, int>> extra;
+    const int count = in.byte() % 4;
+    for (int i = 0; i < count; ++i) {
+        std::string seq = in.bytes(8);
+        const int key = in.byte() % 12;  // 0 and 11 must be ignored
+        extra.emplace_back(std::move(seq), key);
+    }
+    const std::string bytes = in.rest();
+    veldor::KeyDecoder decoder(extra);
+    DataSource source(bytes);
+    decode_all(decoder, source);
+}
+
+// ----- tokens -----
+
+struct Expected {
+    KeyKind kind;
+    std::string bytes;  // for Char
+    int number = 0;     // for Function
+};
+
+void tokens(fuzz::Input& in) {
+    std::string bytes;
+    std::vector<Expected> expected;
+    bool cut_lead = false;  // the last token was a UTF-8 character cut short
+    bool cut_csi = false;   // the last token was a control sequence cut short
+    while (!in.empty()) {
+        const std::uint8_t t = in.byte();
+        const std::uint8_t arg = in.byte();
+        const int choice = t % 13;
+        // After a cut character, a continuation byte would complete it;
+        // after a cut control sequence, a printable ASCII byte would go on
+        // with it.
+        if (cut_lead && choice == 10) continue;
+        if (cut_csi && (choice == 4 || choice == 5)) continue;
+        const bool was_cut = cut_lead;
+        const bool was_cut_csi = cut_csi;
+        const std::size_t before = bytes.size();
+        cut_lead = false;
+        cut_csi = false;
+        switch (choice) {
+            case 0: {  // a function key, in one of its forms
+                const int n = arg % 10 + 1;
+                static const char* const xterm[] = {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS", "\x1b[15~",
+                                                    "\x1b[17~", "\x1b[18~", "\x1b[19~", "\x1b[20~", "\x1b[21~"};
+                const int form = (arg / 10) % 3;
+                if (form == 0) bytes += xterm[n - 1];
+                else if (form == 1 && n <= 4) bytes += "\x1b[1" + std::to_string(n) + "~";
+                else bytes += std::string("\x1b") + static_cast<char>('0' + n % 10);
+                expected.push_back({KeyKind::Function, {}, n});
+                break;
+            }
+            case 1:  // Enter: LF or CR LF (a lone CR is left to the raw run)
+                bytes += (arg & 1) ? "\r\n" : "\n";
+                expected.push_back({KeyKind::Enter, {}, 0});
+                break;
+            case 2:
+                bytes += (arg & 1) ? '\x08' : '\x7f';
+                expected.push_back({KeyKind::Backspace, {}, 0});
+                break;
+            case 3:
+                bytes += '\x14';
+                expected.push_back({KeyKind::CtrlT, {}, 0});
+                break;
+            case 4:
+            case 5: {  // a printable ASCII character
+                const char c = static_cast<char>(0x20 + arg % 95);
+                bytes += c;
+                expected.push_back({KeyKind::Char, std::string(1, c)});
+                break;
+            }
+            case 6: {  // a character of the screen's set, typed as UTF-8
+                const int row = arg % 60;  // 0x81-0x9F, then 0xE0-0xFC
+                const auto lead = static_cast<unsigned char>(row < 31 ? 0x81 + row : 0xE0 + (row - 31));
+                const auto trail = static_cast<unsigned char>(0x40 + in.byte() % 0xBD);
+                const char32_t cp = veldor::sjis::to_unicode(lead, trail);
+                if (cp == 0) break;
+                veldor::sjis::append_utf8(bytes, cp);
+                const std::uint16_t code = veldor::sjis::from_unicode(cp);
+                std::string sj = code < 0x100 ? std::string(1, static_cast<char>(code))
+                                              : std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+                expected.push_back({KeyKind::Char, sj});
+                break;
+            }
+            case 7: {  // a cursor key or another key with no character
+                static const char* const keys[] = {"\x1b[A", "\x1b[1;5C", "\x1bOH", "\x1b[3~", "\x1b[200~", "\x1b[Z"};
+                bytes += keys[arg % 6];
+                expected.push_back({KeyKind::NoChar, {}, 0});
+                break;
+            }
+            case 8:  // a lone Esc, then a letter that starts no sequence
+                bytes += "\x1bz";
+                expected.push_back({KeyKind::NoChar, {}, 0});
+                expected.push_back({KeyKind::Char, "z"});
+                break;
+            case 9: {  // a UTF-8 character cut short: it types nothing
+                bytes += (arg & 1) ? "\xe3\x81" : "\xe3";
+                cut_lead = true;
+                break;
+            }
+            case 10:  // a stray continuation byte: it types nothing
+                bytes += static_cast<char>(0x80 + arg % 0x40);
+                break;
+            case 11: {  // a character with no code in the screen's set
+                bytes += "\xc3\xa9";  // e with acute accent
+                break;
+            }
+            case 12: {  // Esc [ or Esc O cut short by a control byte, Esc or a non-ASCII byte
+                static const char* const cut[] = {"\x1b[", "\x1bO", "\x1b[1", "\x1b[2;"};
+                bytes += cut[arg % 4];
+                expected.push_back({KeyKind::NoChar, {}, 0});
+                cut_csi = true;
+                break;
+            }
+        }
+        if (bytes.size() == before) {  // nothing written
+            cut_lead = was_cut;
+            cut_csi = was_cut_csi;
+        }
+    }
+    veldor::KeyDecoder decoder;
+    DataSource source(bytes);
+    const std::vector<Key> got = decode_all(decoder, source);
+    FUZZ_CHECK(got.size() == expected.size(), "the keys written out decode to as many keys");
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        FUZZ_CHECK(got[i].kind == expected[i].kind, "each key decodes to its kind");
+        if (got[i].kind == KeyKind::Char) FUZZ_CHECK(got[i].bytes == expected[i].bytes, "each character decodes to its bytes");
+        if (got[i].kind == KeyKind::Function) FUZZ_CHECK(got[i].number == expected[i].number, "each function key decodes to its number");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::Input in(data, size);
+    if (in.byte() & 1) tokens(in);
+    else raw(in);
+    return 0;
+}

@@ -1,0 +1,264 @@
+// Faults end to end, through the headless mode: printers that cannot be
+// opened, fill up or go away, the printer's encodings and commands, and bad
+// bytes on the keyboard. The flow screen (main menu "1", key 9 prints) is
+// the printing screen throughout.
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "e2e_support.h"
+
+using veldor::e2e::fkey;
+using veldor::e2e::lines_of;
+using veldor::e2e::Options;
+using Result = veldor::e2e::Run;  // "Run" is a member of every test
+using veldor::e2e::run;
+using veldor::e2e::scratch_dir;
+
+namespace {
+
+const std::string kFlow = "1\n";
+const std::string kPrint = fkey(9);
+const std::string kLocation = "[No line number]  module=VELDOR   at address ";
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// The flow screen's printed block with every value 0, printed once to the
+// default printer file.
+const std::string& one_block() {
+    static const std::string block = [] {
+        const Result r = run("veldor", kFlow + kPrint);
+        return r.status == 0 ? r.printed : std::string();
+    }();
+    return block;
+}
+
+// The run ended with the error report of `message`: the message on a line
+// of its own, the location line under it, status 1.
+void expect_report(const Result& r, const std::string& message) {
+    EXPECT_EQ(r.status, 1) << message;
+    ASSERT_FALSE(r.dumps.empty());
+    const std::vector<std::string> lines = lines_of(r.last());
+    bool found = false;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] == message) {
+            found = true;
+            EXPECT_EQ(lines[i + 1].rfind(kLocation, 0), 0u) << lines[i + 1];
+        }
+    }
+    EXPECT_TRUE(found) << "no line \"" << message << "\" in\n" << r.last();
+}
+
+// A directory holding a `veldor` that starts the built one with a file size
+// limit, the limit signal ignored or left as it is: what a full disk does to
+// a printer file, with no disk to fill. The screen dumps go through a pipe,
+// which the limit does not touch; the program's status is handed on.
+std::string limited_veldor(const std::string& ulimit_blocks, bool ignore_signal) {
+    const std::string dir = scratch_dir();
+    const std::string script = dir + "/veldor";
+    std::ofstream(script) << "#!/bin/sh\n"
+                          << (ignore_signal ? "trap '' XFSZ\n" : "")
+                          << "{ (ulimit -f " << ulimit_blocks << "; exec '" << VELDOR_BIN_DIR << "/veldor'); echo $? > .status; } | cat\n"
+                          << "exit \"$(cat .status)\"\n";
+    ::chmod(script.c_str(), 0755);
+    return dir;
+}
+
+// The capacity of a pipe on this machine.
+long pipe_capacity() {
+    int fds[2];
+    if (::pipe(fds) != 0) return 1 << 20;
+    const long n = ::fcntl(fds[0], F_GETPIPE_SZ);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return n > 0 ? n : 1 << 20;
+}
+
+std::string utf8_to_cp932(const std::string& in) {
+    iconv_t cd = ::iconv_open("CP932", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    std::string out(in.size() * 2, '\0');
+    char* ip = const_cast<char*>(in.data());
+    char* op = out.data();
+    std::size_t il = in.size();
+    std::size_t ol = out.size();
+    const std::size_t rc = ::iconv(cd, &ip, &il, &op, &ol);
+    ::iconv_close(cd);
+    if (rc == static_cast<std::size_t>(-1)) return {};
+    out.resize(out.size() - ol);
+    return out;
+}
+
+// ===== Printer faults =====
+
+TEST(PrinterFaults, TargetThatCannotBeOpenedOrTakesNothing) {
+    struct Case {
+        std::string target;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"/nonexistent/dir/file", "デバイスが準備されていません(ERR=68)"},
+        {".", "デバイスが準備されていません(ERR=68)"},  // a directory
+        {"/dev/full", "用紙がありません(ERR=27)"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run("veldor", kFlow + kPrint + kPrint, Options{.env = {{"VELDOR_PRINTER", c.target}}});
+        expect_report(r, c.message);
+    }
+}
+
+// A printer file that reaches the file size limit: error 27, and
+// everything up to the byte that did not fit is on paper.
+void expect_full_disk(bool signal_ignored) {
+    ASSERT_FALSE(one_block().empty());
+    // 128 blocks of the shell's ulimit are 64 or 128 KiB; 250 printed
+    // blocks are more than either.
+    constexpr int kPrints = 250;
+    const std::string all = repeat(one_block(), kPrints);
+    ASSERT_GT(all.size(), 128u * 1024u);
+    const Result r = run("veldor", kFlow + repeat(kPrint, kPrints),
+                         Options{.bin_dir = limited_veldor("128", signal_ignored), .env = {{"VELDOR_PRINTER", "paper.txt"}}});
+    expect_report(r, "用紙がありません(ERR=27)");
+    const std::string paper = read_file(r.dir + "/paper.txt");
+    EXPECT_GE(paper.size(), 64 * one_block().size());
+    EXPECT_LT(paper.size(), all.size());
+    EXPECT_EQ(paper, all.substr(0, paper.size()));
+}
+
+TEST(PrinterFaults, FullDiskKeepsWhatWasPrintedBefore) { expect_full_disk(true); }
+
+// The limit's signal, left to its default, would end the program at once
+// (and leave a terminal in raw mode); the fault is the printer's to report.
+TEST(PrinterFaults, FileSizeLimitIsAFullDiskNotASignal) { expect_full_disk(false); }
+
+TEST(PrinterFaults, CommandThatGoesAwayKeepsWhatItTook) {
+    ASSERT_FALSE(one_block().empty());
+    // The command takes the first 2000 bytes and ends. Enough is printed
+    // after that to fill the pipe, so the fault comes whatever the timing.
+    constexpr std::size_t kTaken = 2000;
+    const std::size_t needed = kTaken + static_cast<std::size_t>(pipe_capacity()) + 4 * one_block().size();
+    const int prints = static_cast<int>(needed / one_block().size()) + 1;
+    const Result r = run("veldor", kFlow + repeat(kPrint, prints),
+                      Options{.env = {{"VELDOR_PRINTER", "|head -c 2000 > taken.txt"}}});
+    expect_report(r, "デバイスが異常です(ERR=25)");
+    EXPECT_EQ(read_file(r.dir + "/taken.txt"), repeat(one_block(), prints).substr(0, kTaken));
+}
+
+// ===== Printer settings =====
+
+TEST(PrinterSettings, CommandReceivesEveryBlock) {
+    ASSERT_FALSE(one_block().empty());
+    const Result once = run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER", "|cat > out.txt"}}});
+    EXPECT_EQ(once.status, 0);
+    EXPECT_EQ(read_file(once.dir + "/out.txt"), one_block());
+
+    // Appended to by two runs of two prints each.
+    const std::string dir = scratch_dir();
+    const Options append{.env = {{"VELDOR_PRINTER", "|cat >> out.txt"}}, .dir = dir};
+    EXPECT_EQ(run("veldor", kFlow + kPrint + kPrint, append).status, 0);
+    EXPECT_EQ(run("veldor", kFlow + kPrint + kPrint, append).status, 0);
+    EXPECT_EQ(read_file(dir + "/out.txt"), repeat(one_block(), 4));
+}
+
+TEST(PrinterSettings, ShiftJisEncodingWritesShiftJisBytes) {
+    ASSERT_FALSE(one_block().empty());
+    const std::string sjis = utf8_to_cp932(one_block());
+    ASSERT_FALSE(sjis.empty());
+    ASSERT_NE(sjis, one_block());
+    const Result r = run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER_ENCODING", "shift_jis"}}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.printed, sjis);
+    // "Ｈ" of the heading as its two Shift-JIS bytes.
+    EXPECT_NE(r.printed.find("\x82\x67" "azen"), std::string::npos);
+}
+
+// ===== Bad bytes on the keyboard =====
+
+// Columns of a UTF-8 screen line (East Asian wide characters two); -1 when
+// the line is not valid UTF-8 or holds a control character.
+int columns(const std::string& s) {
+    int w = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const int n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        if (n < 0 || i + static_cast<std::size_t>(n) >= s.size() + (n == 0 ? 1 : 0)) return -1;
+        char32_t c = n == 0 ? b : b & (0x3F >> n);
+        for (int k = 1; k <= n; ++k) {
+            const auto t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            if ((t & 0xC0) != 0x80) return -1;
+            c = c << 6 | (t & 0x3F);
+        }
+        if (c < 0x20 || c == 0x7F) return -1;
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+                          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                          (c >= 0xFFE0 && c <= 0xFFE6);
+        w += wide ? 2 : 1;
+        i += static_cast<std::size_t>(n) + 1;
+    }
+    return w;
+}
+
+TEST(BadInput, NeitherCrashesNorCorruptsTheScreen) {
+    // The flow screen with D = 0.3, computed: the same screen whatever was
+    // typed on the way, since every pass draws it afresh.
+    const std::string to_d = fkey(1);
+    const std::string rest = "0.3\n" + fkey(7);
+    const Result clean = run("veldor", kFlow + to_d + rest);
+    ASSERT_EQ(clean.status, 0);
+    ASSERT_NE(clean.last().find("[Ｆ・１]  Ｄ：管内径（ｍ）          0.3000"), std::string::npos) << clean.last();
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"invalid UTF-8", "\xff\xfe\xc3\x28\x80\xbf\xed\xa0\x80\xf0\x9f"},
+        {"lone escapes", "\x1b\x1b\x1bz\x1b"},
+        {"a very long line", std::string(5000, 'x')},
+        {"NUL bytes", std::string("a\0b\0\0c", 6)},
+        {"Esc [ with junk", "\x1b[\x01\xff" "9Z\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13~\x1b[\x1b[" "5"},
+        {"Esc [ cut short by the line end", "\x1b["},
+        {"Esc O cut short by the line end", "\x1bO"},
+        {"characters with no code on the screen", "\xc3\xa9\xf0\x9f\x98\x80"},
+        {"other control bytes", "\x01\x02\x07\x1a\x1c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // At the main menu, at the flow screen's selection prompt and at its
+        // number prompt (where an "x" before them makes sure the line is
+        // asked again).
+        const std::string keys = c.bytes + "\n" + kFlow + c.bytes + "\n" + to_d + "x" + c.bytes + "\n" + rest;
+        const Result r = run("veldor", keys);
+        EXPECT_EQ(r.status, 0);
+        ASSERT_FALSE(r.dumps.empty());
+        EXPECT_EQ(r.last(), clean.last());
+        for (const std::string& d : r.dumps) {
+            EXPECT_EQ(std::count(d.begin(), d.end(), '\n'), 24) << d;  // 25 lines
+            for (const std::string& l : lines_of(d)) {
+                const int w = columns(l);
+                EXPECT_GE(w, 0) << l;
+                EXPECT_LE(w, 80) << l;
+            }
+        }
+    }
+}
+
+}  // namespace
