@@ -16,8 +16,14 @@ std::string line_text(const Screen& screen, int row) {
         const Cell& c = screen.cell(row, col);
         switch (c.kind) {
             case CellKind::Half:
-                if (c.b0 < 0x80) out += static_cast<char>(c.b0);
-                else sjis::append_utf8(out, sjis::to_unicode(c.b0, 0));
+                if (c.b0 < 0x80) {
+                    out += static_cast<char>(c.b0);
+                } else {
+                    // A byte with no character of its own shows as a blank,
+                    // as the terminal shows it.
+                    const char32_t cp = sjis::to_unicode(c.b0, 0);
+                    sjis::append_utf8(out, cp == 0 ? U' ' : cp);
+                }
                 break;
             case CellKind::WideLeft: {
                 const char32_t cp = sjis::to_unicode(c.b0, c.b1);

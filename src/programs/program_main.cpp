@@ -17,6 +17,9 @@ int program_main(const char* name, void (*body)(Console&)) {
     // A printer command or a dump reader that has gone away is a write
     // error to handle, not a reason to die.
     std::signal(SIGPIPE, SIG_IGN);
+    // A printer file at the size limit is a full disk (error 27), not a
+    // reason to die with the terminal in raw mode.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     std::unique_ptr<Backend> backend;
     if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
