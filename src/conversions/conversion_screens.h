@@ -32,6 +32,12 @@ constexpr CalcKey back_key() { return {kBackLabel, KeyAction::Back, nullptr, -1,
 // Key 3 of the two-condition screens: the menu's string "3" selects nothing.
 constexpr CalcKey idle_key(const char* label) { return {label, KeyAction::None}; }
 
+// The key table of a conversion screen: its keys 1 to 3, then "前画面" on
+// keys 4 to 6 and the four standard keys, the same on all ten screens.
+constexpr KeyTable conversion_keys(CalcKey key1, CalcKey key2, CalcKey key3) {
+    return {key1, key2, key3, back_key(), back_key(), back_key(), compute_key(), clear_key(), print_key(), exit_key()};
+}
+
 // Selection prompts: conversion 1, conversion 4, and all the others.
 inline constexpr const char* kPromptOr = "        番号または、ファンクションキーを選択　　";
 inline constexpr const char* kPromptAndShort = "        番号及びファンクションキーを選択　";

@@ -13,18 +13,11 @@ enum Q_ : int { d1, d2, Q1, Q2 };
 namespace flow {
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+// Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
+constexpr KeyTable kKeys = conversion_keys(
     condition_key("1", "        流量Ｑ1（ｍ3／sec）を入力  ", Q1),
     condition_key("2", "        口径ｄ1（ｍ）を入力   ", d1),
-    condition_key("3", "        口径ｄ2（ｍ）を入力    ", d2),
-    back_key(),
-    back_key(),
-    back_key(),
-    compute_key(),
-    clear_key(),
-    print_key(),
-    exit_key(),
-};
+    condition_key("3", "        口径ｄ2（ｍ）を入力    ", d2));
 
 // ----- screen -----
 constexpr Out kBody[] = {
@@ -99,18 +92,11 @@ constexpr Out kPrinted[] = {
 namespace diameter {
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+// Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
+constexpr KeyTable kKeys = conversion_keys(
     condition_key("1", "        口径ｄ1（ｍ）を入力   ", d1),
     condition_key("2", "        流量Ｑ1（ｍ3／sec）を入力  ", Q1),
-    condition_key("3", "        流量Ｑ2（ｍ3／sec）を入力  ", Q2),
-    back_key(),
-    back_key(),
-    back_key(),
-    compute_key(),
-    clear_key(),
-    print_key(),
-    exit_key(),
-};
+    condition_key("3", "        流量Ｑ2（ｍ3／sec）を入力  ", Q2));
 
 // ----- screen -----
 constexpr Out kBody[] = {

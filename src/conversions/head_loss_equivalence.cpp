@@ -13,18 +13,11 @@ enum Q_ : int { d1, d2, h1, h2 };
 namespace head_loss {
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+// Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
+constexpr KeyTable kKeys = conversion_keys(
     condition_key("1", "        損失水頭ｈ1（ｍ）を入力  ", h1),
     condition_key("2", "        口径ｄ1（ｍ）を入力  ", d1),
-    condition_key("3", "        口径ｄ2（ｍ）を入力   ", d2),
-    back_key(),
-    back_key(),
-    back_key(),
-    compute_key(),
-    clear_key(),
-    print_key(),
-    exit_key(),
-};
+    condition_key("3", "        口径ｄ2（ｍ）を入力   ", d2));
 
 // ----- screen -----
 constexpr Out kBody[] = {
@@ -100,18 +93,11 @@ constexpr Out kPrinted[] = {
 namespace diameter {
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+// Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
+constexpr KeyTable kKeys = conversion_keys(
     condition_key("1", "        口径ｄ1（ｍ）を入力   ", d1),
     condition_key("2", "        損失水頭ｈ1（ｍ）を入力  ", h1),
-    condition_key("3", "        損失水頭ｈ2（ｍ）を入力  ", h2),
-    back_key(),
-    back_key(),
-    back_key(),
-    compute_key(),
-    clear_key(),
-    print_key(),
-    exit_key(),
-};
+    condition_key("3", "        損失水頭ｈ2（ｍ）を入力  ", h2));
 
 // ----- screen -----
 // d2 has three integer digits in the result here, two on paper.

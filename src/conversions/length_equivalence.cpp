@@ -13,18 +13,11 @@ enum Q_ : int { d1, d2, L1, L2 };
 namespace length {
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+// Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
+constexpr KeyTable kKeys = conversion_keys(
     condition_key("1", "        延長Ｌ1（ｍ）を入力  ", L1),
     condition_key("2", "        管径ｄ1（ｍ）を入力  ", d1),
-    condition_key("3", "        管径ｄ2（ｍ）を入力  ", d2),
-    back_key(),
-    back_key(),
-    back_key(),
-    compute_key(),
-    clear_key(),
-    print_key(),
-    exit_key(),
-};
+    condition_key("3", "        管径ｄ2（ｍ）を入力  ", d2));
 
 // ----- screen -----
 constexpr Out kBody[] = {
@@ -99,18 +92,11 @@ constexpr Out kPrinted[] = {
 namespace diameter {
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+// Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
+constexpr KeyTable kKeys = conversion_keys(
     condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
     condition_key("2", "        延長Ｌ1（ｍ）を入力  ", L1),
-    condition_key("3", "        延長Ｌ2（ｍ）を入力    ", L2),
-    back_key(),
-    back_key(),
-    back_key(),
-    compute_key(),
-    clear_key(),
-    print_key(),
-    exit_key(),
-};
+    condition_key("3", "        延長Ｌ2（ｍ）を入力    ", L2));
 
 // ----- screen -----
 // The title is 81 columns: its last blank is carried over to the next row

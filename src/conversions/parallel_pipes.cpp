@@ -17,18 +17,11 @@ constexpr const char* kHeading = "　   等長管群の合成及び分解    　
 namespace merge {
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+// Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
+constexpr KeyTable kKeys = conversion_keys(
     condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
     condition_key("2", "        本数ｎ（本）を入力  ", n),
-    idle_key("3"),
-    back_key(),
-    back_key(),
-    back_key(),
-    compute_key(),
-    clear_key(),
-    print_key(),
-    exit_key(),
-};
+    idle_key("3"));
 
 // ----- screen -----
 constexpr Out kBody[] = {
@@ -94,18 +87,11 @@ constexpr Out kPrinted[] = {
 namespace split {
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+// Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
+constexpr KeyTable kKeys = conversion_keys(
     condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
     condition_key("2", "        本数ｎ（本）を入力  ", n),
-    idle_key("3"),
-    back_key(),
-    back_key(),
-    back_key(),
-    compute_key(),
-    clear_key(),
-    print_key(),
-    exit_key(),
-};
+    idle_key("3"));
 
 // ----- screen -----
 // n has one integer digit fewer here than on paper.
@@ -174,18 +160,11 @@ constexpr Out kPrinted[] = {
 namespace count {
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+// Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
+constexpr KeyTable kKeys = conversion_keys(
     condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
     condition_key("2", "        分解する管径ｄ2（ｍ）を入力   ", d2),
-    idle_key("3"),
-    back_key(),
-    back_key(),
-    back_key(),
-    compute_key(),
-    clear_key(),
-    print_key(),
-    exit_key(),
-};
+    idle_key("3"));
 
 // ----- screen -----
 // The title is 83 columns: it runs past column 80 with blanks, which the
@@ -255,18 +234,11 @@ constexpr Out kPrinted[] = {
 namespace two {
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+// Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
+constexpr KeyTable kKeys = conversion_keys(
     condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
     condition_key("2", "        管径ｄ2（ｍ）を入力  ", d2),
-    idle_key("3"),
-    back_key(),
-    back_key(),
-    back_key(),
-    compute_key(),
-    clear_key(),
-    print_key(),
-    exit_key(),
-};
+    idle_key("3"));
 
 // ----- screen -----
 constexpr Out kBody[] = {
