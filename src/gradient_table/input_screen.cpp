@@ -5,7 +5,7 @@
 #include "console/sjis.h"
 #include "gradient_table/gradient_table.h"
 #include "shell/credits.h"
-#include "shell/padded.h"
+#include "console/padded.h"
 
 namespace veldor::gradient_table {
 

@@ -4,7 +4,7 @@
 
 #include "console/sjis.h"
 #include "shell/credits.h"
-#include "shell/padded.h"
+#include "console/padded.h"
 
 namespace veldor {
 

@@ -7,7 +7,7 @@
 #include "conversions/conversion_menu.h"
 #include "console/sjis.h"
 #include "shell/credits.h"
-#include "shell/padded.h"
+#include "console/padded.h"
 
 namespace veldor {
 
