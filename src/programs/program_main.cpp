@@ -38,7 +38,13 @@ int program_main(const char* name, void (*body)(Console&)) {
     {
         Console con(*backend, printer_opener(printer_setting_from_environment()), starter, name);
         try {
-            body(con);
+            try {
+                body(con);
+            } catch (const Error& e) {
+                // The programs dispatch their errors themselves; one that
+                // still got here ends the program the same way.
+                con.report_error(e);
+            }
         } catch (const ProgramExit& e) {
             status = e.status;
         }
