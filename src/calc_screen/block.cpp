@@ -71,6 +71,11 @@ void run(Target t, Block block, const Values& v) {
 
 }  // namespace
 
+void define_label_key(Console& con, int k, const char* label) {
+    const std::string& s = sjis::lit(label);
+    con.define_key(k, s.empty() ? std::string() : s + "\r");
+}
+
 void draw_block(Console& con, Block block, const Values& v) { run(ScreenTarget{con}, block, v); }
 
 void print_block(Printer& printer, Block block, const Values& v) { run(PrinterTarget{printer}, block, v); }

@@ -60,6 +60,14 @@ constexpr Out condition(const char* label, const char* image, int q, const char*
 
 using Block = std::span<const Out>;
 
+// Defines function key k as label k followed by a carriage return, so that
+// pressing the key types the label and ends the line; an empty label gives
+// a key that types nothing. Labels are UTF-8 as written in the tables.
+void define_label_key(Console& con, int k, const char* label);
+inline void define_label_keys(Console& con, const char* const (&labels)[10]) {
+    for (int k = 1; k <= 10; ++k) define_label_key(con, k, labels[k - 1]);
+}
+
 // Writes a block on the screen.
 void draw_block(Console& con, Block block, const Values& v);
 

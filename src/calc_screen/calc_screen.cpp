@@ -6,11 +6,6 @@ namespace veldor {
 
 namespace {
 
-std::string key_string(const CalcKey& k) {
-    const std::string& label = sjis::lit(k.label);
-    return label.empty() ? std::string() : label + "\r";
-}
-
 // ===== The four hooks, from the tables =====
 
 void draw_body(Console& con, const CalcScreen& s, Values& v) {
@@ -48,7 +43,7 @@ void print_block(Console& con, const CalcScreen& s, Values& v) {
 // ===== One pass: keys and drawing =====
 
 void set_up_keys(Console& con, const CalcScreen& s) {
-    for (int k = 1; k <= 10; ++k) con.define_key(k, key_string(s.keys[static_cast<std::size_t>(k - 1)]));
+    for (int k = 1; k <= 10; ++k) define_label_key(con, k, s.keys[static_cast<std::size_t>(k - 1)].label);
     con.show_key_labels(true);
 }
 
@@ -84,7 +79,7 @@ Outcome run(Console& con, const CalcScreen& s, Values& v) {
     for (;;) {
         con.set_place({s.id, 0});
         if (s.key_setup == KeySetup::OnlyKey4) {
-            con.define_key(4, sjis::lit(s.key4) + "\r");
+            define_label_key(con, 4, s.key4);
             con.put_line("\f");
         } else {
             con.put_line("\f");

@@ -78,7 +78,7 @@ bool pass(Console& con) {
     con.set_place({kMenuSegment, 0});
     con.put_line("\f");
     con.set_colour(3);
-    for (int k = 1; k <= 10; ++k) con.define_key(k, sjis::lit(kKeyStrings[k - 1]) + "\r");
+    define_label_keys(con, kKeyStrings);
     con.show_key_labels(true);
     draw_block(con, kMenu, Values{});
     con.set_colour(6);

@@ -30,7 +30,7 @@ constexpr const char* kPrintKeys[10] = {"MANN", "MANN", "MANN", "MANN", "中止"
 constexpr const char* kPrintPrompt = "  印刷します（　Ｍａｎｎｉｎｇ公式か、Ｋｕｔｔｅｒ公式か）";
 
 std::optional<Method> choose_method(Console& con, const char* const (&keys)[10], const char* prompt) {
-    for (int key = 1; key <= 10; ++key) con.define_key(key, sjis::lit(keys[key - 1]) + "\r");
+    define_label_keys(con, keys);
     con.set_colour(3);
     const std::string choice = con.read_line(sjis::lit(prompt));
     if (choice == "MANN") return Method::Manning;

@@ -71,7 +71,7 @@ void pass(Console& con) {
     con.clear_screen();
     con.reset_variables();
     con.set_place({kMenuSegment, 0});
-    for (int k = 1; k <= 10; ++k) con.define_key(k, sjis::lit(kKeyLabels[k - 1]) + "\r");
+    define_label_keys(con, kKeyLabels);
     con.show_key_labels(true);
 
     const Values none{};
