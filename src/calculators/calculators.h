@@ -23,7 +23,7 @@ constexpr CalcKey list_key() { return {"一覧", KeyAction::Special, nullptr, -1
 // MIRTAS, with the trap armed so that a failed start reaches the handler.
 std::optional<Outcome> hand_over_to_mirtas(Console& con, const CalcScreen& screen, Values& v, int which);
 
-// The screen of main-menu choice k (1-9), or nullptr while it is not built.
-const CalcScreen* by_menu_number(int k);
+// The screen of main-menu choice k (1-9).
+const CalcScreen& by_menu_number(int k);
 
 }  // namespace veldor::calculators

@@ -1,20 +1,15 @@
+#include <array>
+
 #include "calculators/calculators.h"
 
 namespace veldor::calculators {
 
-const CalcScreen* by_menu_number(int k) {
-    switch (k) {
-        case 1: return &hw_flow();
-        case 2: return &hw_diameter();
-        case 3: return &hw_gradient();
-        case 4: return &hw_coefficient();
-        case 5: return &hw_velocity();
-        case 6: return &weston();
-        case 7: return &tokyo();
-        case 8: return &manning();
-        case 9: return &kutter();
-        default: return nullptr;
-    }
+const CalcScreen& by_menu_number(int k) {
+    using Screen = const CalcScreen& (*)();
+    static constexpr std::array<Screen, 9> kScreens = {
+        hw_flow, hw_diameter, hw_gradient, hw_coefficient, hw_velocity, weston, tokyo, manning, kutter,
+    };
+    return kScreens.at(static_cast<std::size_t>(k - 1))();
 }
 
 }  // namespace veldor::calculators

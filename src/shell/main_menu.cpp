@@ -83,12 +83,10 @@ void pass(Console& con) {
 
     for (int k = 1; k <= 9; ++k) {
         if (selection != sjis::lit(kKeyLabels[k - 1]) && selection != std::to_string(k)) continue;
-        if (const CalcScreen* screen = calculators::by_menu_number(k)) {
-            con.clear_screen();
-            con.reset_variables();
-            Values v{};
-            run(con, *screen, v);
-        }
+        con.clear_screen();
+        con.reset_variables();
+        Values v{};
+        run(con, calculators::by_menu_number(k), v);
         return;
     }
     if (selection == sjis::lit(kKeyLabels[9]) || selection == "10") {
