@@ -47,6 +47,22 @@ void set_up_keys(Console& con, const CalcScreen& s) {
     con.show_key_labels(true);
 }
 
+// The key that a selection line selects, if any: its label, or its number
+// in ASCII digits where the key is selected by number too.
+const CalcKey* selected_key(const CalcScreen& s, std::string_view selection, int& number) {
+    for (int k = 1; k <= 10; ++k) {
+        const CalcKey& key = s.keys[static_cast<std::size_t>(k - 1)];
+        if (key.action == KeyAction::None) continue;
+        const bool by_label = selection == sjis::lit(key.label);
+        const bool by_number = key.by_number && selection == std::to_string(k);
+        if (by_label || by_number) {
+            number = k;
+            return &key;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool zero_divisor_guard(Console& con, std::span<const Guard> guards, const Values& v) {
@@ -61,19 +77,6 @@ bool zero_divisor_guard(Console& con, std::span<const Guard> guards, const Value
     return false;
 }
 
-const CalcKey* selected_key(const CalcScreen& s, std::string_view selection, int& number) {
-    for (int k = 1; k <= 10; ++k) {
-        const CalcKey& key = s.keys[static_cast<std::size_t>(k - 1)];
-        if (key.action == KeyAction::None) continue;
-        const bool by_label = selection == sjis::lit(key.label);
-        const bool by_number = key.by_number && selection == std::to_string(k);
-        if (by_label || by_number) {
-            number = k;
-            return &key;
-        }
-    }
-    return nullptr;
-}
 
 Outcome run(Console& con, const CalcScreen& s, Values& v) {
     for (;;) {

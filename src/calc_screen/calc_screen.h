@@ -113,9 +113,6 @@ struct CalcScreen {
 // that a program can start a screen with values of its own.
 Outcome run(Console& con, const CalcScreen& screen, Values& values);
 
-// The key that a selection line selects, if any.
-const CalcKey* selected_key(const CalcScreen& screen, std::string_view selection, int& number);
-
 // The zero-divisor guard: colour 30, then the message of the first guarded
 // quantity that is 0 and the pause. True when a message was shown. Shared
 // with the screens that guard from their own hooks.

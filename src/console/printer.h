@@ -45,7 +45,6 @@ public:
     // character opens it again.
     void close();
 
-    bool is_open() const { return sink_ != nullptr; }
     int column() const { return column_; }
 
 private:
