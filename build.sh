@@ -27,11 +27,14 @@ fi
 
 build_dir=${BUILD_DIR:-build}
 cmake -S . -B "$build_dir" ${CMAKE_ARGS:-} >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
 
 case "${1:-run}" in
-  run) exec "$build_dir/bin/veldor" ;;
-  test) ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ;;
-  build) ;;
+  run)
+    cmake --build "$build_dir" -j "$(nproc)" --target veldor mirtas
+    exec "$build_dir/bin/veldor" ;;
+  test)
+    cmake --build "$build_dir" -j "$(nproc)"
+    ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ;;
+  build) cmake --build "$build_dir" -j "$(nproc)" ;;
   *) echo "usage: $0 [run|test|build]" >&2; exit 2 ;;
 esac

@@ -36,7 +36,7 @@ veldor::DecimalDigits by_printf(float x) {
 }
 
 bool same(const veldor::DecimalDigits& a, const veldor::DecimalDigits& b) {
-    return a.count == b.count && a.exponent == b.exponent && std::memcmp(a.digits, b.digits, a.count) == 0;
+    return a.count == b.count && a.exponent == b.exponent && std::memcmp(a.digits, b.digits, static_cast<std::size_t>(a.count)) == 0;
 }
 
 constexpr std::uint32_t kFirst = 0x00000001;  // the smallest subnormal

@@ -22,7 +22,7 @@
 
 #include "calc_screen/calc_screen.h"
 #include "calculators/calculators.h"
-#include "console/terminal_backend.h"
+#include "posix/terminal_backend.h"
 #include "scripted_backend.h"
 
 namespace veldor::bench {
@@ -105,7 +105,7 @@ Figures measure(const TermCaps& caps, const Scenario& sc) {
 }
 
 void Redraw(benchmark::State& state, Scenario sc) {
-    const TermCaps caps = TermCaps::load("xterm-256color", -1);
+    const TermCaps caps = load_term_caps("xterm-256color", -1);
     Figures f;
     for (auto _ : state) {
         f = measure(caps, sc);

@@ -29,7 +29,7 @@
 #include "bench_support.h"
 #include "calc_screen/calc_screen.h"
 #include "calc_screen/pipe_formulas.h"
-#include "console/printer_sink.h"
+#include "posix/printer_sink.h"
 #include "console/sjis.h"
 #include "gradient_table/gradient_table.h"
 #include "scripted_backend.h"

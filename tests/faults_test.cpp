@@ -120,7 +120,7 @@ TEST(PrinterFaults, TargetThatCannotBeOpenedOrTakesNothing) {
         {"/dev/full", "用紙がありません(ERR=27)"},
     };
     for (const Case& c : cases) {
-        const Result r = run("veldor", kFlow + kPrint + kPrint, Options{.env = {{"VELDOR_PRINTER", c.target}}});
+        const Result r = run("veldor", kFlow + kPrint + kPrint, Options{.env = {{"VELDOR_PRINTER", c.target}}, .dir = {}});
         expect_report(r, c.message);
     }
 }
@@ -135,7 +135,7 @@ void expect_full_disk(bool signal_ignored) {
     const std::string all = repeat(one_block(), kPrints);
     ASSERT_GT(all.size(), 128u * 1024u);
     const Result r = run("veldor", kFlow + repeat(kPrint, kPrints),
-                         Options{.bin_dir = limited_veldor("128", signal_ignored), .env = {{"VELDOR_PRINTER", "paper.txt"}}});
+                         Options{.bin_dir = limited_veldor("128", signal_ignored), .env = {{"VELDOR_PRINTER", "paper.txt"}}, .dir = {}});
     expect_report(r, "用紙がありません(ERR=27)");
     const std::string paper = read_file(r.dir + "/paper.txt");
     EXPECT_GE(paper.size(), 64 * one_block().size());
@@ -157,7 +157,7 @@ TEST(PrinterFaults, CommandThatGoesAwayKeepsWhatItTook) {
     const std::size_t needed = kTaken + static_cast<std::size_t>(pipe_capacity()) + 4 * one_block().size();
     const int prints = static_cast<int>(needed / one_block().size()) + 1;
     const Result r = run("veldor", kFlow + repeat(kPrint, prints),
-                      Options{.env = {{"VELDOR_PRINTER", "|head -c 2000 > taken.txt"}}});
+                      Options{.env = {{"VELDOR_PRINTER", "|head -c 2000 > taken.txt"}}, .dir = {}});
     expect_report(r, "デバイスが異常です(ERR=25)");
     EXPECT_EQ(read_file(r.dir + "/taken.txt"), repeat(one_block(), prints).substr(0, kTaken));
 }
@@ -166,7 +166,7 @@ TEST(PrinterFaults, CommandThatGoesAwayKeepsWhatItTook) {
 
 TEST(PrinterSettings, CommandReceivesEveryBlock) {
     ASSERT_FALSE(one_block().empty());
-    const Result once = run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER", "|cat > out.txt"}}});
+    const Result once = run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER", "|cat > out.txt"}}, .dir = {}});
     EXPECT_EQ(once.status, 0);
     EXPECT_EQ(read_file(once.dir + "/out.txt"), one_block());
 
@@ -183,7 +183,7 @@ TEST(PrinterSettings, ShiftJisEncodingWritesShiftJisBytes) {
     const std::string sjis = utf8_to_cp932(one_block());
     ASSERT_FALSE(sjis.empty());
     ASSERT_NE(sjis, one_block());
-    const Result r = run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER_ENCODING", "shift_jis"}}});
+    const Result r = run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER_ENCODING", "shift_jis"}}, .dir = {}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.printed, sjis);
     // "Ｈ" of the heading as its two Shift-JIS bytes.

@@ -99,14 +99,15 @@ TEST(MirtasInput, EntriesByKeyOrNumberAndClearKeepsTheSeries) {
     const std::string entries = fkey(1) + "0.3\n" + fkey(3) + "0.001\n" + "4\n25\n" + fkey(5) + "0.0002\n" + "6\n0.011\n";
     const auto r = run("mirtas", entries + "N\n2\n" + fkey(8) + "Ｎ\n0.02\n");
     ASSERT_EQ(r.status, 0);
-    const int entered = dump_with(r, "[Ｆ・６]  ｎ：粗度係数               0.0110");
-    ASSERT_GE(entered, 0);
+    const int found = dump_with(r, "[Ｆ・６]  ｎ：粗度係数               0.0110");
+    ASSERT_GE(found, 0);
+    const auto entered = static_cast<std::size_t>(found);
     EXPECT_NE(r.dumps[entered].find("Ｄ：管内径（ｍ）　　       0.3000"), std::string::npos);
     EXPECT_NE(r.dumps[entered].find("Ｉ：最初の勾配（ｈ／Ｌ）   0.0010"), std::string::npos);
     EXPECT_NE(r.dumps[entered].find("ｋ：勾配の個数            25"), std::string::npos);
     EXPECT_NE(r.dumps[entered].find("ｐ：勾配のピッチ           0.0002"), std::string::npos);
     // "N" and "2": the same screen twice more, no prompt of their own.
-    for (int i = entered + 1; i <= entered + 2; ++i) {
+    for (int i = found + 1; i <= found + 2; ++i) {
         EXPECT_EQ(lines_of(r.dumps.at(static_cast<std::size_t>(i)))[14], "") << "dump " << i;
         EXPECT_NE(r.dumps[static_cast<std::size_t>(i)].find("ｎ：粗度係数               0.0110"), std::string::npos);
     }

@@ -1,7 +1,7 @@
 // The terminal backend's drawing, checked by feeding its output to a small
 // emulation of an xterm-like terminal and comparing what that terminal then
 // shows with the model's grid.
-#include "console/terminal_backend.h"
+#include "posix/terminal_backend.h"
 
 #include <gtest/gtest.h>
 
@@ -238,7 +238,7 @@ std::string mismatch(Emu& e, const Screen& m, int height = 25, int width = 80) {
 
 class TerminalDrawing : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_NO_THROW(caps = TermCaps::load("xterm", -1)); }
+    void SetUp() override { ASSERT_NO_THROW(caps = load_term_caps("xterm", -1)); }
 
     // What the backend sends at the start: clear, then every cell.
     std::string open_frame(const Screen& m, Front& f, TermSize size = {25, 80}) {
@@ -286,7 +286,7 @@ TEST(TerminalWidth, ColumnsByCodePoint) {
 TEST(TermCapsLoad, RefusesWhatCannotBeDriven) {
     for (const char* term : {"", "dumb", "no-such-terminal-type-here"}) {
         try {
-            TermCaps::load(term, -1);
+            load_term_caps(term, -1);
             ADD_FAILURE() << "accepted TERM=" << term;
         } catch (const TerminalRefused& r) {
             EXPECT_FALSE(r.message.empty());
@@ -301,7 +301,7 @@ TEST_F(TerminalDrawing, ExpandsTheDescription) {
     EXPECT_EQ(caps.move(24, 79), "\x1b[25;80H");
     // the screen's colour order is not ANSI's
     const char* fg[8] = {"\x1b[30m", "\x1b[34m", "\x1b[32m", "\x1b[36m", "\x1b[31m", "\x1b[35m", "\x1b[33m", "\x1b[37m"};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(caps.fg[i], fg[i]) << i;
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(caps.fg[i], fg[i]) << i;
     EXPECT_EQ(caps.bg[0], "\x1b[40m");
     EXPECT_EQ(caps.rev, "\x1b[7m");
     const std::vector<std::pair<std::string, int>> keys(caps.function_keys.begin(), caps.function_keys.end());

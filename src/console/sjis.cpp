@@ -1,69 +1,20 @@
 #include "console/sjis.h"
 
-#include <iconv.h>
-
-#include <array>
-#include <cerrno>
-#include <memory>
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
+
+#include "console/cp932_tables.h"
 
 namespace veldor::sjis {
 
 namespace {
 
-// ===== Code tables =====
-// Built once from the C library's code page 932 converter: every single
-// byte and every lead/trail pair is converted on its own.
-struct Tables {
-    std::array<char32_t, 256> single{};
-    std::unique_ptr<std::array<char32_t, 65536>> pair = std::make_unique<std::array<char32_t, 65536>>();
-    std::unordered_map<char32_t, std::uint16_t> reverse;
-
-    Tables() {
-        iconv_t cd = iconv_open("UTF-32LE", "CP932");
-        auto convert = [&](const char* in, std::size_t len) -> char32_t {
-            char out[8];
-            char* ip = const_cast<char*>(in);
-            char* op = out;
-            std::size_t il = len;
-            std::size_t ol = sizeof out;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1) || il != 0 || ol != 4) return 0;
-            const auto* u = reinterpret_cast<const unsigned char*>(out);
-            return static_cast<char32_t>(u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<std::uint32_t>(u[3]) << 24));
-        };
-        if (cd != reinterpret_cast<iconv_t>(-1)) {
-            for (int b = 0; b < 256; ++b) {
-                if (is_lead(static_cast<unsigned char>(b))) continue;
-                const char c = static_cast<char>(b);
-                single[b] = convert(&c, 1);
-            }
-            for (int lead = 0x81; lead <= 0xFC; ++lead) {
-                if (!is_lead(static_cast<unsigned char>(lead))) continue;
-                for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                    if (trail == 0x7F) continue;
-                    const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                    (*pair)[lead << 8 | trail] = convert(two, 2);
-                }
-            }
-            iconv_close(cd);
-        } else {
-            for (int b = 0; b < 0x80; ++b) single[b] = static_cast<char32_t>(b);
-        }
-        (*pair)[kBarLead << 8 | kBarTrail] = U'\u2500';
-        // Lowest code first: the standard rows win over the vendor rows
-        // that repeat some of their characters.
-        for (int b = 0; b < 256; ++b)
-            if (single[b] != 0 || b == 0) reverse.emplace(single[b], static_cast<std::uint16_t>(b));
-        for (int code = 0x8100; code < 0x10000; ++code)
-            if ((*pair)[code] != 0) reverse.emplace((*pair)[code], static_cast<std::uint16_t>(code));
-        reverse[U'\u2500'] = static_cast<std::uint16_t>(kBarLead << 8 | kBarTrail);
-    }
-};
-
-const Tables& tables() {
-    static const Tables t;
-    return t;
+template <std::size_t N>
+std::uint16_t look_up(const tables::CodePair (&table)[N], std::uint32_t key) {
+    const auto* it = std::lower_bound(std::begin(table), std::end(table), key,
+                                      [](const tables::CodePair& p, std::uint32_t k) { return p.key < k; });
+    return it != std::end(table) && it->key == key ? it->value : 0;
 }
 
 }  // namespace
@@ -82,15 +33,13 @@ int width(std::string_view s) {
 }
 
 char32_t to_unicode(unsigned char lead, unsigned char trail) {
-    const Tables& t = tables();
-    if (!is_lead(lead)) return t.single[lead];
-    return (*t.pair)[lead << 8 | trail];
+    if (!is_lead(lead)) return tables::kSingle[lead];
+    return look_up(tables::kPairs, static_cast<std::uint32_t>(lead << 8 | trail));
 }
 
 std::uint16_t from_unicode(char32_t cp) {
-    const Tables& t = tables();
-    auto it = t.reverse.find(cp);
-    return it == t.reverse.end() ? 0 : it->second;
+    if (cp == 0) return 0;
+    return look_up(tables::kReverse, static_cast<std::uint32_t>(cp));
 }
 
 void append_utf8(std::string& out, char32_t cp) {
@@ -135,7 +84,7 @@ std::string from_utf8(std::string_view utf8) {
             continue;
         }
         bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
+        for (std::size_t k = 1; k <= static_cast<std::size_t>(extra); ++k) {
             if (i + k >= utf8.size() || (static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80) {
                 ok = false;
                 break;

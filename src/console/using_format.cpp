@@ -110,7 +110,7 @@ DecimalDigits decimal_digits(float value) {
 
     // magnitude lies in [2^b, 2^(b+1)), so its decimal exponent floor(log10)
     // is floor(b log10 2) or one more (78913 / 2^18 is log10 2 from below).
-    const int b = e + std::bit_width(m) - 1;
+    const int b = e + static_cast<int>(std::bit_width(m)) - 1;
     int q = 15 - ((b * 78913) >> 18);
     Wide whole = 0;
     bool up = false;

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "console/headless_backend.h"
-#include "console/printer_sink.h"
-#include "console/program_start.h"
-#include "console/terminal_backend.h"
+#include "posix/headless_backend.h"
+#include "posix/printer_sink.h"
+#include "posix/program_start.h"
+#include "posix/terminal_backend.h"
 
 namespace veldor {
 

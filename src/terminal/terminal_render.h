@@ -1,31 +1,18 @@
-// The terminal console: the model's grid drawn on a real terminal through its
-// terminfo description, keys read from it one byte at a time.
+// The terminal renderer: model cells to terminal bytes.
 //
-// The grid sits in the top left corner of the terminal. Only the cells that
-// differ from what the terminal already shows are sent, each frame in one
-// write. The terminal's own screen is used (no alternate screen), so what the
-// program leaves on it stays visible after the program ends.
+// Pure: given the strings of a terminal description (TermCaps), what the
+// terminal shows now (Front) and the model, it computes the bytes that
+// make the terminal show the model, sending only the cells that differ.
 #pragma once
 
-#include <termios.h>
-
 #include <array>
-#include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "console/backend.h"
-#include "console/key_decoder.h"
 #include "console/screen.h"
 
 namespace veldor {
-
-// The terminal cannot be driven; message is one line for standard error.
-struct TerminalRefused {
-    std::string message;
-};
 
 // ===== Terminal description =====
 
@@ -55,10 +42,8 @@ struct TermCaps {
     // Cursor address, 0-based, within the 25 x 80 grid.
     const std::string& move(int row, int col) const { return cup_[static_cast<std::size_t>(row * kGridColumns + col)]; }
 
-    // Reads the description of terminal type term (setupterm with fd for
-    // the size queries it makes). Throws TerminalRefused when the type is
-    // unknown, generic, hardcopy or has no cursor addressing.
-    static TermCaps load(const std::string& term, int fd);
+    // Sets the cursor addresses, kGridRows * kGridColumns of them, row by row.
+    void set_addresses(std::vector<std::string> cup) { cup_ = std::move(cup); }
 
     static constexpr int kGridRows = 25;
     static constexpr int kGridColumns = 80;
@@ -94,60 +79,5 @@ int terminal_width(char32_t cp);
 // front, which is updated. Cells beyond the terminal are left out and stay
 // pending in front. The cursor ends at the model's cursor.
 std::string render_diff(const Screen& model, Front& front, const TermCaps& caps, TermSize size);
-
-// ===== The backend =====
-
-class TerminalBackend : public Backend, private ByteSource {
-public:
-    // Takes over the terminal on in_fd/out_fd: raw mode, signal handling,
-    // screen cleared and the blank grid painted. Throws TerminalRefused when
-    // TERM or the terminal's size does not allow it.
-    static std::unique_ptr<TerminalBackend> open(int in_fd, int out_fd);
-
-    ~TerminalBackend() override;
-    TerminalBackend(const TerminalBackend&) = delete;
-    TerminalBackend& operator=(const TerminalBackend&) = delete;
-
-    int rows() const override { return rows_; }
-    void show(const Screen& screen, Moment moment) override;
-    Key next_key(const Screen& screen) override;
-    std::optional<Key> poll_key(const Screen& screen) override;
-    void pause() override;
-    void restore() override;
-    void resume(const Screen& screen) override;
-
-private:
-    TerminalBackend(int in_fd, int out_fd, TermCaps caps, TermSize size, int rows, const termios& saved);
-
-    int next(bool follow_up) override;
-    int read_byte();
-
-    void take_over();
-    void enter_raw_mode();
-    void install_handlers();
-    void remove_handlers();
-    void handle_signals();
-    void stop_process();
-    void query_size();
-    void update(const Screen& screen);
-    void repaint();
-    void send(const std::string& bytes);
-
-    int in_;
-    int out_;
-    TermCaps caps_;
-    TermSize size_;
-    int rows_;
-    termios saved_;
-    KeyDecoder decoder_;
-    Screen model_;
-    Front front_;
-    bool active_ = false;
-    int pipe_[2] = {-1, -1};
-    // poll_key: the time limit for the first byte, and whether it ran out
-    bool polling_ = false;
-    bool timed_out_ = false;
-    long long poll_deadline_ms_ = 0;
-};
 
 }  // namespace veldor

@@ -1,4 +1,4 @@
-#include "console/printer_sink.h"
+#include "posix/printer_sink.h"
 
 #include <fcntl.h>
 #include <spawn.h>

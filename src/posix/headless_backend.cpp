@@ -1,4 +1,4 @@
-#include "console/headless_backend.h"
+#include "posix/headless_backend.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "console/program_start.h"
+#include "posix/program_start.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,0 +1,295 @@
+// The terminal renderer: the bytes that make a terminal show the model's
+// grid, given the strings of its description. Pure: it talks to nothing.
+
+#include "terminal/terminal_render.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "console/screen_text.h"
+#include "console/sjis.h"
+
+namespace veldor {
+
+// ===== Code point widths =====
+
+namespace {
+
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+
+// East Asian Wide and Fullwidth: what terminals draw two columns wide.
+constexpr Range kWide[] = {
+    {0x1100, 0x115F},   // Hangul Jamo leading consonants
+    {0x2329, 0x232A},   // angle brackets
+    {0x2E80, 0x303E},   // CJK radicals, Kangxi radicals, CJK symbols and punctuation
+    {0x3041, 0x33FF},   // kana, Bopomofo, Hangul compatibility Jamo, enclosed CJK, CJK compatibility
+    {0x3400, 0x4DBF},   // CJK extension A
+    {0x4E00, 0x9FFF},   // CJK unified ideographs
+    {0xA000, 0xA4CF},   // Yi
+    {0xA960, 0xA97F},   // Hangul Jamo extended A
+    {0xAC00, 0xD7A3},   // Hangul syllables
+    {0xF900, 0xFAFF},   // CJK compatibility ideographs
+    {0xFE10, 0xFE19},   // vertical forms
+    {0xFE30, 0xFE6F},   // CJK compatibility forms, small form variants
+    {0xFF00, 0xFF60},   // fullwidth forms
+    {0xFFE0, 0xFFE6},   // fullwidth signs
+    {0x1F300, 0x1F64F}, // pictographs, emoticons
+    {0x1F900, 0x1F9FF}, // supplemental pictographs
+    {0x20000, 0x2FFFD}, // CJK extensions B-F
+    {0x30000, 0x3FFFD}, // CJK extension G
+};
+
+constexpr Range kZero[] = {
+    {0x0300, 0x036F},  // combining diacritics
+    {0x200B, 0x200F},  // zero width space, joiners, marks
+    {0x20D0, 0x20FF},  // combining marks for symbols
+    {0x3099, 0x309A},  // combining kana voicing marks
+    {0xFE00, 0xFE0F},  // variation selectors
+};
+
+template <std::size_t N>
+bool in(const Range (&table)[N], char32_t cp) {
+    return std::any_of(std::begin(table), std::end(table), [cp](const Range& r) { return cp >= r.first && cp <= r.last; });
+}
+
+}  // namespace
+
+int terminal_width(char32_t cp) {
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return 0;
+    if (in(kZero, cp)) return 0;
+    return in(kWide, cp) ? 2 : 1;
+}
+
+// ===== Drawing =====
+
+namespace {
+
+// Never equal to a cell of the model (colours are 0-31): marks a terminal
+// cell whose content is not known.
+constexpr Cell kUnknown{0, 0, 0xFF, CellKind::Symbol};
+
+constexpr int kCols = Screen::kColumns;
+
+// The terminal attributes one colour index needs.
+struct Pen {
+    int fg;
+    int bg;
+    bool rev;
+    bool blink;
+    friend bool operator==(const Pen&, const Pen&) = default;
+};
+
+Pen pen_for(int colour, const TermCaps& caps) {
+    const ColourParts p = colour_parts(colour);
+    if (!p.reverse || !caps.rev.empty()) return {p.base, 0, p.reverse, p.blink};
+    return {0, p.base, false, p.blink};  // reverse by hand
+}
+
+// What one drawn unit covers: one cell, or the two cells of a full-width
+// character. stored is what front records for it: an orphaned half of a
+// full-width character is drawn, and recorded, as a blank. So front holds a
+// WideLeft only together with its WideRight, exactly where the terminal shows
+// a two-column character, and a unit that writes over one half of such a
+// character always finds the other half changed too: it is drawn in the same
+// pass, and the terminal's erasing of that half does no harm.
+struct Unit {
+    int cells;
+    Cell stored[2];
+};
+
+Unit unit_at(const Screen& m, int r, int c) {
+    const Cell& a = m.cell(r + 1, c + 1);
+    if (a.kind == CellKind::WideLeft && c + 1 < kCols) {
+        const Cell& b = m.cell(r + 1, c + 2);
+        if (b.kind == CellKind::WideRight && b.b0 == a.b0 && b.b1 == a.b1) return {2, {a, b}};
+    }
+    if (a.kind == CellKind::WideLeft || a.kind == CellKind::WideRight) return {1, {Cell{' ', 0, a.colour, CellKind::Half}, {}}};
+    return {1, {a, {}}};
+}
+
+// Bars joined by the pad: a fraction bar must stay one unbroken line.
+bool joins_horizontally(char32_t cp) { return cp == U'\u2500' || cp == U'\u2501' || cp == U'\u2015' || cp == U'\u2550'; }
+
+void append_text(std::string& out, const Unit& u) {
+    const Cell& a = u.stored[0];
+    if (u.cells == 2) {
+        const char32_t cp = sjis::to_unicode(a.b0, a.b1);
+        const int w = (cp == 0 || cp == U'\uFFFD') ? 0 : terminal_width(cp);
+        if (w == 2) {
+            sjis::append_utf8(out, cp);
+        } else if (w == 1) {
+            // Two columns on the screen, one on most terminals: the pad keeps
+            // everything to the right of it in its column.
+            sjis::append_utf8(out, cp);
+            if (joins_horizontally(cp)) sjis::append_utf8(out, cp);
+            else out += ' ';
+        } else {
+            out += "  ";
+        }
+        return;
+    }
+    char32_t cp = 0;
+    if (a.kind == CellKind::Symbol) cp = control_symbol(a.b0);
+    else if (a.b0 < 0x80) cp = a.b0;
+    else cp = sjis::to_unicode(a.b0, 0);
+    if (cp != 0 && terminal_width(cp) == 1) sjis::append_utf8(out, cp);
+    else out += ' ';
+}
+
+// Builds one frame: tracks the terminal's cursor and attributes so that only
+// what changes is sent.
+class Painter {
+public:
+    Painter(const TermCaps& caps, TermSize size, Front& front)
+        : caps_(caps), size_(size), front_(front), row_(front.cursor_row), col_(front.cursor_col) {}
+
+    std::string out;
+    bool drew = false;
+
+    void start() {
+        if (!drew) out += caps_.civis;
+        drew = true;
+    }
+
+    void go(int r, int c) {
+        if (row_ == r && col_ == c) return;
+        const std::string& address = caps_.move(r, c);
+        // A few unchanged characters in the pen in force are cheaper to
+        // send again than a cursor address.
+        if (row_ == r && col_ >= 0 && col_ < c && static_cast<std::size_t>(c - col_) < address.size() && pen_) {
+            std::string again;
+            for (int i = col_; i < c; ++i) {
+                const Cell& f = front_.cells[static_cast<std::size_t>(r * kCols + i)];
+                if (f.kind != CellKind::Half || f.b0 < 0x20 || f.b0 >= 0x7F || f.colour > 31 || pen_for(f.colour, caps_) != *pen_) {
+                    again.clear();
+                    break;
+                }
+                again += static_cast<char>(f.b0);
+            }
+            if (!again.empty()) {
+                out += again;
+                col_ = c;
+                return;
+            }
+        }
+        out += address;
+        row_ = r;
+        col_ = c;
+    }
+
+    void pen(int colour) {
+        const Pen want = pen_for(colour, caps_);
+        if (pen_ && *pen_ == want) return;
+        if (!pen_ || (pen_->rev && !want.rev) || (pen_->blink && !want.blink)) {
+            // Reverse and blinking have no off switch of their own.
+            out += caps_.sgr0;
+            out += caps_.fg[static_cast<std::size_t>(want.fg)];
+            out += caps_.bg[static_cast<std::size_t>(want.bg)];
+            if (want.rev) out += caps_.rev;
+            if (want.blink) out += caps_.blink;
+        } else {
+            if (want.fg != pen_->fg) out += caps_.fg[static_cast<std::size_t>(want.fg)];
+            if (want.bg != pen_->bg) out += caps_.bg[static_cast<std::size_t>(want.bg)];
+            if (want.rev && !pen_->rev) out += caps_.rev;
+            if (want.blink && !pen_->blink) out += caps_.blink;
+        }
+        pen_ = want;
+    }
+
+    // The cursor moved on by n columns after text.
+    void advance(int n) {
+        col_ += n;
+        // On the last column the terminal's cursor waits to wrap: where it
+        // is depends on the terminal, so the next write addresses it.
+        if (col_ >= size_.width) row_ = col_ = -1;
+    }
+
+    void rest(int r, int c) {
+        if (row_ != r || col_ != c) {
+            out += caps_.move(r, c);
+            row_ = r;
+            col_ = c;
+        }
+        if (drew) out += caps_.cnorm;
+        front_.cursor_row = r;
+        front_.cursor_col = c;
+    }
+
+private:
+    const TermCaps& caps_;
+    TermSize size_;
+    Front& front_;
+    int row_;
+    int col_;
+    std::optional<Pen> pen_;  // not known at the start of a frame
+};
+
+}  // namespace
+
+void Front::invalidate(int rows) {
+    cells.assign(static_cast<std::size_t>(rows) * kCols, kUnknown);
+    cursor_row = -1;
+    cursor_col = -1;
+}
+
+std::string render_diff(const Screen& model, Front& front, const TermCaps& caps, TermSize size) {
+    const int rows = model.rows();
+    if (front.cells.size() != static_cast<std::size_t>(rows) * kCols) front.invalidate(rows);
+    if (size.height < 1 || size.width < 1) return {};
+    const int shown_rows = std::min(rows, size.height);
+    const int shown_cols = std::min(kCols, size.width);
+    auto at = [&front](int r, int c) -> Cell& { return front.cells[static_cast<std::size_t>(r * kCols + c)]; };
+
+    Painter p(caps, size, front);
+    for (int r = 0; r < shown_rows; ++r) {
+        for (int c = 0; c < kCols;) {
+            const Unit u = unit_at(model, r, c);
+            bool same = true;
+            for (int i = 0; i < u.cells; ++i) same = same && at(r, c + i) == u.stored[i];
+            if (same) {
+                c += u.cells;
+                continue;
+            }
+            if (c + u.cells > shown_cols) break;  // beyond a narrowed terminal: stays pending
+            // A blank rest of the line is one clear to end of line.
+            const Cell& first = u.stored[0];
+            if (u.cells == 1 && first.kind == CellKind::Half && first.b0 == ' ' && (first.colour & 24) == 0 && !caps.el.empty() &&
+                caps.erase_in_colour && size.width <= kCols) {
+                bool blank_rest = true;
+                int differing = 0;
+                for (int i = c; i < kCols && blank_rest; ++i) {
+                    blank_rest = model.cell(r + 1, i + 1) == first;
+                    if (i < shown_cols && at(r, i) != first) ++differing;
+                }
+                if (blank_rest && differing > static_cast<int>(caps.el.size())) {
+                    p.start();
+                    p.go(r, c);
+                    p.pen(first.colour);
+                    p.out += caps.el;
+                    for (int i = c; i < shown_cols; ++i) at(r, i) = first;
+                    break;
+                }
+            }
+            // A terminal that wraps at once scrolls when its bottom right
+            // cell is written: leave that cell alone.
+            if (caps.auto_margin && !caps.newline_glitch && r == size.height - 1 && c + u.cells == size.width) break;
+
+            p.start();
+            p.go(r, c);
+            p.pen(first.colour);
+            append_text(p.out, u);
+            for (int i = 0; i < u.cells; ++i) at(r, c + i) = u.stored[i];
+            p.advance(u.cells);
+            c += u.cells;
+        }
+    }
+    const int cursor_row = std::clamp(model.cursor_row() - 1, 0, shown_rows - 1);
+    const int cursor_col = std::clamp(model.cursor_col() - 1, 0, shown_cols - 1);
+    p.rest(cursor_row, cursor_col);
+    return std::move(p.out);
+}
+
+}  // namespace veldor

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The pure layers include nothing but the C++ standard library and each
+# other: no POSIX, no ncurses, no C library converter.
+#   layers_test.sh SOURCE_DIR
+set -euo pipefail
+src=$1/src
+std='algorithm|array|bit|cassert|cerrno|cmath|compare|concepts|cstddef|cstdint|cstdio|cstdlib|cstring|deque|functional|initializer_list|iterator|limits|map|memory|numeric|optional|span|string|string_view|tuple|type_traits|unordered_map|utility|variant|vector'
+status=0
+for dir in console terminal; do
+  while IFS= read -r line; do
+    echo "not a standard C++ header in src/$dir: $line" >&2
+    status=1
+  done < <(grep -HnE '^#include <' "$src/$dir"/*.h "$src/$dir"/*.cpp | grep -vE "#include <($std)>" || true)
+  while IFS= read -r line; do
+    echo "src/$dir reaches outside the pure layers: $line" >&2
+    status=1
+  done < <(grep -HnE '^#include "' "$src/$dir"/*.h "$src/$dir"/*.cpp | grep -vE '#include "(console|terminal)/' || true)
+done
+# The model does not know the terminal renderer.
+if grep -HnE '^#include "terminal/' "$src"/console/*.h "$src"/console/*.cpp; then status=1; fi
+exit $status
