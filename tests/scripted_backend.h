@@ -10,6 +10,7 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/printer.h"
+#include "console/sjis.h"
 
 namespace veldor::testing {
 
@@ -26,7 +27,7 @@ public:
             const auto b = static_cast<unsigned char>(sjis_text[i]);
             if (b == '\n') {
                 keys.push_back(Key::of(KeyKind::Enter));
-            } else if (b >= 0x81 && (b <= 0x9F || b >= 0xE0) && i + 1 < sjis_text.size()) {
+            } else if (sjis::char_size(sjis_text, i) == 2) {
                 keys.push_back(Key::character(std::string(sjis_text.substr(i, 2))));
                 ++i;
             } else {

@@ -16,11 +16,11 @@ namespace {
 std::string_view whole_characters(std::string_view s, std::size_t limit) {
     std::size_t n = 0;
     while (n < s.size()) {
-        const std::size_t step = sjis::is_lead(static_cast<unsigned char>(s[n])) ? 2 : 1;
+        const std::size_t step = sjis::char_size(s, n);
         if (n + step > limit) break;
         n += step;
     }
-    return s.substr(0, std::min(n, s.size()));
+    return s.substr(0, n);
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ void Console::put_text(std::string_view s) {
     // A form feed is clear_screen at that point of the output.
     std::size_t from = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (sjis::is_lead(static_cast<unsigned char>(s[i]))) {
+        if (sjis::char_size(s, i) == 2) {
             ++i;
         } else if (s[i] == '\f') {
             screen_.write(s.substr(from, i - from));
@@ -108,21 +108,20 @@ void Console::draw_key_labels() {
         std::size_t i = 0;
         while (col < end && i < s.size()) {
             const auto b = static_cast<unsigned char>(s[i]);
-            if (sjis::is_lead(b)) {
-                if (col + 1 < end && i + 1 < s.size()) {
-                    const auto t = static_cast<unsigned char>(s[i + 1]);
-                    screen_.paint(row, col, Cell{b, t, colour, CellKind::WideLeft});
-                    screen_.paint(row, col + 1, Cell{b, t, colour, CellKind::WideRight});
-                    col += 2;
-                } else {
-                    screen_.paint(row, col++, Cell{' ', 0, colour, CellKind::Half});
-                }
-                i += 2;
+            const std::size_t n = sjis::char_size(s, i);
+            if (n == 2 && col + 1 < end) {
+                const auto t = static_cast<unsigned char>(s[i + 1]);
+                screen_.paint(row, col, Cell{b, t, colour, CellKind::WideLeft});
+                screen_.paint(row, col + 1, Cell{b, t, colour, CellKind::WideRight});
+                col += 2;
+            } else if (sjis::is_lead(b)) {
+                // No room for both halves, or no trail byte: a blank.
+                screen_.paint(row, col++, Cell{' ', 0, colour, CellKind::Half});
             } else {
                 const CellKind kind = (b < 0x20 || b == 0x7F) ? CellKind::Symbol : CellKind::Half;
                 screen_.paint(row, col++, Cell{b, 0, colour, kind});
-                ++i;
             }
+            i += n;
         }
         while (col < end) screen_.paint(row, col++, Cell{' ', 0, colour, CellKind::Half});
         screen_.paint(row, col, Cell{' ', 0, in_force, CellKind::Half});

@@ -1,6 +1,7 @@
 #include "console/key_decoder.h"
 
 #include "console/sjis.h"
+#include "console/utf8.h"
 
 namespace veldor {
 
@@ -48,29 +49,10 @@ Key KeyDecoder::decode(ByteSource& source) {
 }
 
 Key KeyDecoder::decode_utf8(ByteSource& source, unsigned char lead) {
-    int extra = 0;
-    char32_t cp = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = lead & 0x07;
-    } else {
-        return Key::no_char(0);  // a stray byte
-    }
-    for (int i = 0; i < extra; ++i) {
-        const int c = get(source, true);
-        if (c < 0) return Key::no_char(0);
-        if ((c & 0xC0) != 0x80) {
-            back_.push_back(static_cast<unsigned char>(c));  // the start of the next key
-            return Key::no_char(0);
-        }
-        cp = cp << 6 | static_cast<char32_t>(c & 0x3F);
-    }
+    const utf8::Decoded c = utf8::read(lead, [&] { return get(source, true); });
+    if (c.stop >= 0) back_.push_back(static_cast<unsigned char>(c.stop));  // the start of the next key
+    if (!c.ok) return Key::no_char(0);
+    const char32_t cp = c.cp;
     const std::uint16_t code = sjis::from_unicode(cp);
     if (code == 0 || cp < 0x80) return Key::no_char(0);
     if (code < 0x100) return Key::character(std::string(1, static_cast<char>(code)));

@@ -22,7 +22,7 @@ struct Char {
 std::vector<Char> split(std::string_view s) {
     std::vector<Char> out;
     for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = (sjis::is_lead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+        const std::size_t n = sjis::char_size(s, i);
         out.push_back({s.substr(i, n)});
         i += n;
     }

@@ -15,7 +15,7 @@ inline std::string padded(std::string_view utf8, int columns) {
     std::string out;
     int w = 0;
     for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = sjis::is_lead(static_cast<unsigned char>(s[i])) ? 2 : 1;
+        const std::size_t n = sjis::char_size(s, i);
         if (w + static_cast<int>(n) > columns) break;
         out.append(s, i, n);
         w += static_cast<int>(n);

@@ -39,13 +39,12 @@ void Printer::put_text(std::string_view s) {
         }
         if (b < 0x20 || b == 0x7F) continue;  // no other control codes are printed
         ensure_open();
-        if (sjis::is_lead(b)) {
-            if (i + 1 >= s.size()) break;
+        if (sjis::char_size(s, i) == 2) {
             if (column_ + 2 > kPrinterColumns) line_end();
             pending_ += s.substr(i, 2);
             ++i;
             column_ += 2;
-        } else {
+        } else if (!sjis::is_lead(b)) {  // a lead byte alone at the end is not printed
             pending_ += static_cast<char>(b);
             column_ += 1;
         }

@@ -93,9 +93,10 @@ void Screen::put_wide(unsigned char lead, unsigned char trail) {
 void Screen::write(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto b = static_cast<unsigned char>(s[i]);
-        if (sjis::is_lead(b)) {
-            if (i + 1 >= s.size()) break;  // a lead byte without its trail shows nothing
+        if (sjis::char_size(s, i) == 2) {
             put_wide(b, static_cast<unsigned char>(s[++i]));
+        } else if (sjis::is_lead(b)) {
+            break;  // a lead byte without its trail shows nothing
         } else if (b == '\r' || b == '\n') {
             line_end();
         } else if (b == '\t') {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "console/cp932_tables.h"
+#include "console/utf8.h"
 
 namespace veldor::sjis {
 
@@ -20,16 +21,9 @@ std::uint16_t look_up(const tables::CodePair (&table)[N], std::uint32_t key) {
 }  // namespace
 
 int width(std::string_view s) {
-    int w = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (is_lead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
-            ++i;
-            w += 2;
-        } else {
-            w += 1;
-        }
-    }
-    return w;
+    // Every character takes as many columns as it has bytes (a lead byte
+    // alone at the end included).
+    return static_cast<int>(s.size());
 }
 
 char32_t to_unicode(unsigned char lead, unsigned char trail) {
@@ -65,42 +59,16 @@ std::string from_utf8(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        char32_t cp = 0;
-        int extra = 0;
-        if (b < 0x80) {
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F;
-            extra = 1;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F;
-            extra = 2;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07;
-            extra = 3;
-        } else {
-            ++i;  // stray continuation or invalid byte
+        const auto first = static_cast<unsigned char>(utf8[i++]);
+        const utf8::Decoded c =
+            utf8::read(first, [&] { return i < utf8.size() ? static_cast<unsigned char>(utf8[i++]) : -1; });
+        if (c.stop >= 0) --i;  // the byte that cut the character short starts the next one
+        if (!c.ok) continue;
+        if (c.cp < 0x80) {
+            out += static_cast<char>(c.cp);
             continue;
         }
-        bool ok = true;
-        for (std::size_t k = 1; k <= static_cast<std::size_t>(extra); ++k) {
-            if (i + k >= utf8.size() || (static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        }
-        if (!ok) {
-            ++i;
-            continue;
-        }
-        i += static_cast<std::size_t>(extra) + 1;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-            continue;
-        }
-        const std::uint16_t code = from_unicode(cp);
+        const std::uint16_t code = from_unicode(c.cp);
         if (code == 0) continue;
         if (code < 0x100) {
             out += static_cast<char>(code);
@@ -122,12 +90,10 @@ std::string to_utf8(std::string_view s) {
             continue;
         }
         char32_t cp = 0;
-        if (is_lead(b)) {
-            if (i + 1 < s.size()) {
-                cp = to_unicode(b, static_cast<unsigned char>(s[i + 1]));
-                ++i;
-            }
-        } else {
+        if (char_size(s, i) == 2) {
+            cp = to_unicode(b, static_cast<unsigned char>(s[i + 1]));
+            ++i;
+        } else if (!is_lead(b)) {
             cp = to_unicode(b, 0);
         }
         append_utf8(out, cp == 0 ? U'\uFFFD' : cp);

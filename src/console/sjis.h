@@ -11,6 +11,7 @@
 // page 932; it is U+2500 outside.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,13 @@ inline constexpr unsigned char kBarLead = 0x86;
 inline constexpr unsigned char kBarTrail = 0xA2;
 
 constexpr bool is_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// The step from one character to the next: the bytes of the character that
+// starts at s[i], 2 for a lead byte and its trail byte, otherwise 1 (a lead
+// byte alone at the very end is a step of 1).
+constexpr std::size_t char_size(std::string_view s, std::size_t i) {
+    return is_lead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
 
 // Width in screen columns, counting a full-width character as two. A lead
 // byte at the very end counts as one column.

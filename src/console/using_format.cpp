@@ -303,7 +303,7 @@ bool copy_literal(std::string_view image, std::size_t& pos, std::string& out, Fi
     while (pos < image.size()) {
         const auto b = static_cast<unsigned char>(image[pos]);
         if (sjis::is_lead(b)) {
-            pos += 2;  // a full-width character is literal and never taken apart
+            pos += sjis::char_size(image, pos);  // a full-width character is literal and never taken apart
             continue;
         }
         if ((b == '#' || b == '.') && field_at(image, pos, f)) {
@@ -312,7 +312,6 @@ bool copy_literal(std::string_view image, std::size_t& pos, std::string& out, Fi
         }
         ++pos;
     }
-    if (pos > image.size()) pos = image.size();  // a lead byte at the very end
     out.append(image.substr(from, pos - from));
     return found;
 }
