@@ -14,7 +14,7 @@
 #include "console/sjis.h"
 #include "e2e_support.h"
 #include "gradient_table/mirtas.h"
-#include "shell/credits.h"
+#include "calc_screen/credits.h"
 
 using veldor::e2e::dir_with_programs;
 using veldor::e2e::fkey;

@@ -76,6 +76,11 @@ void define_label_key(Console& con, int k, const char* label) {
     con.define_key(k, s.empty() ? std::string() : s + "\r");
 }
 
+bool names_key(std::string_view selection, const char* label, int number) {
+    if (label != nullptr && selection == sjis::lit(label)) return true;
+    return number != 0 && selection == std::to_string(number);
+}
+
 void draw_block(Console& con, Block block, const Values& v) { run(ScreenTarget{con}, block, v); }
 
 void print_block(Printer& printer, Block block, const Values& v) { run(PrinterTarget{printer}, block, v); }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/single.h"
@@ -64,9 +65,15 @@ using Block = std::span<const Out>;
 // pressing the key types the label and ends the line; an empty label gives
 // a key that types nothing. Labels are UTF-8 as written in the tables.
 void define_label_key(Console& con, int k, const char* label);
-inline void define_label_keys(Console& con, const char* const (&labels)[10]) {
-    for (int k = 1; k <= 10; ++k) define_label_key(con, k, labels[k - 1]);
+inline void define_label_keys(Console& con, std::span<const char* const, 10> labels) {
+    for (int k = 1; k <= 10; ++k) define_label_key(con, k, labels[static_cast<std::size_t>(k - 1)]);
 }
+
+// Whether a typed selection line names a key or a menu choice: it is the
+// label (UTF-8 as written in the tables; nullptr: not chosen by a text), or
+// the number in ASCII digits (0: not chosen by a number). Every screen and
+// menu asks this one question of its table.
+bool names_key(std::string_view selection, const char* label, int number);
 
 // Writes a block on the screen.
 void draw_block(Console& con, Block block, const Values& v);

@@ -52,10 +52,7 @@ void set_up_keys(Console& con, const CalcScreen& s) {
 const CalcKey* selected_key(const CalcScreen& s, std::string_view selection, int& number) {
     for (int k = 1; k <= 10; ++k) {
         const CalcKey& key = s.keys[static_cast<std::size_t>(k - 1)];
-        if (key.action == KeyAction::None) continue;
-        const bool by_label = selection == sjis::lit(key.label);
-        const bool by_number = key.by_number && selection == std::to_string(k);
-        if (by_label || by_number) {
+        if (key.action != KeyAction::None && names_key(selection, key.label, key.by_number ? k : 0)) {
             number = k;
             return &key;
         }

@@ -255,6 +255,11 @@ std::string Console::poll_key() {
     return {};
 }
 
+void Console::wait_for_key() {
+    while (poll_key().empty()) {
+    }
+}
+
 // ===== Program =====
 
 void Console::reset_variables() {

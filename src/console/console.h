@@ -73,6 +73,9 @@ public:
     std::string read_line(std::string_view prompt);
     Single read_number(std::string_view prompt);
     std::string poll_key();
+    // Waits for any key. A function key gives only the first byte of its
+    // string here; the rest stays typed for the next prompt.
+    void wait_for_key();
 
     // ----- printer -----
     Printer& printer() { return printer_; }

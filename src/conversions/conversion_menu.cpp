@@ -6,15 +6,14 @@
 #include <string>
 
 #include "calc_screen/block.h"
+#include "calc_screen/menu.h"
 #include "console/sjis.h"
+#include "conversions/about.h"
 #include "conversions/conversion_screens.h"
-#include "shell/about.h"
 
 namespace veldor {
 
 namespace {
-
-constexpr std::uint16_t kMenuSegment = 0x0040;
 
 // ----- keys -----
 // The strings of keys 1-3 and 5-10 stay in force inside the conversion
@@ -61,52 +60,48 @@ constexpr Out kMenu[] = {
 
 constexpr const char* kPrompt = "    番号[ 1 ～ 10 ] [ B ] を選択してください。";
 
-// ----- dispatch -----
-constexpr const char* kAbout = "公式";
-constexpr const char* kBack = "B";
-
-// The conversion that a selection names: only "1" to "10" in ASCII digits.
-int conversion_number(const std::string& selection) {
-    for (int k = 1; k <= 10; ++k) {
-        if (selection == std::to_string(k)) return k;
-    }
-    return 0;
-}
-
-// One pass: draw, read, act. False when the user leaves for the main menu.
-bool pass(Console& con) {
-    con.set_place({kMenuSegment, 0});
+void start(Console& con) {
     con.put_line("\f");
     con.set_colour(3);
-    define_label_keys(con, kKeyStrings);
-    con.show_key_labels(true);
-    draw_block(con, kMenu, Values{});
-    con.set_colour(6);
-    const std::string selection = con.read_line(sjis::lit(kPrompt));
-    con.set_colour(3);
+}
 
-    if (selection == sjis::lit(kAbout)) {
+void draw(Console& con) { draw_block(con, kMenu, Values{}); }
+
+// "公式" for the about screen, the numbers 1 to 10 in ASCII digits (not the
+// labels of keys 7 to 10), and "B" or "前画面" back to the main menu.
+enum : int { kAboutChoice = 11, kBackChoice = 12 };
+constexpr MenuChoice kChoices[] = {
+    {"公式", 0, kAboutChoice},
+    {nullptr, 1, 1}, {nullptr, 2, 2}, {nullptr, 3, 3}, {nullptr, 4, 4}, {nullptr, 5, 5},
+    {nullptr, 6, 6}, {nullptr, 7, 7}, {nullptr, 8, 8}, {nullptr, 9, 9}, {nullptr, 10, 10},
+    {"B", 0, kBackChoice},
+    {conversions::kBackLabel, 0, kBackChoice},
+};
+
+// False when the user leaves for the main menu.
+bool act(Console& con, int choice) {
+    if (choice == kAboutChoice) {
         show_about(con);
         return true;
     }
-    if (const int k = conversion_number(selection); k != 0) {
-        con.clear_screen();
-        con.reset_variables();
-        return ConversionScreen::run(con, k) == Outcome::Exit;
-    }
-    if (selection == kBack || selection == sjis::lit(conversions::kBackLabel)) {
-        con.clear_screen();
-        con.reset_variables();
-        return false;
-    }
-    return true;
+    con.clear_screen();
+    con.reset_variables();
+    if (choice == kBackChoice) return false;
+    return ConversionScreen::run(con, choice) == Outcome::Exit;
 }
+
+constexpr Menu kConversionMenu{
+    .id = 0x0040,
+    .start = start,
+    .keys = kKeyStrings,
+    .draw = draw,
+    .prompt = kPrompt,
+    .choices = kChoices,
+    .act = act,
+};
 
 }  // namespace
 
-void ConversionMenu::run(Console& con) {
-    while (pass(con)) {
-    }
-}
+void ConversionMenu::run(Console& con) { veldor::run(con, kConversionMenu); }
 
 }  // namespace veldor

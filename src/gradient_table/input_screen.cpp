@@ -4,7 +4,7 @@
 
 #include "console/sjis.h"
 #include "gradient_table/gradient_table.h"
-#include "shell/credits.h"
+#include "calc_screen/credits.h"
 #include "console/padded.h"
 
 namespace veldor::gradient_table {

@@ -114,13 +114,11 @@ void row_loop(Method m, Values& v, Target& out) {
     }
 }
 
-// The wait after a table, on the screen in both cases. A function key
-// gives only its first byte here; the rest is typed into the next prompt.
+// The wait after a table, on the screen in both cases.
 void wait_for_key(Console& con) {
     con.set_colour(6);
     con.put_line(sjis::lit("    なにか、キーを押してください。"));
-    while (con.poll_key().empty()) {
-    }
+    con.wait_for_key();
     con.set_colour(3);
 }
 

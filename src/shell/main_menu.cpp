@@ -3,10 +3,11 @@
 #include <string>
 
 #include "calc_screen/block.h"
+#include "calc_screen/menu.h"
 #include "calculators/calculators.h"
 #include "conversions/conversion_menu.h"
 #include "console/sjis.h"
-#include "shell/credits.h"
+#include "calc_screen/credits.h"
 #include "console/padded.h"
 
 namespace veldor {
@@ -51,58 +52,72 @@ constexpr Out kMenu[] = {
     line(),
     line("    [   N  ]  次画面（等値換算　Ｈ－Ｗ式変形） "),
     line(),
-    colour(6),
 };
 
 constexpr const char* kSelectionPrompt = "    10キー・ファンクションキーより選択してください。";
 constexpr const char* kFarewell = "        終了します。おつかれさま。。。。。";
 constexpr const char* kErrorNotice = "      エラーがおきました。初期画面に戻ります。";
 
-constexpr std::uint16_t kMenuSegment = 0x0010;
-
 // Line 5: 49 blanks, the credit, blanks to 80 columns.
 std::string credit_line() { return std::string(49, ' ') + padded(credits::kAuthorCredit, 80 - 49); }
 
-// ===== One pass of the menu =====
+// ===== The menu on the shared loop =====
 
-void pass(Console& con) {
+// Each pass starts from a clear screen in colour 2 and resets every
+// variable: a calculator's values never outlive it.
+void start(Console& con) {
     con.select_text_mode();
     con.set_colour(2);
     con.clear_screen();
     con.reset_variables();
-    con.set_place({kMenuSegment, 0});
-    define_label_keys(con, kKeyLabels);
-    con.show_key_labels(true);
+}
 
+void draw(Console& con) {
     const Values none{};
     draw_block(con, kTitleBand, none);
     con.put_line(credit_line());
     draw_block(con, kMenu, none);
-    const std::string selection = con.read_line(sjis::lit(kSelectionPrompt));
-    con.set_colour(3);
+}
 
-    for (int k = 1; k <= 9; ++k) {
-        if (selection != sjis::lit(kKeyLabels[k - 1]) && selection != std::to_string(k)) continue;
-        con.clear_screen();
-        con.reset_variables();
-        Values v{};
-        run(con, calculators::by_menu_number(k), v);
-        return;
-    }
-    if (selection == sjis::lit(kKeyLabels[9]) || selection == "10") {
+// Keys 1 to 10 by label or number, and "N" for the conversion menu.
+enum : int { kFarewellChoice = 10, kConversionsChoice = 11 };
+constexpr MenuChoice kChoices[] = {
+    {kKeyLabels[0], 1, 1}, {kKeyLabels[1], 2, 2}, {kKeyLabels[2], 3, 3}, {kKeyLabels[3], 4, 4},
+    {kKeyLabels[4], 5, 5}, {kKeyLabels[5], 6, 6}, {kKeyLabels[6], 7, 7}, {kKeyLabels[7], 8, 8},
+    {kKeyLabels[8], 9, 9}, {kKeyLabels[9], 10, kFarewellChoice}, {"N", 0, kConversionsChoice},
+};
+
+bool act(Console& con, int choice) {
+    if (choice == kFarewellChoice) {
         con.set_colour(3);
         con.clear_screen();
         con.put_line();
         con.put_line(sjis::lit(kFarewell));
         con.end_program();
     }
-    if (selection == "N") {
+    if (choice == kConversionsChoice) {
         con.set_colour(3);
         con.clear_screen();
         con.reset_variables();
         ConversionMenu::run(con);
+        return true;
     }
+    con.clear_screen();
+    con.reset_variables();
+    Values v{};
+    run(con, calculators::by_menu_number(choice), v);
+    return true;
 }
+
+constexpr Menu kMainMenu{
+    .id = 0x0010,
+    .start = start,
+    .keys = kKeyLabels,
+    .draw = draw,
+    .prompt = kSelectionPrompt,
+    .choices = kChoices,
+    .act = act,
+};
 
 // The handler: a notice below the last output, then the top of the menu,
 // whose reset ends the handler's run.
@@ -117,7 +132,7 @@ void MainMenu::run(Console& con) {
     con.trap_errors();
     for (;;) {
         try {
-            for (;;) pass(con);
+            veldor::run(con, kMainMenu);  // never returns: the menu has no choice that leaves it
         } catch (const Error& e) {
             if (!con.take_trap()) con.report_error(e);
             error_handler(con);

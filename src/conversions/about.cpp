@@ -1,9 +1,9 @@
-#include "shell/about.h"
+#include "conversions/about.h"
 
 #include <string>
 
 #include "console/sjis.h"
-#include "shell/credits.h"
+#include "calc_screen/credits.h"
 #include "console/padded.h"
 
 namespace veldor {
@@ -46,8 +46,7 @@ void show_about(Console& con) {
     con.put_line("\f");
     con.set_colour(15);
     for (int i = 0; i < 16; ++i) con.put_line(kLines[i] != nullptr ? sjis::lit(kLines[i]) : setting_line(i));
-    while (con.poll_key().empty()) {
-    }
+    con.wait_for_key();
     con.set_colour(3);
 }
 
