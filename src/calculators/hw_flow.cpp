@@ -6,7 +6,7 @@ namespace veldor::calculators {
 
 namespace {
 
-enum Q_ : int { D, I, C, Q };
+enum Quantity : int { D, I, C, Q };
 
 // ----- keys -----
 constexpr KeyTable kKeys = {

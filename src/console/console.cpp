@@ -1,3 +1,15 @@
+// The console model at work: what the programs' calls do to the screen
+// grid, the key strings and their label line, the typing queue and the
+// printer, and how the program ends.
+//
+// Input has two sources, read in this order: the typing queue (the string
+// of a function key pressed at a prompt, typed as if by hand, its carriage
+// return ending the line) and then the backend's keys. The backend is told
+// of each moment at which the user should see the screen (a prompt, a
+// pause, the end); it never sees the programs' calls themselves. Every road
+// to the end of the program (the end of input, the farewell, the error
+// report, a hand-over) goes through end_program or start_program, which
+// close the printer and hand the console back first.
 #include "console/console.h"
 
 #include <cstdio>
@@ -25,7 +37,7 @@ std::string_view whole_characters(std::string_view s, std::size_t limit) {
 
 }  // namespace
 
-struct Console::Unit {
+struct Console::Keystroke {
     KeyKind kind;
     std::string bytes;
 };
@@ -135,8 +147,8 @@ void Console::enqueue(int number) {
 
 // ===== Line input =====
 
-// The next unit of typing: the typing queue first, then the keyboard.
-Console::Unit Console::next_unit() {
+// The next keystroke: the typing queue first, then the keyboard.
+Console::Keystroke Console::next_keystroke() {
     for (;;) {
         if (!typing_.empty()) {
             const unsigned char b = typing_.front();
@@ -170,7 +182,7 @@ std::string Console::take_line() {
     std::vector<Mark> marks;
     backend_.show(screen_, Moment::InputWait);
     for (;;) {
-        Unit u = next_unit();
+        Keystroke u = next_keystroke();
         switch (u.kind) {
             case KeyKind::Char: {
                 const bool wide = u.bytes.size() == 2;

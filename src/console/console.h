@@ -29,8 +29,26 @@ struct SoftKeys {
     bool shown = false;
 };
 
-// Where the running program is, for the location line of the error report:
-// a segment naming the screen and an offset naming the step within it.
+// Where the running program is, for the location line of the error report
+// ("at address SSSS:OOOO", both in hexadecimal): a segment naming the
+// screen and an offset naming the step within it.
+//
+// Segments (each screen's `id`):
+//   0000        none yet: before the first menu, or just after
+//               reset_variables (which sets the place back to 0000:0000)
+//   0010        VELDOR main menu
+//   0031-0039   the nine formula screens in main-menu order: HW flow (Q),
+//               diameter (D), gradient (I, h), coefficient (C), velocity
+//               (V), Weston, Tokyo, Manning, Kutter
+//   0040        the conversion menu
+//   0041-004A   conversions 1 to 10 in the conversion menu's order
+//   0050        MIRTAS input screen
+// Offsets:
+//   0000        drawing the screen or reading its selection line (a menu
+//               stays at 0000 throughout; the screen it opens sets its own)
+//   0001-000A   acting on function key 1 to 10 of a formula, conversion or
+//               input screen: reading its value, computing, clearing,
+//               printing, writing the gradient table
 struct Place {
     std::uint16_t segment = 0;
     std::uint16_t offset = 0;
@@ -53,7 +71,6 @@ public:
     Console(Backend& backend, Printer::Opener printer, ProgramStarter& starter, std::string program_name);
 
     // ----- screen -----
-    void select_text_mode() {}
     void set_colour(int index) { screen_.set_colour(index); }
     void clear_screen();
     void put_text(std::string_view sjis);
@@ -102,8 +119,8 @@ public:
     std::string location_line() const;
 
 private:
-    struct Unit;  // one unit of line input
-    Unit next_unit();
+    struct Keystroke;  // one keystroke of line input
+    Keystroke next_keystroke();
     std::string take_line();
     void draw_key_labels();
     void enqueue(int key_number);

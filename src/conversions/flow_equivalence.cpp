@@ -6,7 +6,7 @@ namespace veldor::conversions {
 
 namespace {
 
-enum Q_ : int { d1, d2, Q1, Q2 };
+enum Quantity : int { d1, d2, Q1, Q2 };
 
 /* ===== 9: the flow Q2 of a pipe of d2 for Q1 of d1 ===== */
 

@@ -6,7 +6,7 @@ namespace veldor::conversions {
 
 namespace {
 
-enum Q_ : int { d1, d2, h1, h2 };
+enum Quantity : int { d1, d2, h1, h2 };
 
 /* ===== 7: the head loss h2 of a pipe of d2 for h1 of d1 ===== */
 

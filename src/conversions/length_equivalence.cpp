@@ -6,7 +6,7 @@ namespace veldor::conversions {
 
 namespace {
 
-enum Q_ : int { d1, d2, L1, L2 };
+enum Quantity : int { d1, d2, L1, L2 };
 
 /* ===== 5: the length L2 of a pipe of d2 equal to L1 of d1 ===== */
 

@@ -8,7 +8,7 @@ namespace veldor::conversions {
 
 namespace {
 
-enum Q_ : int { d1, d2, n, D };
+enum Quantity : int { d1, d2, n, D };
 
 constexpr const char* kHeading = "　   等長管群の合成及び分解    　　　　　　　　　　                         ";
 

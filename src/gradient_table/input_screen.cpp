@@ -62,7 +62,7 @@ void draw_body(Console& con, const CalcScreen& s, Values& v) {
     draw_block(con, s.body, v);
 }
 
-// ----- compute: the tables (keys 7 and 9), in tables.cpp -----
+// Compute (key 7) and print (key 9) write the tables: see tables.cpp.
 
 // ----- clear -----
 // I0, k and p keep their values: they describe the series, not the pipe.

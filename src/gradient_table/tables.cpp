@@ -72,8 +72,6 @@ bool guards_pass(Console& con, Method m, const Values& v) {
     return true;
 }
 
-// ===== One row =====
-
 // ===== The table =====
 
 constexpr const char* kManningTitle = "       Ｍａｎｎｉｎｇの公式";

@@ -66,7 +66,6 @@ std::string credit_line() { return std::string(49, ' ') + padded(credits::kAutho
 // Each pass starts from a clear screen in colour 2 and resets every
 // variable: a calculator's values never outlive it.
 void start(Console& con) {
-    con.select_text_mode();
     con.set_colour(2);
     con.clear_screen();
     con.reset_variables();

@@ -88,19 +88,19 @@ Pen pen_for(int colour, const TermCaps& caps) {
     return {0, p.base, false, p.blink};  // reverse by hand
 }
 
-// What one drawn unit covers: one cell, or the two cells of a full-width
+// What one drawn glyph covers: one cell, or the two cells of a full-width
 // character. stored is what front records for it: an orphaned half of a
 // full-width character is drawn, and recorded, as a blank. So front holds a
 // WideLeft only together with its WideRight, exactly where the terminal shows
-// a two-column character, and a unit that writes over one half of such a
+// a two-column character, and a glyph that writes over one half of such a
 // character always finds the other half changed too: it is drawn in the same
 // pass, and the terminal's erasing of that half does no harm.
-struct Unit {
+struct Glyph {
     int cells;
     Cell stored[2];
 };
 
-Unit unit_at(const Screen& m, int r, int c) {
+Glyph glyph_at(const Screen& m, int r, int c) {
     const Cell& a = m.cell(r + 1, c + 1);
     if (a.kind == CellKind::WideLeft && c + 1 < kCols) {
         const Cell& b = m.cell(r + 1, c + 2);
@@ -113,7 +113,7 @@ Unit unit_at(const Screen& m, int r, int c) {
 // Bars joined by the pad: a fraction bar must stay one unbroken line.
 bool joins_horizontally(char32_t cp) { return cp == U'\u2500' || cp == U'\u2501' || cp == U'\u2015' || cp == U'\u2550'; }
 
-void append_text(std::string& out, const Unit& u) {
+void append_text(std::string& out, const Glyph& u) {
     const Cell& a = u.stored[0];
     if (u.cells == 2) {
         const char32_t cp = sjis::to_unicode(a.b0, a.b1);
@@ -246,7 +246,7 @@ std::string render_diff(const Screen& model, Front& front, const TermCaps& caps,
     Painter p(caps, size, front);
     for (int r = 0; r < shown_rows; ++r) {
         for (int c = 0; c < kCols;) {
-            const Unit u = unit_at(model, r, c);
+            const Glyph u = glyph_at(model, r, c);
             bool same = true;
             for (int i = 0; i < u.cells; ++i) same = same && at(r, c + i) == u.stored[i];
             if (same) {
