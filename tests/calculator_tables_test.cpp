@@ -17,7 +17,9 @@ using veldor::CalcScreen;
 using veldor::literal_width;
 using veldor::Op;
 using veldor::Out;
+using veldor::e2e::enter;
 using veldor::e2e::fkey;
+using veldor::e2e::run_here;
 namespace calc = veldor::calculators;
 namespace sjis = veldor::sjis;
 
@@ -231,8 +233,6 @@ struct PrintedCase {
     std::vector<std::string> lines;
 };
 
-std::string enter(int k, const char* value) { return fkey(k) + value + "\n"; }
-
 // Each block printed once after compute. The values were worked out by hand
 // from the formula:
 //   D = 1.6258 x 100^-0.38 x 0.5^0.38 x 0.002^-0.205 = 0.77618
@@ -390,7 +390,7 @@ const std::vector<PrintedCase>& printed_cases() {
 TEST(CalculatorTables, PrintedBlocksLineByLine) {
     for (const PrintedCase& c : printed_cases()) {
         SCOPED_TRACE(c.name);
-        const auto r = veldor::e2e::run("veldor", c.keys + fkey(7) + fkey(9) + fkey(10) + fkey(10));
+        const auto r = run_here(c.keys + fkey(7) + fkey(9) + fkey(10) + fkey(10));
         ASSERT_EQ(r.status, 0);
         const auto got = printed_lines(r.printed);
         ASSERT_EQ(got.size(), c.lines.size());

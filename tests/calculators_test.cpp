@@ -1,7 +1,8 @@
 // The Hazen-Williams diameter, gradient, coefficient and velocity screens,
-// the Weston screen and the Tokyo screen end to end, through the headless
-// mode: their worked examples on the screen and on paper, their errors and
-// guards, and values too wide for their fields.
+// the Weston screen and the Tokyo screen, in this process on the scripted
+// backend (the same keys and dumps as the headless mode): their worked
+// examples on the screen and on paper, their errors and guards, and values
+// too wide for their fields.
 //
 // Every number below was worked out by hand from the formula, then written
 // out through its field image.
@@ -16,12 +17,11 @@
 using veldor::e2e::fkey;
 using veldor::e2e::lines_of;
 using veldor::e2e::Run;
-using veldor::e2e::run;
+using veldor::e2e::enter;
+using veldor::e2e::printed_line;
+using veldor::e2e::run_here;
 
 namespace {
-
-// A value typed at the prompt of condition key k.
-std::string enter(int k, const std::string& value) { return fkey(k) + value + "\n"; }
 
 // Leaves the screen and then the program.
 const std::string kLeave = fkey(10) + fkey(10);
@@ -32,11 +32,6 @@ std::string screen_dump(const Run& r, const std::string& title) {
         if (d->find(title) != std::string::npos) return *d;
     }
     return {};
-}
-
-// True when the printed output holds `line` as one whole line.
-bool printed_line(const std::string& printed, const std::string& line) {
-    return ("\r\n" + printed).find("\r\n" + line + "\r\n") != std::string::npos;
 }
 
 using Rows = std::vector<std::pair<int, std::string>>;
@@ -60,7 +55,7 @@ struct Case {
 
 void check(const Case& c) {
     SCOPED_TRACE(c.name);
-    const auto r = run("veldor", c.keys + fkey(9) + kLeave);
+    const auto r = run_here(c.keys + fkey(9) + kLeave);
     ASSERT_EQ(r.status, 0);
     expect_rows(screen_dump(r, c.title), c.rows);
     for (const std::string& l : c.paper) EXPECT_TRUE(printed_line(r.printed, l)) << "printed: " << l;
@@ -248,7 +243,7 @@ TEST(Calculators, UndefinedPowersDivisionsAndOverflowsEndWithTheErrorReport) {
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.name);
-        const auto r = run("veldor", f.keys + kLeave);
+        const auto r = run_here(f.keys + kLeave);
         EXPECT_EQ(r.status, 1);
         ASSERT_FALSE(r.dumps.empty());
         const auto lines = lines_of(r.last());
@@ -260,7 +255,7 @@ TEST(Calculators, UndefinedPowersDivisionsAndOverflowsEndWithTheErrorReport) {
 }
 
 TEST(Calculators, HwVelocityOnEntryGivesZeroWithoutError) {
-    const auto r = run("veldor", fkey(5) + fkey(7) + kLeave);
+    const auto r = run_here(fkey(5) + fkey(7) + kLeave);
     EXPECT_EQ(r.status, 0);
     expect_rows(screen_dump(r, "Ｈazen－Ｗilliams  式より流速Ｖを求める。"), {{20, "           ＝   0.000（ｍ／sec）"}});
 }
@@ -270,7 +265,7 @@ TEST(Calculators, HwVelocityOnEntryGivesZeroWithoutError) {
 const char* const kGuardD = "    ***      ０で除算しました。Ｄを再入力   ***";
 
 TEST(Calculators, WestonGuardsDOnEntry) {
-    const auto r = run("veldor", fkey(6) + fkey(7) + kLeave);
+    const auto r = run_here(fkey(6) + fkey(7) + kLeave);
     EXPECT_EQ(r.status, 0);
     // The message is written on row 24, the row after the selection line;
     // its line end scrolls the screen up by one row, so during the pause the
@@ -291,7 +286,7 @@ TEST(Calculators, WestonGuardsDOnEntry) {
 TEST(Calculators, WestonGuardKeepsTheLastResults) {
     const std::string keys = fkey(6) + enter(1, "0.2") + enter(2, "0.03") + enter(5, "100") + fkey(7) + enter(1, "0") +
                              fkey(7);
-    const auto r = run("veldor", keys + kLeave);
+    const auto r = run_here(keys + kLeave);
     ASSERT_EQ(r.status, 0);
     std::size_t pause = r.dumps.size();
     for (std::size_t i = 0; i < r.dumps.size(); ++i) {

@@ -1,5 +1,5 @@
-// The conversion menu and its ten conversion screens end to end, through
-// the headless mode.
+// The conversion menu and its ten conversion screens, in this process on
+// the scripted backend (the same keys and dumps as the headless mode).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +11,8 @@
 using veldor::e2e::fkey;
 using veldor::e2e::lines_of;
 using veldor::e2e::Run;
-using veldor::e2e::run;
+using veldor::e2e::printed_line;
+using veldor::e2e::run_here;
 
 namespace {
 
@@ -19,7 +20,7 @@ namespace {
 
 // From the main menu into conversion k: keys 1-3 have the conversion's
 // number as their string, 4-10 are typed.
-std::string enter(int k) { return "N\n" + (k <= 3 ? fkey(k) : std::to_string(k) + "\n"); }
+std::string open_conversion(int k) { return "N\n" + (k <= 3 ? fkey(k) : std::to_string(k) + "\n"); }
 
 // From a conversion screen back to the conversion menu, to the main menu,
 // and out of the program.
@@ -45,10 +46,6 @@ int find_dump(const Run& r, const std::vector<std::string>& lines, int from = 0)
         if (has_lines(r.dumps[static_cast<std::size_t>(i)], lines)) return i;
     }
     return -1;
-}
-
-bool printed_line(const std::string& paper, const std::string& line) {
-    return paper.find("\r\n" + line + "\r\n") != std::string::npos;
 }
 
 const std::string kMenuTitle = "     等  値  換  算  式　（Ｈ－Ｗ式変形）　　　　　　　　　　　　    　";
@@ -226,9 +223,9 @@ TEST(Conversions, WorkedExamplesGuardsAndStoredResults) {
     for (const Worked& c : kWorked) {
         SCOPED_TRACE("conversion " + std::to_string(c.k));
         const bool guarded = !c.guard.empty();
-        const std::string input = enter(c.k) + fkey(7) + entries(c.conditions) + fkey(7) + fkey(9) +
+        const std::string input = open_conversion(c.k) + fkey(7) + entries(c.conditions) + fkey(7) + fkey(9) +
                                   entries({c.change}) + (guarded ? fkey(7) : "") + fkey(9) + kLeave;
-        const auto r = run("veldor", input);
+        const auto r = run_here(input);
         ASSERT_EQ(r.status, 0);
 
         // A fresh screen: the guard message on the row after the prompt,
@@ -302,7 +299,7 @@ const std::vector<FieldCase> kFields = {
 TEST(Conversions, FieldsDifferBetweenScreenAndPaper) {
     for (const FieldCase& c : kFields) {
         SCOPED_TRACE("conversion " + std::to_string(c.k));
-        const auto r = run("veldor", enter(c.k) + entries(c.conditions) + fkey(7) + fkey(9) + kLeave);
+        const auto r = run_here(open_conversion(c.k) + entries(c.conditions) + fkey(7) + fkey(9) + kLeave);
         ASSERT_EQ(r.status, 0);
         EXPECT_GE(find_dump(r, {c.screen}), 0) << c.screen;
         EXPECT_TRUE(printed_line(r.printed, c.paper)) << c.paper;
@@ -331,7 +328,7 @@ const std::vector<ZeroCase> kZeros = {
 TEST(Conversions, ZeroInputsGiveZero) {
     for (const ZeroCase& c : kZeros) {
         SCOPED_TRACE("conversion " + std::to_string(c.k));
-        const auto r = run("veldor", enter(c.k) + entries(c.conditions) + fkey(7) + kLeave);
+        const auto r = run_here(open_conversion(c.k) + entries(c.conditions) + fkey(7) + kLeave);
         ASSERT_EQ(r.status, 0);
         EXPECT_GE(find_dump(r, {c.result}), 0) << c.result;
     }
@@ -360,7 +357,7 @@ const std::vector<ErrorCase> kErrors = {
 TEST(Conversions, FailedComputationsEndWithTheErrorReport) {
     for (const ErrorCase& c : kErrors) {
         SCOPED_TRACE("conversion " + std::to_string(c.k));
-        const auto r = run("veldor", enter(c.k) + entries(c.conditions) + fkey(7) + kLeave);
+        const auto r = run_here(open_conversion(c.k) + entries(c.conditions) + fkey(7) + kLeave);
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(has_line(r.last(), c.message));
         EXPECT_TRUE(has_line(r.last(), "[No line number]  module=VELDOR   at address " + c.address));
@@ -370,7 +367,7 @@ TEST(Conversions, FailedComputationsEndWithTheErrorReport) {
 // ===== Clear =====
 
 TEST(Conversions, ClearSetsConditionsAndResultToZero) {
-    const auto r = run("veldor", enter(6) + entries({{1, "0.2"}, {2, "100"}, {3, "300"}}) + fkey(7) + fkey(8) + kLeave);
+    const auto r = run_here(open_conversion(6) + entries({{1, "0.2"}, {2, "100"}, {3, "300"}}) + fkey(7) + fkey(8) + kLeave);
     ASSERT_EQ(r.status, 0);
     const int computed = find_dump(r, {"        Ｄ2 ＝  0.2000 ×（ 100.000 ÷  300.000）  　＝   0.2505（ｍ）"});
     ASSERT_GE(computed, 0);
@@ -395,7 +392,7 @@ TEST(Conversions, OverlongTitlesCarryTheirBlanksToTheNextRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("conversion " + std::to_string(c.k));
-        const auto r = run("veldor", enter(c.k) + kLeave);
+        const auto r = run_here(open_conversion(c.k) + kLeave);
         ASSERT_EQ(r.status, 0);
         const int screen = find_dump(r, {c.line});
         ASSERT_GE(screen, 0);
@@ -415,7 +412,7 @@ TEST(Conversions, ReminderAndPromptFollowTheResult) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("conversion " + std::to_string(c.k));
-        const auto r = run("veldor", enter(c.k) + kLeave);
+        const auto r = run_here(open_conversion(c.k) + kLeave);
         ASSERT_EQ(r.status, 0);
         int screen = -1;
         for (int i = 0; i < static_cast<int>(r.dumps.size()); ++i) {
@@ -434,7 +431,7 @@ TEST(Conversions, ReminderAndPromptFollowTheResult) {
 // ===== Navigation =====
 
 TEST(ConversionMenu, DrawsItsGroupsKeysAndPrompt) {
-    const auto r = run("veldor", "N\nB\n" + fkey(10));
+    const auto r = run_here("N\nB\n" + fkey(10));
     ASSERT_EQ(r.status, 0);
     ASSERT_GE(r.dumps.size(), 2u);
     const std::vector<std::string> l = lines_of(r.dumps[1]);
@@ -458,7 +455,7 @@ TEST(ConversionMenu, SelectionsThatSelectNothingRedrawTheMenu) {
     const std::vector<std::string> selections = {"b\n", "Ｂ\n", "１\n", "11\n", "\n", "N\n",
                                                  fkey(7), fkey(8), fkey(9), fkey(10)};
     for (const std::string& s : selections) {
-        const auto r = run("veldor", "N\n" + s + "B\n" + fkey(10));
+        const auto r = run_here("N\n" + s + "B\n" + fkey(10));
         ASSERT_EQ(r.status, 0);
         ASSERT_GE(r.dumps.size(), 4u);
         EXPECT_TRUE(is_menu(r.dumps[1]));
@@ -469,7 +466,7 @@ TEST(ConversionMenu, SelectionsThatSelectNothingRedrawTheMenu) {
 
 TEST(ConversionMenu, BackToTheMainMenu) {
     for (const std::string& s : {std::string("B\n"), std::string("前画面\n"), fkey(5), fkey(6)}) {
-        const auto r = run("veldor", "N\n" + s + fkey(10));
+        const auto r = run_here("N\n" + s + fkey(10));
         ASSERT_EQ(r.status, 0);
         ASSERT_GE(r.dumps.size(), 3u);
         EXPECT_TRUE(is_menu(r.dumps[1]));
@@ -480,7 +477,7 @@ TEST(ConversionMenu, BackToTheMainMenu) {
 TEST(ConversionMenu, EachNumberOpensItsConversion) {
     for (int k = 1; k <= 10; ++k) {
         const std::string marker = k == 10 ? "    [ 10]" : "    [ " + std::to_string(k) + " ]";
-        const auto r = run("veldor", "N\n" + std::to_string(k) + "\n" + kLeave);
+        const auto r = run_here("N\n" + std::to_string(k) + "\n" + kLeave);
         ASSERT_EQ(r.status, 0);
         ASSERT_GE(r.dumps.size(), 3u);
         const std::vector<std::string> l = lines_of(r.dumps[2]);
@@ -495,7 +492,7 @@ TEST(ConversionMenu, EachNumberOpensItsConversion) {
 TEST(ConversionScreens, ExitLeadsToTheConversionMenu) {
     // Key 10 or "10" typed: the menu again, with key 4 as "公式".
     for (const std::string& exit : {fkey(10), std::string("10\n"), std::string("終了\n")}) {
-        const auto r = run("veldor", enter(7) + exit + "B\n" + fkey(10));
+        const auto r = run_here(open_conversion(7) + exit + "B\n" + fkey(10));
         ASSERT_EQ(r.status, 0);
         ASSERT_GE(r.dumps.size(), 4u);
         EXPECT_TRUE(is_menu(r.dumps[3]));
@@ -506,7 +503,7 @@ TEST(ConversionScreens, ExitLeadsToTheConversionMenu) {
 TEST(ConversionScreens, BackLeadsStraightToTheMainMenu) {
     for (const std::string& back : {fkey(4), fkey(5), fkey(6), std::string("前画面\n")}) {
         for (int k : {1, 5, 10}) {
-            const auto r = run("veldor", enter(k) + back + fkey(10));
+            const auto r = run_here(open_conversion(k) + back + fkey(10));
             ASSERT_EQ(r.status, 0);
             ASSERT_GE(r.dumps.size(), 4u);
             EXPECT_TRUE(is_main(r.dumps[3]));
@@ -519,7 +516,7 @@ TEST(ConversionScreens, KeysThatDoNothingOnlyRedraw) {
     // same screen again, values kept.
     for (const std::string& idle : {std::string("4\n"), std::string("5\n"), std::string("6\n"), fkey(3),
                                     std::string("3\n"), std::string("公式\n"), std::string("B\n"), std::string("\n")}) {
-        const auto r = run("veldor", enter(2) + fkey(1) + "0.3\n" + idle + kLeave);
+        const auto r = run_here(open_conversion(2) + fkey(1) + "0.3\n" + idle + kLeave);
         ASSERT_EQ(r.status, 0);
         ASSERT_GE(r.dumps.size(), 6u);
         const std::string& before = r.dumps[4];
@@ -534,7 +531,7 @@ TEST(ConversionScreens, KeysThatDoNothingOnlyRedraw) {
 
 TEST(ConversionScreens, EveryEntryStartsFromZero) {
     // Values are left behind by "終了" but the next entry resets them.
-    const auto r = run("veldor", enter(4) + fkey(1) + "0.5\n" + fkey(10) + "4\n" + kLeave);
+    const auto r = run_here(open_conversion(4) + fkey(1) + "0.5\n" + fkey(10) + "4\n" + kLeave);
     ASSERT_EQ(r.status, 0);
     const int entered = find_dump(r, {"         [ 1 ]  ｄ1：口径    0.5000（ｍ）"});
     ASSERT_GE(entered, 0);
@@ -556,7 +553,7 @@ TEST(ConversionMenu, AboutScreenAndBack) {
         {"公式\n", fkey(5), 2},
     };
     for (const auto& c : cases) {
-        const auto r = run("veldor", "N\n" + c.open + c.key + "1\n" + kLeave);
+        const auto r = run_here("N\n" + c.open + c.key + "1\n" + kLeave);
         ASSERT_EQ(r.status, 0);
         int about = -1;
         for (int i = 0; i < static_cast<int>(r.dumps.size()); ++i) {

@@ -11,11 +11,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "scripted_backend.h"
+#include "shell/main_menu.h"
+
 extern char** environ;
 
 namespace veldor::e2e {
-
-namespace {
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -24,7 +25,42 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
-}  // namespace
+int dump_with(const Run& r, const std::string& text, int from) {
+    for (std::size_t i = static_cast<std::size_t>(from); i < r.dumps.size(); ++i)
+        if (r.dumps[i].find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+}
+
+std::string enter(int k, const std::string& value) { return fkey(k) + value + "\n"; }
+
+bool printed_line(const std::string& printed, const std::string& line) {
+    return ("\r\n" + printed).find("\r\n" + line + "\r\n") != std::string::npos;
+}
+
+Run run_here(const std::string& input) {
+    Run r;
+    testing::ScriptedBackend backend;
+    backend.script(input);
+    testing::RecordingStarter starter;
+    starter.check_error = err::kFileNotFound;
+    {
+        Console con(backend, [&r] { return std::make_unique<testing::StringSink>(r.printed, true); }, starter, "VELDOR");
+        try {
+            try {
+                MainMenu::run(con);
+            } catch (const Error& e) {
+                con.report_error(e);  // as the program's entry does
+            }
+        } catch (const ProgramExit& e) {
+            r.status = e.status;
+        }
+    }
+    for (std::string& d : backend.dumps) {
+        if (!d.empty() && d.back() == '\n') d.pop_back();
+        r.dumps.push_back(std::move(d));
+    }
+    return r;
+}
 
 std::string scratch_dir() {
     static std::atomic<int> counter{0};

@@ -1,6 +1,8 @@
 // Running the built programs through their headless mode: keys in on
 // standard input, screen dumps out on standard output, the printer file in
-// a scratch directory.
+// a scratch directory. Or the same run inside the test process, for what
+// needs no process of its own (no environment, no files, no hand-over, no
+// signals): the same keys, dumps, printed text and exit status.
 #pragma once
 
 #include <map>
@@ -28,6 +30,23 @@ struct Options {
 
 // Runs `program` ("veldor" or "mirtas") with `input` as its keystrokes.
 Run run(const std::string& program, const std::string& input, const Options& options = {});
+
+// The same inside this process, on the scripted backend: VELDOR from its
+// main menu, the printer the default printer file (UTF-8). A hand-over is
+// refused with error 53, as if the other program were missing.
+Run run_here(const std::string& input);
+
+// The index of the first dump at or after `from` holding `text`, or -1.
+int dump_with(const Run& r, const std::string& text, int from = 0);
+
+// A value typed at the prompt of condition key k, the key pressed.
+std::string enter(int k, const std::string& value);
+
+// True when the printed output holds `line` as one whole line.
+bool printed_line(const std::string& printed, const std::string& line);
+
+// A file's bytes; empty when it cannot be read.
+std::string read_file(const std::string& path);
 
 // The bytes that function key n (1-10) sends.
 std::string fkey(int n);

@@ -19,6 +19,7 @@ using veldor::e2e::fkey;
 using veldor::e2e::lines_of;
 using veldor::e2e::Options;
 using Result = veldor::e2e::Run;  // "Run" is a member of every test
+using veldor::e2e::read_file;
 using veldor::e2e::run;
 using veldor::e2e::scratch_dir;
 
@@ -27,13 +28,6 @@ namespace {
 const std::string kFlow = "1\n";
 const std::string kPrint = fkey(9);
 const std::string kLocation = "[No line number]  module=VELDOR   at address ";
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string repeat(const std::string& s, int n) {
     std::string out;

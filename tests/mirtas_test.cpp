@@ -21,6 +21,7 @@ using veldor::e2e::fkey;
 using veldor::e2e::lines_of;
 using veldor::e2e::Options;
 using veldor::e2e::Run;
+using veldor::e2e::dump_with;
 using veldor::e2e::run;
 
 namespace {
@@ -30,13 +31,6 @@ std::string set(int key, const std::string& value) { return std::to_string(key) 
 
 // The pipe of the worked examples: D = 0.2 m, n = 0.013.
 const std::string kPipe = set(1, "0.2") + set(6, "0.013");
-
-// The index of the first dump holding `text`, or -1.
-int dump_with(const Run& r, const std::string& text, int from = 0) {
-    for (std::size_t i = static_cast<std::size_t>(from); i < r.dumps.size(); ++i)
-        if (r.dumps[i].find(text) != std::string::npos) return static_cast<int>(i);
-    return -1;
-}
 
 // The lines of dump `index` from the one equal to `first` on.
 std::vector<std::string> lines_from(const Run& r, int index, const std::string& first) {

@@ -1,7 +1,10 @@
 // A backend for unit tests of the console model: keys from a list, the
-// printer into a string, program starts recorded.
+// printer into a string, program starts recorded. Given a script (the bytes
+// a script would pipe to a program), it also stands in for the headless
+// mode inside the test process: the same keys, the same dumps.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -9,7 +12,9 @@
 
 #include "console/backend.h"
 #include "console/console.h"
+#include "console/key_decoder.h"
 #include "console/printer.h"
+#include "console/screen_text.h"
 #include "console/sjis.h"
 
 namespace veldor::testing {
@@ -36,9 +41,29 @@ public:
         }
     }
 
+    // Script mode: `bytes` decoded into keys as the headless mode decodes
+    // them; their end ends the program at a poll as well as at a prompt,
+    // and the screen is dumped whenever the headless mode would dump it.
+    void script(std::string_view bytes) {
+        struct Bytes : ByteSource {
+            std::string_view s;
+            std::size_t at = 0;
+            int next(bool) override { return at < s.size() ? static_cast<unsigned char>(s[at++]) : -1; }
+        } source;
+        source.s = bytes;
+        KeyDecoder decoder;
+        for (Key k = decoder.decode(source); k.kind != KeyKind::End; k = decoder.decode(source)) keys.push_back(k);
+        scripted_ = true;
+    }
+    std::vector<std::string> dumps;  // script mode: each dump's lines, each followed by '\n'
+
     int rows() const override { return rows_; }
-    void show(const Screen&, Moment m) override {
+    void show(const Screen& screen, Moment m) override {
         if (m == Moment::InputWait) ++waits;
+        if (scripted_ && (m == Moment::Final || dumps.empty() || screen.version() != dumped_version_)) {
+            dumps.push_back(screen_text(screen));
+            dumped_version_ = screen.version();
+        }
     }
     Key next_key(const Screen&) override {
         if (keys.empty()) return Key::of(KeyKind::End);
@@ -47,7 +72,7 @@ public:
         return k;
     }
     std::optional<Key> poll_key(const Screen& s) override {
-        if (keys.empty()) return std::nullopt;
+        if (keys.empty() && !scripted_) return std::nullopt;
         return next_key(s);
     }
     void pause() override { ++pauses; }
@@ -56,16 +81,21 @@ public:
 
 private:
     int rows_;
+    bool scripted_ = false;
+    std::uint64_t dumped_version_ = 0;
 };
 
+// The printer into a string: Shift-JIS as sent, or UTF-8 as the default
+// printer file holds it.
 class StringSink : public PrinterSink {
 public:
-    explicit StringSink(std::string& out) : out_(out) {}
-    void write(std::string_view s) override { out_ += s; }
+    explicit StringSink(std::string& out, bool utf8 = false) : out_(out), utf8_(utf8) {}
+    void write(std::string_view s) override { out_ += utf8_ ? sjis::to_utf8(s) : std::string(s); }
     void close() override {}
 
 private:
     std::string& out_;
+    bool utf8_;
 };
 
 class RecordingStarter : public ProgramStarter {
