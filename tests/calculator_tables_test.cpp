@@ -390,7 +390,7 @@ const std::vector<PrintedCase>& printed_cases() {
 TEST(CalculatorTables, PrintedBlocksLineByLine) {
     for (const PrintedCase& c : printed_cases()) {
         SCOPED_TRACE(c.name);
-        const auto r = run_here(c.keys + fkey(7) + fkey(9) + fkey(10) + fkey(10));
+        const auto r = run_here("veldor", c.keys + fkey(7) + fkey(9) + fkey(10) + fkey(10));
         ASSERT_EQ(r.status, 0);
         const auto got = printed_lines(r.printed);
         ASSERT_EQ(got.size(), c.lines.size());

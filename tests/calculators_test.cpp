@@ -55,7 +55,7 @@ struct Case {
 
 void check(const Case& c) {
     SCOPED_TRACE(c.name);
-    const auto r = run_here(c.keys + fkey(9) + kLeave);
+    const auto r = run_here("veldor", c.keys + fkey(9) + kLeave);
     ASSERT_EQ(r.status, 0);
     expect_rows(screen_dump(r, c.title), c.rows);
     for (const std::string& l : c.paper) EXPECT_TRUE(printed_line(r.printed, l)) << "printed: " << l;
@@ -243,7 +243,7 @@ TEST(Calculators, UndefinedPowersDivisionsAndOverflowsEndWithTheErrorReport) {
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.name);
-        const auto r = run_here(f.keys + kLeave);
+        const auto r = run_here("veldor", f.keys + kLeave);
         EXPECT_EQ(r.status, 1);
         ASSERT_FALSE(r.dumps.empty());
         const auto lines = lines_of(r.last());
@@ -255,7 +255,7 @@ TEST(Calculators, UndefinedPowersDivisionsAndOverflowsEndWithTheErrorReport) {
 }
 
 TEST(Calculators, HwVelocityOnEntryGivesZeroWithoutError) {
-    const auto r = run_here(fkey(5) + fkey(7) + kLeave);
+    const auto r = run_here("veldor", fkey(5) + fkey(7) + kLeave);
     EXPECT_EQ(r.status, 0);
     expect_rows(screen_dump(r, "Ｈazen－Ｗilliams  式より流速Ｖを求める。"), {{20, "           ＝   0.000（ｍ／sec）"}});
 }
@@ -265,7 +265,7 @@ TEST(Calculators, HwVelocityOnEntryGivesZeroWithoutError) {
 const char* const kGuardD = "    ***      ０で除算しました。Ｄを再入力   ***";
 
 TEST(Calculators, WestonGuardsDOnEntry) {
-    const auto r = run_here(fkey(6) + fkey(7) + kLeave);
+    const auto r = run_here("veldor", fkey(6) + fkey(7) + kLeave);
     EXPECT_EQ(r.status, 0);
     // The message is written on row 24, the row after the selection line;
     // its line end scrolls the screen up by one row, so during the pause the
@@ -286,7 +286,7 @@ TEST(Calculators, WestonGuardsDOnEntry) {
 TEST(Calculators, WestonGuardKeepsTheLastResults) {
     const std::string keys = fkey(6) + enter(1, "0.2") + enter(2, "0.03") + enter(5, "100") + fkey(7) + enter(1, "0") +
                              fkey(7);
-    const auto r = run_here(keys + kLeave);
+    const auto r = run_here("veldor", keys + kLeave);
     ASSERT_EQ(r.status, 0);
     std::size_t pause = r.dumps.size();
     for (std::size_t i = 0; i < r.dumps.size(); ++i) {

@@ -225,7 +225,7 @@ TEST(Conversions, WorkedExamplesGuardsAndStoredResults) {
         const bool guarded = !c.guard.empty();
         const std::string input = open_conversion(c.k) + fkey(7) + entries(c.conditions) + fkey(7) + fkey(9) +
                                   entries({c.change}) + (guarded ? fkey(7) : "") + fkey(9) + kLeave;
-        const auto r = run_here(input);
+        const auto r = run_here("veldor", input);
         ASSERT_EQ(r.status, 0);
 
         // A fresh screen: the guard message on the row after the prompt,
@@ -299,7 +299,7 @@ const std::vector<FieldCase> kFields = {
 TEST(Conversions, FieldsDifferBetweenScreenAndPaper) {
     for (const FieldCase& c : kFields) {
         SCOPED_TRACE("conversion " + std::to_string(c.k));
-        const auto r = run_here(open_conversion(c.k) + entries(c.conditions) + fkey(7) + fkey(9) + kLeave);
+        const auto r = run_here("veldor", open_conversion(c.k) + entries(c.conditions) + fkey(7) + fkey(9) + kLeave);
         ASSERT_EQ(r.status, 0);
         EXPECT_GE(find_dump(r, {c.screen}), 0) << c.screen;
         EXPECT_TRUE(printed_line(r.printed, c.paper)) << c.paper;
@@ -328,7 +328,7 @@ const std::vector<ZeroCase> kZeros = {
 TEST(Conversions, ZeroInputsGiveZero) {
     for (const ZeroCase& c : kZeros) {
         SCOPED_TRACE("conversion " + std::to_string(c.k));
-        const auto r = run_here(open_conversion(c.k) + entries(c.conditions) + fkey(7) + kLeave);
+        const auto r = run_here("veldor", open_conversion(c.k) + entries(c.conditions) + fkey(7) + kLeave);
         ASSERT_EQ(r.status, 0);
         EXPECT_GE(find_dump(r, {c.result}), 0) << c.result;
     }
@@ -357,7 +357,7 @@ const std::vector<ErrorCase> kErrors = {
 TEST(Conversions, FailedComputationsEndWithTheErrorReport) {
     for (const ErrorCase& c : kErrors) {
         SCOPED_TRACE("conversion " + std::to_string(c.k));
-        const auto r = run_here(open_conversion(c.k) + entries(c.conditions) + fkey(7) + kLeave);
+        const auto r = run_here("veldor", open_conversion(c.k) + entries(c.conditions) + fkey(7) + kLeave);
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(has_line(r.last(), c.message));
         EXPECT_TRUE(has_line(r.last(), "[No line number]  module=VELDOR   at address " + c.address));
@@ -367,7 +367,7 @@ TEST(Conversions, FailedComputationsEndWithTheErrorReport) {
 // ===== Clear =====
 
 TEST(Conversions, ClearSetsConditionsAndResultToZero) {
-    const auto r = run_here(open_conversion(6) + entries({{1, "0.2"}, {2, "100"}, {3, "300"}}) + fkey(7) + fkey(8) + kLeave);
+    const auto r = run_here("veldor", open_conversion(6) + entries({{1, "0.2"}, {2, "100"}, {3, "300"}}) + fkey(7) + fkey(8) + kLeave);
     ASSERT_EQ(r.status, 0);
     const int computed = find_dump(r, {"        Ｄ2 ＝  0.2000 ×（ 100.000 ÷  300.000）  　＝   0.2505（ｍ）"});
     ASSERT_GE(computed, 0);
@@ -392,7 +392,7 @@ TEST(Conversions, OverlongTitlesCarryTheirBlanksToTheNextRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("conversion " + std::to_string(c.k));
-        const auto r = run_here(open_conversion(c.k) + kLeave);
+        const auto r = run_here("veldor", open_conversion(c.k) + kLeave);
         ASSERT_EQ(r.status, 0);
         const int screen = find_dump(r, {c.line});
         ASSERT_GE(screen, 0);
@@ -412,7 +412,7 @@ TEST(Conversions, ReminderAndPromptFollowTheResult) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("conversion " + std::to_string(c.k));
-        const auto r = run_here(open_conversion(c.k) + kLeave);
+        const auto r = run_here("veldor", open_conversion(c.k) + kLeave);
         ASSERT_EQ(r.status, 0);
         int screen = -1;
         for (int i = 0; i < static_cast<int>(r.dumps.size()); ++i) {
@@ -431,7 +431,7 @@ TEST(Conversions, ReminderAndPromptFollowTheResult) {
 // ===== Navigation =====
 
 TEST(ConversionMenu, DrawsItsGroupsKeysAndPrompt) {
-    const auto r = run_here("N\nB\n" + fkey(10));
+    const auto r = run_here("veldor", "N\nB\n" + fkey(10));
     ASSERT_EQ(r.status, 0);
     ASSERT_GE(r.dumps.size(), 2u);
     const std::vector<std::string> l = lines_of(r.dumps[1]);
@@ -455,7 +455,7 @@ TEST(ConversionMenu, SelectionsThatSelectNothingRedrawTheMenu) {
     const std::vector<std::string> selections = {"b\n", "Ｂ\n", "１\n", "11\n", "\n", "N\n",
                                                  fkey(7), fkey(8), fkey(9), fkey(10)};
     for (const std::string& s : selections) {
-        const auto r = run_here("N\n" + s + "B\n" + fkey(10));
+        const auto r = run_here("veldor", "N\n" + s + "B\n" + fkey(10));
         ASSERT_EQ(r.status, 0);
         ASSERT_GE(r.dumps.size(), 4u);
         EXPECT_TRUE(is_menu(r.dumps[1]));
@@ -466,7 +466,7 @@ TEST(ConversionMenu, SelectionsThatSelectNothingRedrawTheMenu) {
 
 TEST(ConversionMenu, BackToTheMainMenu) {
     for (const std::string& s : {std::string("B\n"), std::string("前画面\n"), fkey(5), fkey(6)}) {
-        const auto r = run_here("N\n" + s + fkey(10));
+        const auto r = run_here("veldor", "N\n" + s + fkey(10));
         ASSERT_EQ(r.status, 0);
         ASSERT_GE(r.dumps.size(), 3u);
         EXPECT_TRUE(is_menu(r.dumps[1]));
@@ -477,7 +477,7 @@ TEST(ConversionMenu, BackToTheMainMenu) {
 TEST(ConversionMenu, EachNumberOpensItsConversion) {
     for (int k = 1; k <= 10; ++k) {
         const std::string marker = k == 10 ? "    [ 10]" : "    [ " + std::to_string(k) + " ]";
-        const auto r = run_here("N\n" + std::to_string(k) + "\n" + kLeave);
+        const auto r = run_here("veldor", "N\n" + std::to_string(k) + "\n" + kLeave);
         ASSERT_EQ(r.status, 0);
         ASSERT_GE(r.dumps.size(), 3u);
         const std::vector<std::string> l = lines_of(r.dumps[2]);
@@ -492,7 +492,7 @@ TEST(ConversionMenu, EachNumberOpensItsConversion) {
 TEST(ConversionScreens, ExitLeadsToTheConversionMenu) {
     // Key 10 or "10" typed: the menu again, with key 4 as "公式".
     for (const std::string& exit : {fkey(10), std::string("10\n"), std::string("終了\n")}) {
-        const auto r = run_here(open_conversion(7) + exit + "B\n" + fkey(10));
+        const auto r = run_here("veldor", open_conversion(7) + exit + "B\n" + fkey(10));
         ASSERT_EQ(r.status, 0);
         ASSERT_GE(r.dumps.size(), 4u);
         EXPECT_TRUE(is_menu(r.dumps[3]));
@@ -503,7 +503,7 @@ TEST(ConversionScreens, ExitLeadsToTheConversionMenu) {
 TEST(ConversionScreens, BackLeadsStraightToTheMainMenu) {
     for (const std::string& back : {fkey(4), fkey(5), fkey(6), std::string("前画面\n")}) {
         for (int k : {1, 5, 10}) {
-            const auto r = run_here(open_conversion(k) + back + fkey(10));
+            const auto r = run_here("veldor", open_conversion(k) + back + fkey(10));
             ASSERT_EQ(r.status, 0);
             ASSERT_GE(r.dumps.size(), 4u);
             EXPECT_TRUE(is_main(r.dumps[3]));
@@ -516,7 +516,7 @@ TEST(ConversionScreens, KeysThatDoNothingOnlyRedraw) {
     // same screen again, values kept.
     for (const std::string& idle : {std::string("4\n"), std::string("5\n"), std::string("6\n"), fkey(3),
                                     std::string("3\n"), std::string("公式\n"), std::string("B\n"), std::string("\n")}) {
-        const auto r = run_here(open_conversion(2) + fkey(1) + "0.3\n" + idle + kLeave);
+        const auto r = run_here("veldor", open_conversion(2) + fkey(1) + "0.3\n" + idle + kLeave);
         ASSERT_EQ(r.status, 0);
         ASSERT_GE(r.dumps.size(), 6u);
         const std::string& before = r.dumps[4];
@@ -531,7 +531,7 @@ TEST(ConversionScreens, KeysThatDoNothingOnlyRedraw) {
 
 TEST(ConversionScreens, EveryEntryStartsFromZero) {
     // Values are left behind by "終了" but the next entry resets them.
-    const auto r = run_here(open_conversion(4) + fkey(1) + "0.5\n" + fkey(10) + "4\n" + kLeave);
+    const auto r = run_here("veldor", open_conversion(4) + fkey(1) + "0.5\n" + fkey(10) + "4\n" + kLeave);
     ASSERT_EQ(r.status, 0);
     const int entered = find_dump(r, {"         [ 1 ]  ｄ1：口径    0.5000（ｍ）"});
     ASSERT_GE(entered, 0);
@@ -553,7 +553,7 @@ TEST(ConversionMenu, AboutScreenAndBack) {
         {"公式\n", fkey(5), 2},
     };
     for (const auto& c : cases) {
-        const auto r = run_here("N\n" + c.open + c.key + "1\n" + kLeave);
+        const auto r = run_here("veldor", "N\n" + c.open + c.key + "1\n" + kLeave);
         ASSERT_EQ(r.status, 0);
         int about = -1;
         for (int i = 0; i < static_cast<int>(r.dumps.size()); ++i) {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "scripted_backend.h"
+#include "gradient_table/mirtas.h"
 #include "shell/main_menu.h"
 
 extern char** environ;
@@ -37,17 +38,20 @@ bool printed_line(const std::string& printed, const std::string& line) {
     return ("\r\n" + printed).find("\r\n" + line + "\r\n") != std::string::npos;
 }
 
-Run run_here(const std::string& input) {
+Run run_here(const std::string& program, const std::string& input) {
     Run r;
     testing::ScriptedBackend backend;
     backend.script(input);
     testing::RecordingStarter starter;
     starter.check_error = err::kFileNotFound;
     {
-        Console con(backend, [&r] { return std::make_unique<testing::StringSink>(r.printed, true); }, starter, "VELDOR");
+        const bool veldor = program == "veldor";
+        Console con(backend, [&r] { return std::make_unique<testing::StringSink>(r.printed, true); }, starter,
+                    veldor ? "VELDOR" : "MIRTAS");
         try {
             try {
-                MainMenu::run(con);
+                if (veldor) MainMenu::run(con);
+                Mirtas::run(con);
             } catch (const Error& e) {
                 con.report_error(e);  // as the program's entry does
             }

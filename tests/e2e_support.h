@@ -31,10 +31,10 @@ struct Options {
 // Runs `program` ("veldor" or "mirtas") with `input` as its keystrokes.
 Run run(const std::string& program, const std::string& input, const Options& options = {});
 
-// The same inside this process, on the scripted backend: VELDOR from its
-// main menu, the printer the default printer file (UTF-8). A hand-over is
-// refused with error 53, as if the other program were missing.
-Run run_here(const std::string& input);
+// The same inside this process, on the scripted backend, with the printer
+// as the default printer file (UTF-8). A hand-over is refused with error
+// 53, as if the other program were missing.
+Run run_here(const std::string& program, const std::string& input);
 
 // The index of the first dump at or after `from` holding `text`, or -1.
 int dump_with(const Run& r, const std::string& text, int from = 0);

@@ -12,7 +12,7 @@ namespace {
 const std::string kExample = fkey(1) + fkey(1) + "0.3\n" + fkey(3) + "0.005\n" + fkey(4) + "120\n" + fkey(7);
 
 TEST(HwFlow, WorkedExampleOnScreenAndOnPaper) {
-    const auto r = run_here(kExample + fkey(9) + fkey(10) + fkey(10));
+    const auto r = run_here("veldor", kExample + fkey(9) + fkey(10) + fkey(10));
     ASSERT_EQ(r.status, 0);
     // The dump taken at the prompt after compute.
     bool seen = false;

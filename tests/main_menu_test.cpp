@@ -48,7 +48,7 @@ void expect_menu(const std::string& dump) {
 
 TEST(MainMenu, DrawnAsSpecifiedAndAgainAfterEachChoice) {
     // n (lower case), "Ｎ", an empty line: each only draws the menu again.
-    const auto r = run_here("n\nＮ\n\n" + fkey(1) + fkey(10));
+    const auto r = run_here("veldor", "n\nＮ\n\n" + fkey(1) + fkey(10));
     ASSERT_GE(r.dumps.size(), 5u);
     for (int i = 0; i < 4; ++i) expect_menu(r.dumps[static_cast<std::size_t>(i)]);
     // Coming back from a calculator draws the same menu.
@@ -73,7 +73,7 @@ TEST(MainMenu, TheEndOfInputEndsTheProgram) {
 }
 
 TEST(MainMenu, ACommaLineIsAskedAgain) {
-    const auto r = run_here("1,2\n");
+    const auto r = run_here("veldor", "1,2\n");
     // The typed line, an empty line, the message, the prompt again: the
     // screen scrolled by two lines.
     const auto lines = lines_of(r.last());
@@ -85,7 +85,7 @@ TEST(MainMenu, ACommaLineIsAskedAgain) {
 
 TEST(MainMenu, NumberAndLabelSelectTheFlowScreen) {
     for (const std::string& choice : {std::string("1\n"), std::string("HW(Q)\n"), fkey(1)}) {
-        const auto r = run_here(choice + fkey(10) + fkey(10));
+        const auto r = run_here("veldor", choice + fkey(10) + fkey(10));
         ASSERT_GE(r.dumps.size(), 2u);
         EXPECT_EQ(r.line(1, 3), "        Ｈazen－Ｗilliams  式より流量Ｑ（ｍ3／sec）を求める。") << choice;
         EXPECT_EQ(r.line(1, 25), "1管径↵  2       3勾配↵  4Ｃ↵    5       6       7計算↵  8消去↵  9印刷↵  10終了↵");
@@ -93,7 +93,7 @@ TEST(MainMenu, NumberAndLabelSelectTheFlowScreen) {
 }
 
 TEST(HwFlowScreen, ClearSetsEveryQuantityToZero) {
-    const auto r = run_here("1\n1\n0.3\n3\n0.005\n4\n120\n7\n8\n");
+    const auto r = run_here("veldor", "1\n1\n0.3\n3\n0.005\n4\n120\n7\n8\n");
     const auto before = lines_of(r.dumps[r.dumps.size() - 3]);
     EXPECT_EQ(before[19], "           ＝  0.0806（ｍ3／sec）");
     const auto after = lines_of(r.last());
@@ -105,14 +105,14 @@ TEST(HwFlowScreen, ClearSetsEveryQuantityToZero) {
 }
 
 TEST(HwFlowScreen, AChangedConditionKeepsTheOldResult) {
-    const auto r = run_here("1\n1\n0.3\n3\n0.005\n4\n120\n7\n1\n0.5\n");
+    const auto r = run_here("veldor", "1\n1\n0.3\n3\n0.005\n4\n120\n7\n1\n0.5\n");
     const auto lines = lines_of(r.last());
     EXPECT_EQ(lines[18], "        Ｑ ＝ 0.27853 ×  120 ×  0.500    ×  0.0050");
     EXPECT_EQ(lines[19], "           ＝  0.0806（ｍ3／sec）");
 }
 
 TEST(HwFlowScreen, AWrongNumberIsAskedAgainAndKeyLabelsAreRejected) {
-    const auto r = run_here("1\n1\n12a\n" + fkey(3) + "0.25\n");
+    const auto r = run_here("veldor", "1\n1\n12a\n" + fkey(3) + "0.25\n");
     const auto lines = lines_of(r.last());
     EXPECT_EQ(lines[13], "        [Ｆ・１]  Ｄ：管内径（ｍ）          0.2500");
     bool rejected = false;
@@ -122,7 +122,7 @@ TEST(HwFlowScreen, AWrongNumberIsAskedAgainAndKeyLabelsAreRejected) {
 }
 
 TEST(HwFlowScreen, AnOverflowEndsTheProgramWithTheErrorReport) {
-    const auto r = run_here("1\n1\n1e30\n3\n1\n4\n1e30\n7\n" + fkey(10));
+    const auto r = run_here("veldor", "1\n1\n1e30\n3\n1\n4\n1e30\n7\n" + fkey(10));
     EXPECT_EQ(r.status, 1);
     // An empty line, the message, the location line, then the cursor on
     // the line below; the program does not go back to the menu.
@@ -134,7 +134,7 @@ TEST(HwFlowScreen, AnOverflowEndsTheProgramWithTheErrorReport) {
 }
 
 TEST(HwFlowScreen, ANegativeDiameterIsAnUndefinedPower) {
-    const auto r = run_here("1\n1\n-0.3\n7\n");
+    const auto r = run_here("veldor", "1\n1\n-0.3\n7\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.last().find("引数が許される範囲ではありません(ERR=5)"), std::string::npos);
 }

@@ -37,7 +37,7 @@ void expect_screen(const std::string& dump, const std::vector<std::string>& expe
 // ===== The worked examples =====
 
 TEST(ManningScreen, WorkedExampleOnScreenAndOnPaper) {
-    const auto r = run_here("8\n" + kExample + fkey(7) + fkey(9) + fkey(10) + fkey(10));
+    const auto r = run_here("veldor", "8\n" + kExample + fkey(7) + fkey(9) + fkey(10) + fkey(10));
     ASSERT_EQ(r.status, 0);
     const int computed = dump_with(r, "＝    0.3301（ｍ／sec）");
     ASSERT_GE(computed, 0);
@@ -96,7 +96,7 @@ TEST(ManningScreen, WorkedExampleOnScreenAndOnPaper) {
 }
 
 TEST(KutterScreen, WorkedExampleOnScreenAndOnPaper) {
-    const auto r = run_here("9\n" + kExample + "7\n9\n9\n10\n10\n");
+    const auto r = run_here("veldor", "9\n" + kExample + "7\n9\n9\n10\n10\n");
     ASSERT_EQ(r.status, 0);
     const int computed = dump_with(r, "Ｖ ＝    0.2956（ｍ／sec）");
     ASSERT_GE(computed, 0);
@@ -169,14 +169,14 @@ TEST(ManningKutterScreens, EdgeValuesGiveResultsWithoutMessage) {
         {"8", "1\n0.2\n3\n0.001\n6\n-0.013\n", "           ＝   -0.3301（ｍ／sec）"},
     };
     for (const Case& c : cases) {
-        const auto r = run_here(c.menu + "\n" + c.entries + "7\n");
+        const auto r = run_here("veldor", c.menu + "\n" + c.entries + "7\n");
         SCOPED_TRACE(c.entries);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(dump_with(r, "０で除算しました"), -1);
         EXPECT_GE(dump_with(r, c.V), 0);
     }
     // Kutter takes a negative n too.
-    const auto r = run_here("9\n1\n0.2\n3\n0.001\n6\n-0.013\n7\n");
+    const auto r = run_here("veldor", "9\n1\n0.2\n3\n0.001\n6\n-0.013\n7\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dump_with(r, "０で除算しました"), -1);
     EXPECT_EQ(r.last().find("Ｖ ＝    0.0000"), std::string::npos);
@@ -184,7 +184,7 @@ TEST(ManningKutterScreens, EdgeValuesGiveResultsWithoutMessage) {
 
 TEST(ManningKutterScreens, ANegativeDiameterEndsVeldorWithTheErrorReport) {
     for (const std::string& menu : {std::string("8"), std::string("9")}) {
-        const auto r = run_here(menu + "\n1\n-0.2\n3\n0.001\n6\n0.013\n7\n");
+        const auto r = run_here("veldor", menu + "\n1\n-0.2\n3\n0.001\n6\n0.013\n7\n");
         EXPECT_EQ(r.status, 1);
         const auto lines = lines_of(r.last());
         EXPECT_EQ(lines[21], "引数が許される範囲ではありません(ERR=5)");
@@ -214,7 +214,7 @@ TEST(ManningKutterScreens, GuardsInOrderAndTheResultsKeepTheirValues) {
         {"9", kExample + "7\n1\n0\n", kD},
     };
     for (const Case& c : cases) {
-        const auto r = run_here(c.menu + "\n" + c.entries + "7\n");
+        const auto r = run_here("veldor", c.menu + "\n" + c.entries + "7\n");
         SCOPED_TRACE(c.menu + " " + c.message);
         ASSERT_EQ(r.status, 0);
         const int guard = dump_with(r, c.message);
@@ -234,7 +234,7 @@ TEST(ManningKutterScreens, GuardsInOrderAndTheResultsKeepTheirValues) {
 
 TEST(ManningKutterScreens, FiveAndAsciiNOnlyRedraw) {
     for (const std::string& menu : {std::string("8"), std::string("9")}) {
-        const auto r = run_here(menu + "\n5\nN\nＮ\n0.02\n");
+        const auto r = run_here("veldor", menu + "\n5\nN\nＮ\n0.02\n");
         SCOPED_TRACE(menu);
         ASSERT_EQ(r.status, 0);
         const std::string title = menu == "8" ? kManningTitle : kKutterTitle;

@@ -1,6 +1,7 @@
 // MIRTAS: its input screen, the Manning and Kutter tables on the screen and
-// on paper, and its end; end to end through the headless mode, and the
-// colours of its messages on the console model.
+// on paper (in this process on the scripted backend), its end (through the
+// headless mode of the built program), and the colours of its messages on
+// the console model.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,6 +24,7 @@ using veldor::e2e::Options;
 using veldor::e2e::Run;
 using veldor::e2e::dump_with;
 using veldor::e2e::run;
+using veldor::e2e::run_here;
 
 namespace {
 
@@ -60,7 +62,7 @@ const std::string kInputLabels = "1管径↵  2       3勾配↵  4個数↵  5�
 // ===== The input screen =====
 
 TEST(MirtasInput, StartsWithTenGradientsAtAPitchOfFiveTenThousandths) {
-    const auto r = run("mirtas", "");
+    const auto r = run_here("mirtas", "");
     ASSERT_EQ(r.status, 0);
     const auto lines = lines_of(r.dumps.at(0));
     ASSERT_EQ(lines.size(), 25u);
@@ -91,7 +93,7 @@ TEST(MirtasInput, StartsWithTenGradientsAtAPitchOfFiveTenThousandths) {
 TEST(MirtasInput, EntriesByKeyOrNumberAndClearKeepsTheSeries) {
     // Every entry, then clear; ASCII "N" and the blank key's "2" only redraw.
     const std::string entries = fkey(1) + "0.3\n" + fkey(3) + "0.001\n" + "4\n25\n" + fkey(5) + "0.0002\n" + "6\n0.011\n";
-    const auto r = run("mirtas", entries + "N\n2\n" + fkey(8) + "Ｎ\n0.02\n");
+    const auto r = run_here("mirtas", entries + "N\n2\n" + fkey(8) + "Ｎ\n0.02\n");
     ASSERT_EQ(r.status, 0);
     const int found = dump_with(r, "[Ｆ・６]  ｎ：粗度係数               0.0110");
     ASSERT_GE(found, 0);
@@ -120,7 +122,7 @@ TEST(MirtasInput, EntriesByKeyOrNumberAndClearKeepsTheSeries) {
 // ===== The tables on the screen =====
 
 TEST(MirtasTable, ManningAtTheStartUpSeriesRunsFromTheFirstPitch) {
-    const auto r = run("mirtas", kPipe + fkey(7) + fkey(2) + "x");
+    const auto r = run_here("mirtas", kPipe + fkey(7) + fkey(2) + "x");
     ASSERT_EQ(r.status, 0);
     // The method prompt, with the keys redefined.
     const int asked = dump_with(r, "  画面表示します。（　Ｍａｎｎｉｎｇ公式か、Ｋｕｔｔｅｒ公式か）?");
@@ -147,7 +149,7 @@ TEST(MirtasTable, ManningAtTheStartUpSeriesRunsFromTheFirstPitch) {
 }
 
 TEST(MirtasTable, KutterRowsOnceTheFirstGradientIsSet) {
-    const auto r = run("mirtas", kPipe + set(3, "0.0005") + "4\n2\n7\nKUTT\n");
+    const auto r = run_here("mirtas", kPipe + set(3, "0.0005") + "4\n2\n7\nKUTT\n");
     ASSERT_EQ(r.status, 0);
     const int table = dump_with(r, kAnyKey);
     ASSERT_GE(table, 0);
@@ -183,7 +185,7 @@ TEST(MirtasTable, GuardsShowTheirMessageAndWriteNoTable) {
     };
     for (const Case& c : cases) {
         for (const std::string& key : {std::string("7"), std::string("9")}) {
-            const auto r = run("mirtas", c.entries + key + "\n" + c.method + "\n");
+            const auto r = run_here("mirtas", c.entries + key + "\n" + c.method + "\n");
             SCOPED_TRACE(c.message + " " + c.method + " " + key);
             ASSERT_EQ(r.status, 0);
             const int guard = dump_with(r, c.message);
@@ -203,7 +205,7 @@ TEST(MirtasTable, GuardsShowTheirMessageAndWriteNoTable) {
 TEST(MirtasTable, AnyOtherMethodLineDrawsTheInputScreenAgain) {
     for (const std::string& choice : {std::string("7\nmann\n"), std::string("7\n1\n"), std::string("7\n\n"),
                                       std::string("9\n") + fkey(5), std::string("9\n") + fkey(6), std::string("9\n中止\n")}) {
-        const auto r = run("mirtas", kPipe + choice);
+        const auto r = run_here("mirtas", kPipe + choice);
         ASSERT_EQ(r.status, 0);
         EXPECT_EQ(dump_with(r, "の公式"), -1);
         EXPECT_EQ(r.printed, "");
@@ -217,7 +219,7 @@ TEST(MirtasTable, TheCountIsCountedInSinglesFromOne) {
         int rows;
     };
     for (const Case c : {Case{"0", 0}, Case{"-3", 0}, Case{"2.5", 2}, Case{"1", 1}, Case{"0.99", 0}}) {
-        const auto r = run("mirtas", kPipe + set(4, c.k) + "7\nMANN\n");
+        const auto r = run_here("mirtas", kPipe + set(4, c.k) + "7\nMANN\n");
         SCOPED_TRACE(c.k);
         ASSERT_EQ(r.status, 0);
         const int table = dump_with(r, kAnyKey);
@@ -234,7 +236,7 @@ TEST(MirtasTable, TheCountIsCountedInSinglesFromOne) {
 TEST(MirtasTable, ALongTableLeavesItsLastRowsInView) {
     // 40 rows at a pitch of 1/16: only the last ones stay on the screen,
     // in order, right above the message.
-    const auto m = run("mirtas", kPipe + set(4, "40") + set(5, "0.0625") + "7\nMANN\n");
+    const auto m = run_here("mirtas", kPipe + set(4, "40") + set(5, "0.0625") + "7\nMANN\n");
     ASSERT_EQ(m.status, 0);
     const int table = dump_with(m, kAnyKey);
     ASSERT_GE(table, 0);
@@ -261,7 +263,7 @@ TEST(MirtasTable, AFunctionKeyAtTheWaitTypesItsRestIntoTheNextPrompt) {
         int dumps_after;
     };
     for (const Case& c : {Case{"x", 2}, Case{fkey(1), 3}, Case{fkey(10), 3}}) {
-        const auto r = run("mirtas", kPipe + "7\nMANN\n" + c.key);
+        const auto r = run_here("mirtas", kPipe + "7\nMANN\n" + c.key);
         ASSERT_EQ(r.status, 0);
         const int table = dump_with(r, kAnyKey);
         ASSERT_GE(table, 0);
@@ -282,7 +284,7 @@ TEST(MirtasTable, ANegativeGradientEndsTheProgramWithTheErrorReport) {
     };
     for (const Case& c : {Case{"MANN", "引数が許される範囲ではありません(ERR=5)", 24},
                           Case{"KUTT", "0 で除算しました(ERR=11)", 23}}) {
-        const auto r = run("mirtas", kPipe + set(3, "1.5") + set(5, "-0.0625") + set(4, "40") + "7\n" + c.method + "\n");
+        const auto r = run_here("mirtas", kPipe + set(3, "1.5") + set(5, "-0.0625") + set(4, "40") + "7\n" + c.method + "\n");
         SCOPED_TRACE(c.method);
         EXPECT_EQ(r.status, 1);
         const auto lines = lines_of(r.last());
@@ -307,7 +309,7 @@ TEST(MirtasTable, ANegativeGradientEndsTheProgramWithTheErrorReport) {
 // ===== The table on paper =====
 
 TEST(MirtasTable, PrintedAfterABlankLineAndThenTheWaitOnTheScreen) {
-    const auto r = run("mirtas", kPipe + set(3, "0.0005") + set(4, "2") + fkey(9) + fkey(1) + "x" + fkey(9) + fkey(7) + "x" +
+    const auto r = run_here("mirtas", kPipe + set(3, "0.0005") + set(4, "2") + fkey(9) + fkey(1) + "x" + fkey(9) + fkey(7) + "x" +
                                     fkey(9) + fkey(5));
     ASSERT_EQ(r.status, 0);
     const std::string manning = "\r\n" + kManningTitle + "\r\n" + kManningHeading + "\r\n" +
