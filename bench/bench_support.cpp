@@ -19,7 +19,7 @@ Child spawn(const std::string& program, const std::string& dir, const std::strin
     int out[2] = {-1, -1};
     if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     if (read_output && ::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    const std::string path = std::string(VELDOR_BIN_DIR) + "/" + program;
+    const std::string path = program.starts_with('/') ? program : std::string(VELDOR_BIN_DIR) + "/" + program;
     const std::string printer_var = "VELDOR_PRINTER=" + printer;
 
     const pid_t pid = ::fork();

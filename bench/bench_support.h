@@ -16,8 +16,9 @@ struct Child {
     int out = -1;  // read end of its standard output, -1 when not read
 };
 
-// Starts `program` ("veldor", "mirtas") of the build in `dir`, with
-// VELDOR_PRINTER set to `printer` (a file inside dir).
+// Starts `program` ("veldor", "mirtas") of the build, or the program at an
+// absolute path, in `dir`, with VELDOR_PRINTER set to `printer` (a file
+// inside dir).
 Child spawn(const std::string& program, const std::string& dir, const std::string& printer, bool read_output);
 
 // Reads the child's output until one whole screen dump (a form feed line
