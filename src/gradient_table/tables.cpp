@@ -33,8 +33,8 @@ std::optional<Method> choose_method(Console& con, const char* const (&keys)[10],
     define_label_keys(con, keys);
     con.set_colour(3);
     const std::string choice = con.read_line(sjis::lit(prompt));
-    if (choice == "MANN") return Method::Manning;
-    if (choice == "KUTT") return Method::Kutter;
+    if (names_key(choice, "MANN", 0)) return Method::Manning;
+    if (names_key(choice, "KUTT", 0)) return Method::Kutter;
     return std::nullopt;
 }
 
