@@ -2,6 +2,7 @@
 // printer columns and the dispatch of errors.
 #include <gtest/gtest.h>
 
+#include "console/key_decoder.h"
 #include "console/line_parse.h"
 #include "console/screen_text.h"
 #include "console/sjis.h"
@@ -14,6 +15,54 @@ using testing::Rig;
 
 std::string S(const char* utf8) { return sjis::from_utf8(utf8); }
 std::string row_text(const Console& con, int row) { return line_text(con.screen(), row); }
+
+// ===== Text at the edges =====
+
+// The source's literals and typed keys are read by the one UTF-8 reader:
+// for the same bytes both give the same Shift-JIS characters, whatever
+// is broken in them.
+TEST(Text, LiteralsAndTypedKeysReadUtf8Alike) {
+    struct Case {
+        const char* bytes;
+        const char* sjis;
+    };
+    const Case cases[] = {
+        {"a\xc2\xa7z", "a\x81\x98z"},            // two bytes
+        {"\xe3\x81\x82", "\x82\xa0"},            // three bytes
+        {"\xef\xbd\xb1", "\xb1"},                // half-width katakana: one byte
+        {"\xf0\x9f\x98\x80x", "x"},              // four bytes, no Shift-JIS code: dropped
+        {"\x80\xbfq", "q"},                      // stray continuation bytes
+        {"\xe3\x81q", "q"},                      // cut short: the byte that cut it is kept
+        {"\xe3\x81", ""},                        // cut short by the end
+        {"\xff\xfe\xe3\x81\x84", "\x82\xa2"},    // bytes UTF-8 never uses
+        {"\xe3\xe3\x81\x82", "\x82\xa0"},        // a lead cut short by another lead
+    };
+    struct Bytes : ByteSource {
+        std::string_view s;
+        std::size_t at = 0;
+        int next(bool) override { return at < s.size() ? static_cast<unsigned char>(s[at++]) : -1; }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(sjis::from_utf8(c.bytes), c.sjis);
+        Bytes source;
+        source.s = c.bytes;
+        KeyDecoder decoder;
+        std::string typed;
+        for (Key k = decoder.decode(source); k.kind != KeyKind::End; k = decoder.decode(source)) typed += k.bytes;
+        EXPECT_EQ(typed, c.sjis);
+    }
+}
+
+// The width of a text is counted by the one character step: a lead byte
+// without its trail byte is one column, like any other single byte.
+TEST(Text, WidthCountsWholeCharacters) {
+    EXPECT_EQ(sjis::width(S("Ｄ＝0.3")), 7);
+    EXPECT_EQ(sjis::width("\x82\xa0\x82"), 3);
+    EXPECT_EQ(sjis::char_size("\x82\xa0\x82", 0), 2u);
+    EXPECT_EQ(sjis::char_size("\x82\xa0\x82", 2), 1u);
+    EXPECT_EQ(sjis::char_size("\xb1\x82", 0), 1u);
+}
 
 // ===== Writing rules =====
 
