@@ -37,16 +37,10 @@ TEST(Text, LiteralsAndTypedKeysReadUtf8Alike) {
         {"\xff\xfe\xe3\x81\x84", "\x82\xa2"},    // bytes UTF-8 never uses
         {"\xe3\xe3\x81\x82", "\x82\xa0"},        // a lead cut short by another lead
     };
-    struct Bytes : ByteSource {
-        std::string_view s;
-        std::size_t at = 0;
-        int next(bool) override { return at < s.size() ? static_cast<unsigned char>(s[at++]) : -1; }
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(sjis::from_utf8(c.bytes), c.sjis);
-        Bytes source;
-        source.s = c.bytes;
+        testing::StringBytes source(c.bytes);
         KeyDecoder decoder;
         std::string typed;
         for (Key k = decoder.decode(source); k.kind != KeyKind::End; k = decoder.decode(source)) typed += k.bytes;

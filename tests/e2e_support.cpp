@@ -11,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "scripted_backend.h"
 #include "gradient_table/mirtas.h"
+#include "scripted_backend.h"
 #include "shell/main_menu.h"
 
 extern char** environ;
@@ -50,8 +50,11 @@ Run run_here(const std::string& program, const std::string& input) {
                     veldor ? "VELDOR" : "MIRTAS");
         try {
             try {
-                if (veldor) MainMenu::run(con);
-                Mirtas::run(con);
+                if (veldor) {
+                    MainMenu::run(con);
+                } else {
+                    Mirtas::run(con);
+                }
             } catch (const Error& e) {
                 con.report_error(e);  // as the program's entry does
             }

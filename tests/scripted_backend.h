@@ -19,6 +19,14 @@
 
 namespace veldor::testing {
 
+// Bytes from a string, as a script would send them.
+struct StringBytes : ByteSource {
+    explicit StringBytes(std::string_view bytes) : s(bytes) {}
+    std::string_view s;
+    std::size_t at = 0;
+    int next(bool) override { return at < s.size() ? static_cast<unsigned char>(s[at++]) : -1; }
+};
+
 class ScriptedBackend : public Backend {
 public:
     explicit ScriptedBackend(int rows = 25) : rows_(rows) {}
@@ -45,12 +53,7 @@ public:
     // them; their end ends the program at a poll as well as at a prompt,
     // and the screen is dumped whenever the headless mode would dump it.
     void script(std::string_view bytes) {
-        struct Bytes : ByteSource {
-            std::string_view s;
-            std::size_t at = 0;
-            int next(bool) override { return at < s.size() ? static_cast<unsigned char>(s[at++]) : -1; }
-        } source;
-        source.s = bytes;
+        StringBytes source(bytes);
         KeyDecoder decoder;
         for (Key k = decoder.decode(source); k.kind != KeyKind::End; k = decoder.decode(source)) keys.push_back(k);
         scripted_ = true;

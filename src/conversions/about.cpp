@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "console/sjis.h"
 #include "calc_screen/credits.h"
 #include "console/padded.h"
+#include "console/sjis.h"
 
 namespace veldor {
 

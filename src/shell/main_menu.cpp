@@ -3,12 +3,12 @@
 #include <string>
 
 #include "calc_screen/block.h"
+#include "calc_screen/credits.h"
 #include "calc_screen/menu.h"
 #include "calculators/calculators.h"
-#include "conversions/conversion_menu.h"
-#include "console/sjis.h"
-#include "calc_screen/credits.h"
 #include "console/padded.h"
+#include "console/sjis.h"
+#include "conversions/conversion_menu.h"
 
 namespace veldor {
 
@@ -63,8 +63,8 @@ std::string credit_line() { return std::string(49, ' ') + padded(credits::kAutho
 
 // ===== The menu on the shared loop =====
 
-// Each pass starts from a clear screen in colour 2 and resets every
-// variable: a calculator's values never outlive it.
+// Each pass starts from a clear screen in colour 2 and resets the
+// console's variables, which ends an error handler's run.
 void start(Console& con) {
     con.set_colour(2);
     con.clear_screen();
