@@ -24,15 +24,17 @@ namespace veldor {
 namespace {
 
 // The bytes of a key string that fit in at most `limit` bytes without
-// cutting a full-width character in two.
+// cutting a full-width character in two. Unlike the character step, a lead
+// byte claims two bytes of the limit even when its trail byte is missing:
+// a lead byte as the last byte that fits is never kept.
 std::string_view whole_characters(std::string_view s, std::size_t limit) {
     std::size_t n = 0;
     while (n < s.size()) {
-        const std::size_t step = sjis::char_size(s, n);
+        const std::size_t step = sjis::is_lead(static_cast<unsigned char>(s[n])) ? 2 : 1;
         if (n + step > limit) break;
         n += step;
     }
-    return s.substr(0, n);
+    return s.substr(0, std::min(n, s.size()));
 }
 
 }  // namespace

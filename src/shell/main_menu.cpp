@@ -54,7 +54,7 @@ constexpr Out kMenu[] = {
     line(),
 };
 
-constexpr const char* kSelectionPrompt = "    10キー・ファンクションキーより選択してください。";
+constexpr const char* kMenuPrompt = "    10キー・ファンクションキーより選択してください。";
 constexpr const char* kFarewell = "        終了します。おつかれさま。。。。。";
 constexpr const char* kErrorNotice = "      エラーがおきました。初期画面に戻ります。";
 
@@ -113,7 +113,7 @@ constexpr Menu kMainMenu{
     .start = start,
     .keys = kKeyLabels,
     .draw = draw,
-    .prompt = kSelectionPrompt,
+    .prompt = kMenuPrompt,
     .choices = kChoices,
     .act = act,
 };
