@@ -194,7 +194,7 @@ int columns(const std::string& s) {
         const auto b = static_cast<unsigned char>(s[i]);
         const int n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
         if (n < 0 || i + static_cast<std::size_t>(n) >= s.size() + (n == 0 ? 1 : 0)) return -1;
-        char32_t c = n == 0 ? b : b & (0x3F >> n);
+        char32_t c = n == 0 ? b : static_cast<char32_t>(b & (0x3F >> n));
         for (int k = 1; k <= n; ++k) {
             const auto t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
             if ((t & 0xC0) != 0x80) return -1;
