@@ -389,15 +389,22 @@ TEST_F(TerminalDrawing, OneColumnGlyphsOfTwoColumnCharactersArePadded) {
 TEST_F(TerminalDrawing, ReverseYellowOnBlack) {
     Screen s(25);
     Front front;
-    open_frame(s, front);
+    Emu emu(25, 80);
+    emu.feed(open_frame(s, front));
     put(s, 2, 1, 14, "Y");
     const std::string out = render_diff(s, front, caps, {25, 80});
     const std::size_t text = out.find('Y');
     ASSERT_NE(text, std::string::npos);
     const std::string before = out.substr(0, text);
     EXPECT_NE(before.find("\x1b[33m"), std::string::npos) << before;
-    EXPECT_NE(before.find("\x1b[40m"), std::string::npos) << before;
     EXPECT_NE(before.find(caps.rev), std::string::npos) << before;
+    // the black background is the pen the open frame left in force
+    emu.feed(out);
+    const EmuCell& y = emu.at(1, 0);
+    EXPECT_EQ(y.glyph, "Y");
+    EXPECT_EQ(y.fg, 33);
+    EXPECT_EQ(y.bg, 40);
+    EXPECT_TRUE(y.rev);
 }
 
 TEST_F(TerminalDrawing, ANarrowTerminalGetsWhatFitsAndAllOnceItGrows) {

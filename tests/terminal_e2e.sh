@@ -167,12 +167,16 @@ if wait_for job "sh>"; then
             tm send-keys -t job F1
             wait_for job "$TITLE"
         fi
-        # narrower than the grid: what fits; grown again: all of it
+        # narrower and shorter than the grid: the notice of what is needed
+        # in place of a cut screen; grown again: all of it
         wait_for job "計算キーは必ず"  # row 21
         before=$(capture job)
         tm resize-window -t job -x 60 -y 18
         wait_gone job "計算キーは必ず"
-        [[ $(line_of job 3) == "        Ｈazen－Ｗilliams  式より流量Ｑ（ｍ3／"* ]] || fail "60 x 18: the title row is not drawn: $(line_of job 3)"
+        wait_for job "Window too small:"
+        notice=$(printf 'Window too small:\n80 columns x 25 lines needed,\nnow 60 x 18.')
+        [[ $(capture job | head -3) == "$notice" && -z $(capture job | tail -n +4 | tr -d ' \n') ]] ||
+            { fail "60 x 18: not just the notice:"; capture job | sed 's/^/    | /'; }
         tm resize-window -t job -x 80 -y 25
         wait_for job "計算キーは必ず"
         same=0

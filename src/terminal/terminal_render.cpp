@@ -63,6 +63,19 @@ int terminal_width(char32_t cp) {
     return in(kWide, cp) ? 2 : 1;
 }
 
+// ===== Terminal description =====
+
+void TermCaps::set_addresses(std::function<std::string(int, int)> cup) {
+    cup_ = std::move(cup);
+    addresses_.assign(static_cast<std::size_t>(kGridRows * kGridColumns), std::nullopt);
+}
+
+const std::string& TermCaps::move(int row, int col) const {
+    std::optional<std::string>& a = addresses_[static_cast<std::size_t>(row * kGridColumns + col)];
+    if (!a) a = cup_(row, col);
+    return *a;
+}
+
 // ===== Drawing =====
 
 namespace {
@@ -72,15 +85,6 @@ namespace {
 constexpr Cell kUnknown{0, 0, 0xFF, CellKind::Symbol};
 
 constexpr int kCols = Screen::kColumns;
-
-// The terminal attributes one colour index needs.
-struct Pen {
-    int fg;
-    int bg;
-    bool rev;
-    bool blink;
-    friend bool operator==(const Pen&, const Pen&) = default;
-};
 
 Pen pen_for(int colour, const TermCaps& caps) {
     const ColourParts p = colour_parts(colour);
@@ -139,19 +143,20 @@ void append_text(std::string& out, const Unit& u) {
     else out += ' ';
 }
 
-// Builds one frame: tracks the terminal's cursor and attributes so that only
-// what changes is sent.
+// Builds one frame: tracks the terminal's cursor and attributes, from the
+// frame before, so that only what changes is sent.
 class Painter {
 public:
     Painter(const TermCaps& caps, TermSize size, Front& front)
-        : caps_(caps), size_(size), front_(front), row_(front.cursor_row), col_(front.cursor_col) {}
+        : caps_(caps), size_(size), front_(front), row_(front.cursor_row), col_(front.cursor_col), pen_(front.pen) {}
 
     std::string out;
-    bool drew = false;
+    int first_row = -1;  // the rows with changed cells
+    int last_row = -1;
 
-    void start() {
-        if (!drew) out += caps_.civis;
-        drew = true;
+    void start(int r) {
+        if (first_row < 0) first_row = r;
+        last_row = r;
     }
 
     void go(int r, int c) {
@@ -213,9 +218,15 @@ public:
             row_ = r;
             col_ = c;
         }
-        if (drew) out += caps_.cnorm;
         front_.cursor_row = r;
         front_.cursor_col = c;
+        front_.pen = pen_;
+        // A frame within one line is the typing of a person: the cursor
+        // moving along it is what the user expects to see. One that
+        // changes several lines would show the cursor running across the
+        // screen: hidden while it is drawn.
+        if (first_row >= 0 && last_row != first_row && !caps_.civis.empty() && !caps_.cnorm.empty())
+            out = caps_.civis + out + caps_.cnorm;
     }
 
 private:
@@ -233,6 +244,7 @@ void Front::invalidate(int rows) {
     cells.assign(static_cast<std::size_t>(rows) * kCols, kUnknown);
     cursor_row = -1;
     cursor_col = -1;
+    pen.reset();
 }
 
 std::string render_diff(const Screen& model, Front& front, const TermCaps& caps, TermSize size) {
@@ -265,7 +277,7 @@ std::string render_diff(const Screen& model, Front& front, const TermCaps& caps,
                     if (i < shown_cols && at(r, i) != first) ++differing;
                 }
                 if (blank_rest && differing > static_cast<int>(caps.el.size())) {
-                    p.start();
+                    p.start(r);
                     p.go(r, c);
                     p.pen(first.colour);
                     p.out += caps.el;
@@ -277,7 +289,7 @@ std::string render_diff(const Screen& model, Front& front, const TermCaps& caps,
             // cell is written: leave that cell alone.
             if (caps.auto_margin && !caps.newline_glitch && r == size.height - 1 && c + u.cells == size.width) break;
 
-            p.start();
+            p.start(r);
             p.go(r, c);
             p.pen(first.colour);
             append_text(p.out, u);
