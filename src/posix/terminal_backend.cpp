@@ -285,8 +285,17 @@ std::optional<Key> TerminalBackend::label_key(const Click& c) const {
     return Key::function(key);
 }
 
+// Output that follows a wait and takes less than a frame's time is never
+// seen half done (a screen cleared and not yet drawn again): the first frame
+// during output comes a frame's time after the wait.
+void TerminalBackend::wait_ended() { next_frame_ = coarse_ms() + kFrameMs; }
+
 std::optional<Key> TerminalBackend::take_key(const Screen& screen, std::int64_t deadline_ms) {
     update(screen);
+    struct Ended {
+        TerminalBackend& b;
+        ~Ended() { b.wait_ended(); }
+    } ended{*this};
     for (;;) {
         std::optional<Key> k = decoder_.decode(*this, deadline_ms);
         if (!k) return std::nullopt;
@@ -315,7 +324,10 @@ void TerminalBackend::pause() {
     const std::int64_t deadline = steady_ms() + kPauseMs;
     for (;;) {
         const int left = poll_timeout(deadline);
-        if (left <= 0) return;
+        if (left <= 0) {
+            wait_ended();
+            return;
+        }
         pollfd p{signals_.fd(), POLLIN, 0};
         const int n = ::poll(&p, 1, left);
         if (n < 0 && errno != EINTR) return;

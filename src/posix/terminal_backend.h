@@ -60,6 +60,7 @@ private:
     int next(std::int64_t deadline_ms) override;
     int read_byte();
 
+    void wait_ended();
     std::optional<Key> take_key(const Screen& screen, std::int64_t deadline_ms);
     std::optional<Key> label_key(const Click& c) const;
 

@@ -86,6 +86,10 @@ constexpr Cell kUnknown{0, 0, 0xFF, CellKind::Symbol};
 
 constexpr int kCols = Screen::kColumns;
 
+// Frames larger than this hide the cursor while they are drawn: well below
+// what a terminal takes in one read (4 KB and more).
+constexpr std::size_t kHiddenCursorBytes = 512;
+
 Pen pen_for(int colour, const TermCaps& caps) {
     const ColourParts p = colour_parts(colour);
     if (!p.reverse || !caps.rev.empty()) return {p.base, 0, p.reverse, p.blink};
@@ -204,6 +208,14 @@ public:
         pen_ = want;
     }
 
+    // A clear to end of line paints only the background: a pen with the
+    // background of colour, not reversed, does, whatever its foreground.
+    void erase_pen(int colour) {
+        const Pen want = pen_for(colour, caps_);
+        if (pen_ && !pen_->rev && !want.rev && pen_->bg == want.bg) return;
+        pen(colour);
+    }
+
     // The cursor moved on by n columns after text.
     void advance(int n) {
         col_ += n;
@@ -221,11 +233,13 @@ public:
         front_.cursor_row = r;
         front_.cursor_col = c;
         front_.pen = pen_;
-        // A frame within one line is the typing of a person: the cursor
-        // moving along it is what the user expects to see. One that
-        // changes several lines would show the cursor running across the
-        // screen: hidden while it is drawn.
-        if (first_row >= 0 && last_row != first_row && !caps_.civis.empty() && !caps_.cnorm.empty())
+        // A frame goes out in one write, and a small one reaches the
+        // terminal in one read: it never shows the cursor on its way. A
+        // large frame over several lines (a repaint, long output) may be
+        // shown in parts, with the cursor running across the screen: it
+        // is hidden while that frame is drawn.
+        if (first_row >= 0 && last_row != first_row && out.size() > kHiddenCursorBytes && !caps_.civis.empty() &&
+            !caps_.cnorm.empty())
             out = caps_.civis + out + caps_.cnorm;
     }
 
@@ -279,7 +293,7 @@ std::string render_diff(const Screen& model, Front& front, const TermCaps& caps,
                 if (blank_rest && differing > static_cast<int>(caps.el.size())) {
                     p.start(r);
                     p.go(r, c);
-                    p.pen(first.colour);
+                    p.erase_pen(first.colour);
                     p.out += caps.el;
                     for (int i = c; i < shown_cols; ++i) at(r, i) = first;
                     break;
