@@ -13,65 +13,15 @@ VELDOR="$BIN_DIR/veldor"
 [[ -x $VELDOR ]] || { echo "FAIL: no program at $VELDOR"; exit 1; }
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 
-# tmux decides from the locale whether its panes and captures are UTF-8.
-for loc in C.UTF-8 C.utf8 en_US.UTF-8 en_US.utf8; do
-    if locale -a 2>/dev/null | grep -qx "$loc"; then export LC_ALL=$loc; break; fi
-done
-
-unset TMUX  # run from inside tmux too: the panes belong to our own server
-SOCKET="veldor-e2e-$$-$RANDOM"
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_support.sh"
+SOCK="veldor-e2e-$$-$RANDOM"
 WORK=$(mktemp -d)
 cleanup() {
-    tmux -L "$SOCKET" kill-server 2>/dev/null
-    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"  # the server leaves its socket behind
+    tmux -L "$SOCK" kill-server 2>/dev/null
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCK"  # the server leaves its socket behind
     rm -rf "$WORK"
 }
 trap cleanup EXIT
-
-tm() { tmux -u -L "$SOCKET" -f /dev/null "$@"; }
-
-FAILURES=0
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
-
-# ===== Reading the pane =====
-
-capture() { tm capture-pane -p -t "$1"; }
-line_of() { capture "$1" | sed -n "${2}p"; }
-
-# Polls until the pane shows the text (fixed string); 10 s at most.
-wait_for() {
-    local session=$1 text=$2 i
-    for ((i = 0; i < 100; i++)); do
-        capture "$session" | grep -qF -- "$text" && return 0
-        sleep 0.1
-    done
-    fail "$session: timed out waiting for \"$text\"; the pane shows:"
-    capture "$session" | sed 's/^/    | /'
-    return 1
-}
-
-wait_gone() {
-    local session=$1 text=$2 i
-    for ((i = 0; i < 100; i++)); do
-        capture "$session" | grep -qF -- "$text" || return 0
-        sleep 0.1
-    done
-    fail "$session: \"$text\" is still shown"
-    return 1
-}
-
-wait_file() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        [[ -s $1 ]] && return 0
-        sleep 0.1
-    done
-    fail "timed out waiting for $1"
-    return 1
-}
 
 # Columns a text takes on the terminal: two for East Asian wide and
 # fullwidth characters, one for everything else (× and ─ included).
@@ -111,8 +61,8 @@ tm new-session -d -s main -x 80 -y 25 \
 if wait_for main "$MENU"; then
     tm send-keys -t main F1
     if wait_for main "$TITLE" && wait_for main "Ｉ：動水勾配"; then
-        exponents=$(line_of main 5)
-        formula=$(line_of main 6)
+        exponents=$(row main 5)
+        formula=$(row main 6)
         [[ $exponents == *2.63* && $formula == *Ｄ* ]] || fail "flow screen rows 5/6 are not the formula: '$exponents' / '$formula'"
         at_exponent=$(($(width_of "${exponents%%2.63*}") + 1))
         after_d=$(($(width_of "${formula%%Ｄ*}Ｄ") + 1))
