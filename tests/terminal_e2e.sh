@@ -9,6 +9,7 @@
 set -u
 
 BIN_DIR=${1:?usage: terminal_e2e.sh BIN_DIR}
+BIN_DIR=$(cd "$BIN_DIR" 2>/dev/null && pwd) || { echo "FAIL: no directory $1"; exit 1; }
 VELDOR="$BIN_DIR/veldor"
 [[ -x $VELDOR ]] || { echo "FAIL: no program at $VELDOR"; exit 1; }
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
@@ -155,6 +156,39 @@ if wait_for short "$MENU" && wait_for short "10終了"; then
     [[ $label_row == 20 ]] || fail "20-line mode: key labels on row $label_row, expected 20"
     below=$(sed -n '21,22p' <<<"$screen" | tr -d ' \n')
     [[ -z $below ]] || fail "20-line mode: text below the grid: '$below'"
+fi
+
+# ===== Arguments: answered on a terminal, the full-screen program not started =====
+
+cat >"$WORK/args.sh" <<'SH'
+cd "$1"
+stty -g >stty_before
+for prog in veldor mirtas; do
+    "$2/$prog" --help >"$prog.help" 2>"$prog.help_err"; echo $? >"$prog.help_rc"
+    "$2/$prog" --version >"$prog.version" 2>&1; echo $? >"$prog.version_rc"
+    "$2/$prog" --bogus >"$prog.bad" 2>"$prog.bad_err"; echo $? >"$prog.bad_rc"
+    "$2/$prog" a b >/dev/null 2>&1; echo $? >"$prog.two_rc"
+done
+stty -g >stty_after
+echo ARGS DONE
+exec sleep 600
+SH
+tm new-session -d -s args -x 80 -y 25 "bash --norc --noprofile '$WORK/args.sh' '$WORK' '$BIN_DIR'"
+if wait_for args "ARGS DONE"; then
+    for prog in veldor mirtas; do
+        [[ $(cat "$WORK/$prog.help_rc") == 0 && $(head -1 "$WORK/$prog.help") == "Usage: $prog [--help | --version]" && ! -s $WORK/$prog.help_err ]] ||
+            fail "$prog --help: status $(cat "$WORK/$prog.help_rc"), first line '$(head -1 "$WORK/$prog.help")'"
+        for word in "Esc, then 1-9, 0" Ctrl-L NO_COLOR VELDOR_PRINTER "Exit status"; do
+            grep -qF -- "$word" "$WORK/$prog.help" || fail "$prog --help does not tell of '$word'"
+        done
+        [[ $(cat "$WORK/$prog.version_rc") == 0 ]] && grep -qxE "$prog [0-9]+\.[0-9]+(\.[0-9]+)*" "$WORK/$prog.version" ||
+            fail "$prog --version: status $(cat "$WORK/$prog.version_rc"), output '$(cat "$WORK/$prog.version")'"
+        [[ $(cat "$WORK/$prog.bad_rc") == 2 && ! -s $WORK/$prog.bad ]] && grep -qF "Usage: $prog" "$WORK/$prog.bad_err" ||
+            fail "$prog --bogus: status $(cat "$WORK/$prog.bad_rc"), standard output '$(cat "$WORK/$prog.bad")'"
+        [[ $(cat "$WORK/$prog.two_rc") == 2 ]] || fail "$prog a b: status $(cat "$WORK/$prog.two_rc"), expected 2"
+    done
+    [[ $(cat "$WORK/stty_after") == "$(cat "$WORK/stty_before")" ]] || fail "arguments: the terminal's modes changed"
+    capture args | grep -qF "$MENU" && fail "arguments: the full-screen program was started"
 fi
 
 # ===== A terminal too small =====
