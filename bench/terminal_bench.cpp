@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,6 +100,7 @@ struct FrameFigures {
     std::size_t enter_frame = 0;
     std::size_t no_change = 0;
     std::size_t repaint = 0;
+    std::size_t ctrl_l = 0;
 };
 
 FrameFigures frame_bytes(const std::string& bin_dir, const std::string& dir) {
@@ -114,8 +116,18 @@ FrameFigures frame_bytes(const std::string& bin_dir, const std::string& dir) {
     f.enter_frame = drain(c.master, kQuietMs);
     send_keys(c.master, "\x1b[A");
     f.no_change = drain(c.master, kQuietMs);
-    send_keys(c.master, "\x0c");
+    // A repaint forced by the window's size (SIGWINCH), which both the
+    // program and a baseline without Ctrl-L do: out to 81 columns and back.
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 81;
+    ::ioctl(c.master, TIOCSWINSZ, &ws);
+    drain(c.master, kQuietMs);
+    ws.ws_col = 80;
+    ::ioctl(c.master, TIOCSWINSZ, &ws);
     f.repaint = drain(c.master, kQuietMs);
+    send_keys(c.master, "\x0c");
+    f.ctrl_l = drain(c.master, kQuietMs);
     end_child(c);
     return f;
 }
@@ -133,6 +145,7 @@ void FrameBytes(benchmark::State& state) {
     state.counters["enter_frame"] = static_cast<double>(now.enter_frame);
     state.counters["no_change"] = static_cast<double>(now.no_change);
     state.counters["repaint"] = static_cast<double>(now.repaint);
+    state.counters["ctrl_l"] = static_cast<double>(now.ctrl_l);
     if (baseline != nullptr) {
         state.counters["baseline_enter_frame"] = static_cast<double>(before.enter_frame);
         state.counters["baseline_no_change"] = static_cast<double>(before.no_change);
