@@ -13,10 +13,12 @@
 //                  most 30 a second (frames_on), against the same keys in
 //                  headless mode, which writes the screen only at the waits
 //                  (frames_off). The two runs alternate, so that both see
-//                  the same machine; the figures are medians.
+//                  the same machine; the figures are medians of five, with
+//                  the bytes the terminal received in all (terminal_bytes).
 //
 // VELDOR_BASELINE_BIN=<dir of another build's programs> adds that build's
-// figures (FrameBytes: baseline_*), measured in the same run.
+// figures (baseline_*: its frame bytes, its table in the terminal), measured
+// in the same run, interleaved.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -168,18 +170,24 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double table_in_terminal(const std::string& dir) {
+struct TerminalRun {
+    double seconds = 0;
+    std::size_t bytes = 0;  // all the terminal received
+};
+
+TerminalRun table_in_terminal(const std::string& bin_dir, const std::string& dir) {
     const auto t0 = std::chrono::steady_clock::now();
-    PtyChild c = spawn_on_pty(VELDOR_BIN_DIR, "mirtas", dir);
+    PtyChild c = spawn_on_pty(bin_dir, "mirtas", dir);
     send_keys(c.master, table_keys());
+    TerminalRun run;
     for (;;) {
-        drain(c.master, 100);
+        run.bytes += drain(c.master, 100);
         int status = 0;
         if (::waitpid(c.pid, &status, WNOHANG) == c.pid) break;
     }
-    const double s = seconds_since(t0);
+    run.seconds = seconds_since(t0);
     ::close(c.master);
-    return s;
+    return run;
 }
 
 double table_headless(const std::string& dir) {
@@ -199,18 +207,26 @@ double median(std::vector<double> v) {
 
 void TableFrames(benchmark::State& state) {
     const std::string dir = scratch_dir();
+    const char* baseline = std::getenv("VELDOR_BASELINE_BIN");
     std::vector<double> on;
     std::vector<double> off;
+    std::vector<double> bytes;
+    std::vector<double> before;
     for (auto _ : state) {
         for (int i = 0; i < 5; ++i) {
             off.push_back(table_headless(dir));
-            on.push_back(table_in_terminal(dir));
+            const TerminalRun run = table_in_terminal(VELDOR_BIN_DIR, dir);
+            on.push_back(run.seconds);
+            bytes.push_back(static_cast<double>(run.bytes));
+            if (baseline != nullptr) before.push_back(table_in_terminal(baseline, dir).seconds);
         }
     }
     remove_tree(dir);
     state.counters["frames_on_s"] = median(on);
     state.counters["frames_off_s"] = median(off);
     state.counters["slower_pct"] = 100.0 * (median(on) / median(off) - 1.0);
+    state.counters["terminal_bytes"] = median(bytes);
+    if (baseline != nullptr) state.counters["baseline_terminal_s"] = median(before);
     state.counters["rows"] = kTableRows;
 }
 BENCHMARK(TableFrames)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -922,6 +922,9 @@ group_long_output() {
 
 group_fatal_signals() {
     local spec sig num s pid
+    # A sanitizer's build would take the faults for its own report: here the
+    # program's handling is what is tested.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0"
     local specs=(QUIT:131 USR1:138 USR2:140 ALRM:142 SEGV:139 BUS:135 FPE:136 ILL:132 ABRT:134)
     for spec in "${specs[@]}"; do
         sig=${spec%%:*}

@@ -32,18 +32,19 @@ std::string usage(const std::string& prog) {
                   "formulas over a series of gradients (text in Japanese).\n";
     u += "\n"
          "Keys:\n"
-         "  F1-F10          the keys named on the label line; a click on a label too\n"
+         "  F1-F10            the keys named on the label line; a click on a label too\n"
          "  Esc, then 1-9, 0  F1-F9, F10, when the digit follows within 1.5 s\n"
-         "  Enter           ends a typed value; Backspace edits it\n"
-         "  Ctrl-T          shows or hides the label line at a prompt\n"
-         "  Ctrl-L          repaints the screen\n"
-         "  Ctrl-C          ends the program; Ctrl-Z suspends it\n"
+         "  Enter             ends a typed value; Backspace edits it\n"
+         "  Ctrl-T            shows or hides the label line at a prompt\n"
+         "  Ctrl-L            draws the screen again\n"
+         "  Ctrl-C, Ctrl-\\    end the program; Ctrl-Z suspends it\n"
          "\n"
          "Environment:\n"
-         "  VELDOR_PRINTER  where printed output goes: a file, or |command\n"
-         "                  (default: veldor-printer.txt in the working directory)\n"
-         "  NO_COLOR        set and not empty: no colours (reverse video stays)\n"
-         "  TERM            the terminal's type\n"
+         "  VELDOR_PRINTER           where printed output goes: a file, or |command\n"
+         "                           (default: veldor-printer.txt in the working directory)\n"
+         "  VELDOR_PRINTER_ENCODING  shift_jis for Shift-JIS printed output (else UTF-8)\n"
+         "  NO_COLOR                 set and not empty: no colours (reverse video stays)\n"
+         "  TERM                     the terminal's type\n"
          "When standard input or output is not a terminal, keys are read from\n"
          "standard input and each screen is written to standard output as text.\n"
          "\n"
@@ -85,7 +86,9 @@ int program_main(const char* name, int argc, char** argv, void (*body)(Console&)
     std::signal(SIGXFSZ, SIG_IGN);
 
     std::unique_ptr<Backend> backend;
-    Interrupts* interrupts = nullptr;  // signals, for waits outside the keyboard
+    // The signal pipe, for waits outside the keyboard (a printer command's
+    // pipe): the printer sink is to wait on it.
+    Interrupts* interrupts = nullptr;
     if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
         try {
             std::unique_ptr<TerminalBackend> terminal = TerminalBackend::open(STDIN_FILENO, STDOUT_FILENO);
