@@ -1,6 +1,7 @@
 // The input byte decoder over arbitrary bytes.
 //
-// The first byte chooses one of three runs:
+// The first byte chooses one of three runs (odd: tokens; else bit 1 set:
+// timed; else raw):
 // - raw: the rest is decoded as it is, after up to three extra function-key
 //   sequences (as a terminal description gives them) taken from the input.
 //   Every key must be well formed: a character is one byte or a lead and a
@@ -321,10 +322,9 @@ void timed(fuzz::Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input in(data, size);
-    switch (in.byte() % 3) {
-        case 0: raw(in); break;
-        case 1: tokens(in); break;
-        default: timed(in); break;
-    }
+    const std::uint8_t run = in.byte();
+    if (run & 1) tokens(in);
+    else if (run & 2) timed(in);
+    else raw(in);
     return 0;
 }
