@@ -70,7 +70,14 @@ void TermCaps::set_addresses(std::function<std::string(int, int)> cup) {
     addresses_.assign(static_cast<std::size_t>(kGridRows * kGridColumns), std::nullopt);
 }
 
+void TermCaps::set_addresses(std::vector<std::string> cup) {
+    cup.resize(static_cast<std::size_t>(kGridRows * kGridColumns));
+    set_addresses([all = std::move(cup)](int row, int col) { return all[static_cast<std::size_t>(row * kGridColumns + col)]; });
+}
+
 const std::string& TermCaps::move(int row, int col) const {
+    static const std::string kNone;  // a description without addresses moves nowhere
+    if (addresses_.empty()) return kNone;
     std::optional<std::string>& a = addresses_[static_cast<std::size_t>(row * kGridColumns + col)];
     if (!a) a = cup_(row, col);
     return *a;

@@ -48,6 +48,8 @@ struct TermCaps {
 
     // How a cursor address is made, 0-based row and column.
     void set_addresses(std::function<std::string(int, int)> cup);
+    // The addresses made beforehand: kGridRows * kGridColumns, row by row.
+    void set_addresses(std::vector<std::string> cup);
 
     static constexpr int kGridRows = 25;
     static constexpr int kGridColumns = 80;
