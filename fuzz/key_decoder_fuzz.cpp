@@ -1,6 +1,7 @@
 // The input byte decoder over arbitrary bytes.
 //
-// The first byte chooses one of two runs:
+// The first byte chooses one of three runs (odd: tokens; else bit 1 set:
+// timed; else raw):
 // - raw: the rest is decoded as it is, after up to three extra function-key
 //   sequences (as a terminal description gives them) taken from the input.
 //   Every key must be well formed: a character is one byte or a lead and a
@@ -10,7 +11,14 @@
 //   or a script sends for them (the several forms of each function key,
 //   both line ends, UTF-8 characters, cursor keys, stray and cut bytes,
 //   control sequences cut short by the next key).
-//   Decoding the bytes must give back the same keys.
+//   Decoding the bytes must give back the same keys;
+// - timed: keys typed by a person, with pauses between them and between Esc
+//   and a digit, on a clock of the source's own, read with a time limit for
+//   each key's first byte. Esc then a digit within 1.5 s is a function key,
+//   later it is Esc and the digit; a time limit that runs out returns no key
+//   exactly at the limit, before the next byte arrives.
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "console/key_decoder.h"
@@ -22,24 +30,40 @@ using veldor::KeyKind;
 
 namespace {
 
+// Bytes with the time each one arrives (ms, never decreasing); all at 0 for
+// the runs without time.
 class DataSource : public veldor::ByteSource {
 public:
-    explicit DataSource(std::string_view bytes) : bytes_(bytes) {}
-    int next(bool) override {
+    explicit DataSource(std::string_view bytes, std::vector<std::int64_t> arrivals = {})
+        : bytes_(bytes), arrivals_(std::move(arrivals)) {
+        arrivals_.resize(bytes_.size(), arrivals_.empty() ? 0 : arrivals_.back());
+    }
+    std::int64_t now_ms() override { return clock_; }
+    int next(std::int64_t deadline_ms) override {
+        FUZZ_CHECK(deadline_ms >= clock_, "a time limit is never in the past");
         if (pos_ >= bytes_.size()) {
             ++reads_past_end_;
-            return -1;
+            return kEnd;
         }
+        if (arrivals_[pos_] > deadline_ms) {
+            clock_ = deadline_ms;
+            return kTimedOut;
+        }
+        clock_ = std::max(clock_, arrivals_[pos_]);
         return static_cast<unsigned char>(bytes_[pos_++]);
     }
     std::size_t pos() const { return pos_; }
     std::size_t size() const { return bytes_.size(); }
     int reads_past_end() const { return reads_past_end_; }
+    // When the next byte arrives (the end: never).
+    std::int64_t next_arrival() const { return pos_ < bytes_.size() ? arrivals_[pos_] : veldor::ByteSource::kNever; }
 
 private:
     std::string_view bytes_;
+    std::vector<std::int64_t> arrivals_;
     std::size_t pos_ = 0;
     int reads_past_end_ = 0;
+    std::int64_t clock_ = 0;
 };
 
 void check_key(const Key& k) {
@@ -211,11 +235,96 @@ void tokens(fuzz::Input& in) {
     }
 }
 
+// ----- timed -----
+
+void timed(fuzz::Input& in) {
+    using veldor::KeyDecoder;
+    std::string bytes;
+    std::vector<std::int64_t> at;
+    std::vector<Expected> expected;
+    std::int64_t t = 0;
+    auto add = [&](std::string_view b) {
+        for (char c : b) {
+            bytes += c;
+            at.push_back(t);
+        }
+    };
+    while (!in.empty()) {
+        const std::uint8_t kind = in.byte();
+        const std::uint8_t arg = in.byte();
+        t += in.byte() * 20;  // the pause before the key: 0 to 5.1 s
+        switch (kind % 4) {
+            case 0: {  // Esc, a pause, a digit
+                const int d = arg % 10;
+                const std::int64_t gap = in.byte() * 10;  // 0 to 2.55 s
+                add("\x1b");
+                t += gap;
+                add(std::string(1, static_cast<char>('0' + d)));
+                if (gap <= KeyDecoder::kEscDigitMs) {
+                    expected.push_back({KeyKind::Function, {}, d == 0 ? 10 : d});
+                } else {
+                    expected.push_back({KeyKind::NoChar, {}, 0});
+                    expected.push_back({KeyKind::Char, std::string(1, static_cast<char>('0' + d))});
+                }
+                break;
+            }
+            case 1: {  // a function key as the terminal sends it: at once
+                static const char* const xterm[] = {"\x1bOP", "\x1bOQ", "\x1b[15~", "\x1b[21~"};
+                static const int number[] = {1, 2, 5, 10};
+                add(xterm[arg % 4]);
+                expected.push_back({KeyKind::Function, {}, number[arg % 4]});
+                break;
+            }
+            case 2: {  // a letter
+                const char c = static_cast<char>('a' + arg % 26);
+                add(std::string(1, c));
+                expected.push_back({KeyKind::Char, std::string(1, c)});
+                break;
+            }
+            case 3: {  // a lone Esc, a pause, a letter: Esc, then the letter as itself
+                const char c = static_cast<char>('a' + arg % 26);
+                add("\x1b");
+                t += in.byte() * 10;
+                add(std::string(1, c));
+                expected.push_back({KeyKind::NoChar, {}, 0});
+                expected.push_back({KeyKind::Char, std::string(1, c)});
+                break;
+            }
+        }
+    }
+    KeyDecoder decoder;
+    DataSource source(bytes, at);
+    std::vector<Key> got;
+    std::uint8_t limit = 0;
+    for (std::size_t guard = 0; guard < 4 * bytes.size() + 8; ++guard) {
+        const std::int64_t deadline = (limit & 1) ? veldor::ByteSource::kNever : source.now_ms() + limit * 10;
+        limit = static_cast<std::uint8_t>(limit * 31 + 7);
+        const std::optional<Key> k = decoder.decode(source, deadline);
+        if (!k) {
+            FUZZ_CHECK(source.now_ms() == deadline, "no key comes back exactly at the time limit");
+            FUZZ_CHECK(source.next_arrival() > deadline, "no key comes back only while no byte has arrived");
+            continue;
+        }
+        check_key(*k);
+        if (k->kind == KeyKind::End) break;
+        got.push_back(*k);
+    }
+    FUZZ_CHECK(source.pos() == source.size(), "the timed input is used up");
+    FUZZ_CHECK(got.size() == expected.size(), "the timed keys decode to as many keys");
+    for (std::size_t i = 0; i < got.size() && i < expected.size(); ++i) {
+        FUZZ_CHECK(got[i].kind == expected[i].kind, "each timed key decodes to its kind");
+        if (got[i].kind == KeyKind::Char) FUZZ_CHECK(got[i].bytes == expected[i].bytes, "each timed character decodes to its bytes");
+        if (got[i].kind == KeyKind::Function) FUZZ_CHECK(got[i].number == expected[i].number, "each timed function key decodes to its number");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input in(data, size);
-    if (in.byte() & 1) tokens(in);
+    const std::uint8_t run = in.byte();
+    if (run & 1) tokens(in);
+    else if (run & 2) timed(in);
     else raw(in);
     return 0;
 }

@@ -363,6 +363,44 @@ TEST_F(TerminalDrawing, OneFieldCostsFarLessThanARepaint) {
     EXPECT_LT(cleared.size(), full.size() / 4);
 }
 
+TEST(TermCapsAddresses, EachIsMadeOnItsFirstUseOnly) {
+    TermCaps caps;
+    int made = 0;
+    caps.set_addresses([&made](int row, int col) {
+        ++made;
+        return "<" + std::to_string(row) + "," + std::to_string(col) + ">";
+    });
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(caps.move(24, 79), "<24,79>");
+    EXPECT_EQ(caps.move(24, 79), "<24,79>");
+    EXPECT_EQ(caps.move(0, 0), "<0,0>");
+    EXPECT_EQ(made, 2);
+}
+
+// The pen and the cursor a frame leaves are where the next one starts: a
+// cell in the colour in force costs its address and its text, nothing more,
+// and a frame with nothing changed is empty.
+TEST_F(TerminalDrawing, TheNextFrameStartsFromThePenAndCursorLeft) {
+    Screen s(25);
+    flow_screen(s);
+    Front front;
+    Emu emu(25, 80);
+    emu.feed(open_frame(s, front));
+    s.set_colour(7);
+    s.set_cursor(12, 30);
+    s.write("A");
+    const std::string plain = render_diff(s, front, caps, {25, 80});
+    EXPECT_EQ(plain, caps.move(11, 29) + "A") << plain;
+    EXPECT_EQ(render_diff(s, front, caps, {25, 80}), "");
+    s.set_colour(6);
+    s.write("B");
+    const std::string yellow = render_diff(s, front, caps, {25, 80});
+    EXPECT_EQ(yellow.find(caps.sgr0), std::string::npos) << yellow;
+    EXPECT_NE(yellow.find(caps.fg[6]), std::string::npos) << yellow;
+    emu.feed(plain + yellow);
+    EXPECT_EQ(mismatch(emu, s), "");
+}
+
 TEST_F(TerminalDrawing, OneColumnGlyphsOfTwoColumnCharactersArePadded) {
     const struct {
         const char* text;
@@ -389,15 +427,22 @@ TEST_F(TerminalDrawing, OneColumnGlyphsOfTwoColumnCharactersArePadded) {
 TEST_F(TerminalDrawing, ReverseYellowOnBlack) {
     Screen s(25);
     Front front;
-    open_frame(s, front);
+    Emu emu(25, 80);
+    emu.feed(open_frame(s, front));
     put(s, 2, 1, 14, "Y");
     const std::string out = render_diff(s, front, caps, {25, 80});
     const std::size_t text = out.find('Y');
     ASSERT_NE(text, std::string::npos);
     const std::string before = out.substr(0, text);
     EXPECT_NE(before.find("\x1b[33m"), std::string::npos) << before;
-    EXPECT_NE(before.find("\x1b[40m"), std::string::npos) << before;
     EXPECT_NE(before.find(caps.rev), std::string::npos) << before;
+    // the black background is the pen the open frame left in force
+    emu.feed(out);
+    const EmuCell& y = emu.at(1, 0);
+    EXPECT_EQ(y.glyph, "Y");
+    EXPECT_EQ(y.fg, 33);
+    EXPECT_EQ(y.bg, 40);
+    EXPECT_TRUE(y.rev);
 }
 
 TEST_F(TerminalDrawing, ANarrowTerminalGetsWhatFitsAndAllOnceItGrows) {

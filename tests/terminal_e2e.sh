@@ -9,69 +9,20 @@
 set -u
 
 BIN_DIR=${1:?usage: terminal_e2e.sh BIN_DIR}
+BIN_DIR=$(cd "$BIN_DIR" 2>/dev/null && pwd) || { echo "FAIL: no directory $1"; exit 1; }
 VELDOR="$BIN_DIR/veldor"
 [[ -x $VELDOR ]] || { echo "FAIL: no program at $VELDOR"; exit 1; }
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 
-# tmux decides from the locale whether its panes and captures are UTF-8.
-for loc in C.UTF-8 C.utf8 en_US.UTF-8 en_US.utf8; do
-    if locale -a 2>/dev/null | grep -qx "$loc"; then export LC_ALL=$loc; break; fi
-done
-
-unset TMUX  # run from inside tmux too: the panes belong to our own server
-SOCKET="veldor-e2e-$$-$RANDOM"
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_support.sh"
+SOCK="veldor-e2e-$$-$RANDOM"
 WORK=$(mktemp -d)
 cleanup() {
-    tmux -L "$SOCKET" kill-server 2>/dev/null
-    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"  # the server leaves its socket behind
+    tmux -L "$SOCK" kill-server 2>/dev/null
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCK"  # the server leaves its socket behind
     rm -rf "$WORK"
 }
 trap cleanup EXIT
-
-tm() { tmux -u -L "$SOCKET" -f /dev/null "$@"; }
-
-FAILURES=0
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
-
-# ===== Reading the pane =====
-
-capture() { tm capture-pane -p -t "$1"; }
-line_of() { capture "$1" | sed -n "${2}p"; }
-
-# Polls until the pane shows the text (fixed string); 10 s at most.
-wait_for() {
-    local session=$1 text=$2 i
-    for ((i = 0; i < 100; i++)); do
-        capture "$session" | grep -qF -- "$text" && return 0
-        sleep 0.1
-    done
-    fail "$session: timed out waiting for \"$text\"; the pane shows:"
-    capture "$session" | sed 's/^/    | /'
-    return 1
-}
-
-wait_gone() {
-    local session=$1 text=$2 i
-    for ((i = 0; i < 100; i++)); do
-        capture "$session" | grep -qF -- "$text" || return 0
-        sleep 0.1
-    done
-    fail "$session: \"$text\" is still shown"
-    return 1
-}
-
-wait_file() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        [[ -s $1 ]] && return 0
-        sleep 0.1
-    done
-    fail "timed out waiting for $1"
-    return 1
-}
 
 # Columns a text takes on the terminal: two for East Asian wide and
 # fullwidth characters, one for everything else (× and ─ included).
@@ -111,8 +62,8 @@ tm new-session -d -s main -x 80 -y 25 \
 if wait_for main "$MENU"; then
     tm send-keys -t main F1
     if wait_for main "$TITLE" && wait_for main "Ｉ：動水勾配"; then
-        exponents=$(line_of main 5)
-        formula=$(line_of main 6)
+        exponents=$(row main 5)
+        formula=$(row main 6)
         [[ $exponents == *2.63* && $formula == *Ｄ* ]] || fail "flow screen rows 5/6 are not the formula: '$exponents' / '$formula'"
         at_exponent=$(($(width_of "${exponents%%2.63*}") + 1))
         after_d=$(($(width_of "${formula%%Ｄ*}Ｄ") + 1))
@@ -167,12 +118,16 @@ if wait_for job "sh>"; then
             tm send-keys -t job F1
             wait_for job "$TITLE"
         fi
-        # narrower than the grid: what fits; grown again: all of it
+        # narrower and shorter than the grid: the notice of what is needed
+        # in place of a cut screen; grown again: all of it
         wait_for job "計算キーは必ず"  # row 21
         before=$(capture job)
         tm resize-window -t job -x 60 -y 18
         wait_gone job "計算キーは必ず"
-        [[ $(line_of job 3) == "        Ｈazen－Ｗilliams  式より流量Ｑ（ｍ3／"* ]] || fail "60 x 18: the title row is not drawn: $(line_of job 3)"
+        wait_for job "Window too small:"
+        notice=$(printf 'Window too small:\n80 columns x 25 lines needed,\nnow 60 x 18.')
+        [[ $(capture job | head -3) == "$notice" && -z $(capture job | tail -n +4 | tr -d ' \n') ]] ||
+            { fail "60 x 18: not just the notice:"; capture job | sed 's/^/    | /'; }
         tm resize-window -t job -x 80 -y 25
         wait_for job "計算キーは必ず"
         same=0
@@ -201,6 +156,39 @@ if wait_for short "$MENU" && wait_for short "10終了"; then
     [[ $label_row == 20 ]] || fail "20-line mode: key labels on row $label_row, expected 20"
     below=$(sed -n '21,22p' <<<"$screen" | tr -d ' \n')
     [[ -z $below ]] || fail "20-line mode: text below the grid: '$below'"
+fi
+
+# ===== Arguments: answered on a terminal, the full-screen program not started =====
+
+cat >"$WORK/args.sh" <<'SH'
+cd "$1"
+stty -g >stty_before
+for prog in veldor mirtas; do
+    "$2/$prog" --help >"$prog.help" 2>"$prog.help_err"; echo $? >"$prog.help_rc"
+    "$2/$prog" --version >"$prog.version" 2>&1; echo $? >"$prog.version_rc"
+    "$2/$prog" --bogus >"$prog.bad" 2>"$prog.bad_err"; echo $? >"$prog.bad_rc"
+    "$2/$prog" a b >/dev/null 2>&1; echo $? >"$prog.two_rc"
+done
+stty -g >stty_after
+echo ARGS DONE
+exec sleep 600
+SH
+tm new-session -d -s args -x 80 -y 25 "bash --norc --noprofile '$WORK/args.sh' '$WORK' '$BIN_DIR'"
+if wait_for args "ARGS DONE"; then
+    for prog in veldor mirtas; do
+        [[ $(cat "$WORK/$prog.help_rc") == 0 && $(head -1 "$WORK/$prog.help") == "Usage: $prog [--help | --version]" && ! -s $WORK/$prog.help_err ]] ||
+            fail "$prog --help: status $(cat "$WORK/$prog.help_rc"), first line '$(head -1 "$WORK/$prog.help")'"
+        for word in "Esc, then 1-9, 0" Ctrl-L NO_COLOR VELDOR_PRINTER "Exit status"; do
+            grep -qF -- "$word" "$WORK/$prog.help" || fail "$prog --help does not tell of '$word'"
+        done
+        [[ $(cat "$WORK/$prog.version_rc") == 0 ]] && grep -qxE "$prog [0-9]+\.[0-9]+(\.[0-9]+)*" "$WORK/$prog.version" ||
+            fail "$prog --version: status $(cat "$WORK/$prog.version_rc"), output '$(cat "$WORK/$prog.version")'"
+        [[ $(cat "$WORK/$prog.bad_rc") == 2 && ! -s $WORK/$prog.bad ]] && grep -qF "Usage: $prog" "$WORK/$prog.bad_err" ||
+            fail "$prog --bogus: status $(cat "$WORK/$prog.bad_rc"), standard output '$(cat "$WORK/$prog.bad")'"
+        [[ $(cat "$WORK/$prog.two_rc") == 2 ]] || fail "$prog a b: status $(cat "$WORK/$prog.two_rc"), expected 2"
+    done
+    [[ $(cat "$WORK/stty_after") == "$(cat "$WORK/stty_before")" ]] || fail "arguments: the terminal's modes changed"
+    capture args | grep -qF "$MENU" && fail "arguments: the full-screen program was started"
 fi
 
 # ===== A terminal too small =====

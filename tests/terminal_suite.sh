@@ -24,15 +24,10 @@ done
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
 
-# tmux decides from the locale whether its panes and captures are UTF-8.
-for loc in C.UTF-8 C.utf8 en_US.UTF-8 en_US.utf8; do
-    if locale -a 2>/dev/null | grep -qx "$loc"; then export LC_ALL=$loc; break; fi
-done
-
-unset TMUX  # run from inside tmux too: the panes belong to our own servers
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_support.sh"
 WORK=$(mktemp -d)
 RUN_ID="$$-$RANDOM"
-GROUP_NAMES=(menu_keys calculator layout conversion hand_over ends job_control geometry)
+GROUP_NAMES=(menu_keys calculator layout conversion hand_over ends job_control geometry long_output fatal_signals conventions)
 
 cleanup() {
     local g
@@ -44,180 +39,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# ===== The pane's cells =====
-# grid.py reads a `capture-pane -p -e -N` dump into cells: one per terminal
-# column, a two-column character taking two, each with the attributes that
-# the SGR codes before it left in force (tmux carries them across lines).
-# Columns are what the terminal shows: the programs draw the characters that
-# take two columns on their screen but one on a terminal (× √ ─ and the like)
-# with a pad after them, so a capture's characters at their terminal widths
-# land in the screen's own columns.
-
-cat >"$WORK/grid.py" <<'PY'
-import re
-import sys
-import unicodedata
-
-NAMES = ["black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"]
-FLAGS = {1: "bold", 2: "dim", 3: "italic", 4: "underline", 5: "blink", 7: "rev", 8: "hidden", 9: "strike"}
-OFF = {22: ("bold", "dim"), 23: ("italic",), 24: ("underline",), 25: ("blink",), 27: ("rev",), 28: ("hidden",), 29: ("strike",)}
-ESCAPE = re.compile(r"\x1b\[([0-?]*)([ -/]*)([@-~])|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)|\x1b[()][0-9A-Za-z]|\x1b.")
-
-
-def width(ch):
-    if unicodedata.combining(ch):
-        return 0
-    return 2 if unicodedata.east_asian_width(ch) in ("W", "F") else 1
-
-
-def sgr(state, params):
-    ps = [int(p) if p else 0 for p in params.replace(":", ";").split(";")] if params else [0]
-    i = 0
-    while i < len(ps):
-        p = ps[i]
-        if p == 0:
-            state.clear()
-            state.update(fg="default", bg="default")
-        elif p in FLAGS:
-            state[FLAGS[p]] = True
-        elif p in OFF:
-            for f in OFF[p]:
-                state.pop(f, None)
-        elif 30 <= p <= 37:
-            state["fg"] = NAMES[p - 30]
-        elif p == 39:
-            state["fg"] = "default"
-        elif 40 <= p <= 47:
-            state["bg"] = NAMES[p - 40]
-        elif p == 49:
-            state["bg"] = "default"
-        elif 90 <= p <= 97:
-            state["fg"] = "bright-" + NAMES[p - 90]
-        elif 100 <= p <= 107:
-            state["bg"] = "bright-" + NAMES[p - 100]
-        elif p in (38, 48):
-            key = "fg" if p == 38 else "bg"
-            if i + 2 < len(ps) and ps[i + 1] == 5:
-                state[key] = "colour%d" % ps[i + 2]
-                i += 2
-            elif i + 1 < len(ps) and ps[i + 1] == 2 and i + 4 < len(ps):
-                state[key] = "rgb(%d,%d,%d)" % tuple(ps[i + 2:i + 5])
-                i += 4
-        i += 1
-
-
-def describe(state):
-    flags = sorted(f for f in FLAGS.values() if state.get(f))
-    return " ".join(["fg=" + state["fg"], "bg=" + state["bg"]] + flags)
-
-
-def parse(path):
-    with open(path, encoding="utf-8", errors="replace") as f:
-        lines = f.read().split("\n")
-    state = {"fg": "default", "bg": "default"}
-    rows = []
-    for line in lines:
-        cells = []  # (character or "" for the second column, attributes)
-        i = 0
-        while i < len(line):
-            if line[i] == "\x1b":
-                m = ESCAPE.match(line, i)
-                if m is None:
-                    i += 1
-                    continue
-                if m.group(3) == "m":
-                    sgr(state, m.group(1))
-                i = m.end()
-                continue
-            ch = line[i]
-            w = width(ch)
-            attrs = describe(state)
-            if w == 0 and cells:
-                cells[-1] = (cells[-1][0] + ch, cells[-1][1])
-            else:
-                cells.append((ch, attrs))
-                if w == 2:
-                    cells.append(("", attrs))
-            i += 1
-        rows.append(cells)
-    return rows
-
-
-def row_text(cells):
-    text, cols = "", []
-    for c, (ch, _) in enumerate(cells):
-        if ch:
-            text += ch
-            cols.extend([c + 1] * len(ch))
-    return text, cols
-
-
-def find(rows, r, needle, nth=1):
-    cells = rows[r - 1] if 0 < r <= len(rows) else []
-    text, cols = row_text(cells)
-    at = -1
-    for _ in range(nth):
-        at = text.find(needle, at + 1)
-        if at < 0:
-            return None
-    start = cols[at]
-    end = start + sum(width(ch) for ch in needle) - 1
-    return start, end
-
-
-def uniform(cells, c1, c2):
-    seen = []
-    for c in range(c1, c2 + 1):
-        a = cells[c - 1][1] if c <= len(cells) else "(no cell)"
-        if a not in seen:
-            seen.append(a)
-    return seen[0] if len(seen) == 1 else "mixed: " + " | ".join(seen)
-
-
-def main():
-    rows = parse(sys.argv[1])
-    cmd, args = sys.argv[2], sys.argv[3:]
-    if cmd == "find":
-        hit = find(rows, int(args[0]), args[1], int(args[2]) if len(args) > 2 else 1)
-        if hit is None:
-            sys.exit(1)
-        print(*hit)
-    elif cmd == "attr":
-        hit = find(rows, int(args[0]), args[1])
-        if hit is None:
-            print("(not found)")
-            sys.exit(1)
-        print(uniform(rows[int(args[0]) - 1], *hit))
-    elif cmd == "span":
-        r = int(args[0])
-        print(uniform(rows[r - 1] if r <= len(rows) else [], int(args[1]), int(args[2])))
-    elif cmd == "runs":
-        cells = rows[int(args[0]) - 1]
-        runs, start = [], None
-        for c, (ch, _) in enumerate(cells + [(" ", "")]):
-            if ch == args[1] and start is None:
-                start = c + 1
-            elif ch != args[1] and start is not None:
-                runs.append("%d-%d" % (start, c))
-                start = None
-        print(" ".join(runs))
-    elif cmd == "bg":
-        r1, r2, c1, c2, want = int(args[0]), int(args[1]), int(args[2]), int(args[3]), args[4]
-        bad = []
-        for r in range(r1, r2 + 1):
-            cells = rows[r - 1] if r <= len(rows) else []
-            for c in range(c1, c2 + 1):
-                # a cell never written is not in the capture: the terminal's own
-                a = cells[c - 1][1] if c <= len(cells) else "fg=default bg=default"
-                if " bg=" + want + " " not in " " + a + " ":
-                    bad.append("%d:%d %s" % (r, c, a))
-        print("%d %s" % (len(bad), "; ".join(bad[:3])))
-    else:
-        sys.exit("unknown command " + cmd)
-
-
-main()
-PY
 
 # ===== A program in a pane =====
 # run.sh TAG COMMAND...: runs the command on the pane's terminal and keeps
@@ -226,7 +47,8 @@ PY
 # then shows the status and a prompt, and stays.
 
 cat >"$WORK/run.sh" <<'SH'
-trap : INT  # survives the program's Ctrl-C; a handler, so the program does not inherit it
+trap : INT QUIT  # survives the program's Ctrl-C and Ctrl-\; handlers, so the program does not inherit them
+ulimit -c 0     # the fatal signals' tests leave no core files
 tag=$1; shift
 dir=$(dirname "$0")
 echo $$ >"$dir/$tag.wrapper"
@@ -256,89 +78,12 @@ dir=$(dirname "$0")
 exit 0
 SH
 
-tm() { tmux -u -L "$SOCK" -f /dev/null "$@"; }
-
-FAILURES=0
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
-
 # start SESSION COLUMNS LINES TAG PROGRAM: the program under run.sh, its
 # printer output going to $WORK/TAG.prn
 start() {
     local s=$1 x=$2 y=$3 tag=$4 prog=$5 runner=${6:-run.sh}
     tm new-session -d -s "$s" -x "$x" -y "$y" -c "$WORK" \
         "$(printf '%q ' bash --norc --noprofile "$WORK/$runner" "$tag" env VELDOR_PRINTER="$WORK/$tag.prn" "$prog")"
-}
-
-capture() { tm capture-pane -p -t "$1"; }
-row() { capture "$1" | sed -n "${2}p"; }
-# The pane with attributes, into a file for grid.py.
-snap() { tm capture-pane -p -e -N -t "$1" >"$WORK/$1.cells"; }
-grid() {
-    local s=$1
-    shift
-    python3 "$WORK/grid.py" "$WORK/$s.cells" "$@"
-}
-
-show_pane() { capture "$1" | sed 's/^/    | /'; }
-
-wait_for() {
-    local s=$1 text=$2 i
-    for ((i = 0; i < 200; i++)); do
-        capture "$s" | grep -qF -- "$text" && return 0
-        sleep 0.05
-    done
-    fail "$s: timed out waiting for \"$text\"; the pane shows:"
-    show_pane "$s"
-    return 1
-}
-
-wait_gone() {
-    local s=$1 text=$2 i
-    for ((i = 0; i < 200; i++)); do
-        capture "$s" | grep -qF -- "$text" || return 0
-        sleep 0.05
-    done
-    fail "$s: \"$text\" is still shown:"
-    show_pane "$s"
-    return 1
-}
-
-# wait_row SESSION ROW TEXT: until that row reads exactly TEXT (the capture
-# drops trailing blanks).
-wait_row() {
-    local s=$1 r=$2 text=$3 i
-    for ((i = 0; i < 200; i++)); do
-        [[ $(row "$s" "$r") == "$text" ]] && return 0
-        sleep 0.05
-    done
-    fail "$s: row $r is not \"$text\" but \"$(row "$s" "$r")\"; the pane shows:"
-    show_pane "$s"
-    return 1
-}
-
-# wait_screen SESSION TEXT: until the whole pane reads TEXT.
-wait_screen() {
-    local s=$1 want=$2 i
-    for ((i = 0; i < 200; i++)); do
-        [[ $(capture "$s") == "$want" ]] && return 0
-        sleep 0.05
-    done
-    fail "$s: the screen differs from the one expected:"
-    diff <(echo "$want") <(capture "$s") | sed 's/^/    | /'
-    return 1
-}
-
-wait_file() {
-    local i
-    for ((i = 0; i < 200; i++)); do
-        [[ -s $1 ]] && return 0
-        sleep 0.05
-    done
-    fail "timed out waiting for $1"
-    return 1
 }
 
 # The program's pid: the child of the wrapper shell of TAG.
@@ -352,16 +97,6 @@ prog_pid() {
         sleep 0.05
     done
     fail "$tag: the program's process is not found"
-    return 1
-}
-
-# gone PID: the process has ended (bounded wait).
-gone() {
-    local i
-    for ((i = 0; i < 200; i++)); do
-        kill -0 "$1" 2>/dev/null || return 0
-        sleep 0.05
-    done
     return 1
 }
 
@@ -406,8 +141,8 @@ check_restored() {
     [[ $(cat "$WORK/$tag.rc") == "$want_rc" ]] || fail "$what: exit status $(cat "$WORK/$tag.rc"), expected $want_rc"
     [[ $(cat "$WORK/$tag.stty_after") == "$(cat "$WORK/$tag.stty_before")" ]] ||
         fail "$what: terminal modes not restored: before $(cat "$WORK/$tag.stty_before"), after $(cat "$WORK/$tag.stty_after")"
-    flags=$(tm display-message -p -t "$s" '#{cursor_flag} #{alternate_on} #{keypad_flag} #{keypad_cursor_flag}')
-    [[ $flags == "1 0 0 0" ]] || fail "$what: cursor/alternate screen/keypad modes are '$flags', expected '1 0 0 0'"
+    flags=$(tm display-message -p -t "$s" '#{cursor_flag} #{alternate_on} #{keypad_flag} #{keypad_cursor_flag} #{mouse_standard_flag} #{mouse_sgr_flag}')
+    [[ $flags == "1 0 0 0 0 0" ]] || fail "$what: cursor/alternate screen/keypad/mouse modes are '$flags', expected '1 0 0 0 0 0'"
     screen=$(capture "$s")
     grep -qE '10終了|10KUTT' <<<"$screen" && fail "$what: key labels still shown after the end"
     prompt_row=$(grep -nF 'PROMPT$' <<<"$screen" | head -1 | cut -d: -f1)
@@ -915,7 +650,15 @@ group_ends() {
     if at_menu term && pid=$(prog_pid term); then
         tm send-keys -t term F8 && wait_row term 22 "$PROMPT_SELECT" && tm send-keys -t term F1 && wait_for term "管内径（ｍ）を入力  ?" &&
             kill -TERM "$pid"
-        check_restored term term 143 "after SIGTERM"
+        if check_restored term term 143 "after SIGTERM"; then
+            # the wrapper's next words start on a fresh line below the prompt
+            screen=$(capture term)
+            local asked next
+            asked=$(grep -nxF "        管内径（ｍ）を入力  ?" <<<"$screen" | cut -d: -f1)
+            next=$(sed -n "$((${asked:-0} + 1))p" <<<"$screen")
+            [[ -n $asked && ($next == Terminated || $next == rc=143) ]] ||
+                { fail "after SIGTERM: the prompt line is not whole with the wrapper's words on the line below it:"; show_pane term; }
+        fi
     fi
 
     # SIGHUP with the terminal still there
@@ -1014,9 +757,11 @@ group_geometry() {
     snap $s
     read -r bad where <<<"$(grid $s bg 1 25 81 100 default)"
     ((bad == 0)) || fail "100 x 30: $bad cells right of the grid are painted: $where"
-    # smaller in both ways, then back: painted again exactly
+    # smaller in both ways: the notice of what is needed in place of a cut
+    # screen; then back: painted again exactly
     tm resize-window -t $s -x 80 -y 21
     wait_gone $s "計算キーは必ず"
+    wait_screen $s "$(printf 'Window too small:\n80 columns x 25 lines needed,\nnow 80 x 21.')"
     tm resize-window -t $s -x 80 -y 25
     for ((i = 0; i < 200; i++)); do
         [[ $(tm capture-pane -p -e -N -t $s) == "$(cat "$WORK/geo.before")" ]] && break
@@ -1091,6 +836,184 @@ group_geometry() {
         [[ $(head -4 <<<"$screen") == "$want" && -z $(tail -n +5 <<<"$screen" | tr -d ' \n') ]] ||
             { fail "$name on $x x $y: the terminal does not show just the refusal:"; show_pane "$tag"; }
     done
+}
+
+# ===== Long output: a table you can watch, stop, suspend =====
+
+# mirtas in SESSION with D = 0.3, n = 0.013 and COUNT gradients set, at its
+# selection prompt (typed key numbers, as the label line names them)
+table_ready() {
+    local s=$1 count=$2
+    wait_row $s 14 "$PROMPT_SELECT" || return 1
+    tm send-keys -t $s 1 Enter 0.3 Enter 6 Enter 0.013 Enter 4 Enter "$count" Enter
+    wait_for $s "ｋ：勾配の個数          %$count" || return 1
+    wait_row $s 14 "$PROMPT_SELECT"
+}
+
+TABLE_ROW_RE='^ +0\.3000 +0\.0130 +[0-9.%]+ +[0-9.%]+ +[0-9.%]+$'
+
+# milliseconds since the epoch
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+group_long_output() {
+    local s pid t0 t1 rows
+    # Ctrl-C 1 s into a table of 16,000,000 rows: ended within 0.5 s
+    s=big
+    start $s 80 25 big "$MIRTAS"
+    if table_ready $s 16000000 && pid=$(prog_pid big); then
+        tm send-keys -t $s 7 Enter && wait_for $s "Ｋｕｔｔｅｒ公式か）?" && tm send-keys -t $s -l MANN && tm send-keys -t $s Enter
+        sleep 1
+        t0=$(now_ms)
+        tm send-keys -t $s C-c
+        while kill -0 "$pid" 2>/dev/null && (($(now_ms) - t0 < 5000)); do sleep 0.01; done
+        t1=$(now_ms)
+        ((t1 - t0 <= 500)) || fail "Ctrl-C in a long table: the program ended $((t1 - t0)) ms after the key, not within 500 ms"
+        check_restored $s big 130 "after Ctrl-C in a long table"
+    fi
+
+    # 3,000,000 rows under an interactive shell: rows shown while it runs,
+    # Ctrl-Z stops it at once, fg repaints and it finishes the table
+    s=watch
+    tm new-session -d -s $s -x 80 -y 25 -c "$WORK" "env PS1='sh> ' bash --norc --noprofile -i"
+    wait_for $s "sh>" || return
+    tm send-keys -t $s -l "stty -g > watch.before; VELDOR_PRINTER=watch.prn '$MIRTAS'"
+    tm send-keys -t $s Enter
+    table_ready $s 3000000 || return
+    pid=$(pgrep -n -f "^$MIRTAS\$" || pgrep -n mirtas)
+    tm send-keys -t $s 7 Enter && wait_for $s "Ｋｕｔｔｅｒ公式か）?" || return
+    tm send-keys -t $s -l MANN && tm send-keys -t $s Enter
+    sleep 1
+    rows=$(capture $s | grep -cE "$TABLE_ROW_RE")
+    kill -0 "$pid" 2>/dev/null || fail "3,000,000 rows: the table was over within a second"
+    ((rows >= 5)) || { fail "1 s into a 3,000,000-row table: $rows table rows shown, expected the screen scrolling with rows:"; show_pane $s; }
+    local first_rows
+    first_rows=$(capture $s | grep -E "$TABLE_ROW_RE" | tail -1)
+    sleep 0.3
+    [[ $(capture $s | grep -E "$TABLE_ROW_RE" | tail -1) != "$first_rows" ]] || fail "the table's rows do not move on while it runs"
+    t0=$(now_ms)
+    tm send-keys -t $s C-z
+    wait_for $s "Stopped" || return
+    local state=""
+    for ((i = 0; i < 50; i++)); do
+        state=$(ps -o stat= -p "$pid" | cut -c1)
+        [[ $state == T ]] && break
+        sleep 0.01
+    done
+    t1=$(now_ms)
+    [[ $state == T ]] || fail "Ctrl-Z in a long table: the process is in state '$state', not stopped"
+    ((t1 - t0 <= 600)) || fail "Ctrl-Z in a long table: stopped after $((t1 - t0)) ms"
+    tm send-keys -t $s -l "stty -g > watch.stopped; fg"
+    tm send-keys -t $s Enter
+    if wait_file "$WORK/watch.stopped"; then
+        [[ $(cat "$WORK/watch.stopped") == "$(cat "$WORK/watch.before")" ]] || fail "long table: the terminal modes while stopped are not the shell's"
+    fi
+    # repainted: the screen shows rows again, and the table goes on to its end
+    wait_gone $s "Stopped"
+    for ((i = 0; i < 1200; i++)); do
+        capture $s | grep -qF "なにか、キーを押してください。" && break
+        sleep 0.05
+    done
+    capture $s | grep -qF "なにか、キーを押してください。" || { fail "after fg the table did not finish within 60 s:"; show_pane $s; }
+    tm send-keys -t $s -l x
+    wait_row $s 14 "$PROMPT_SELECT"
+}
+
+# ===== Fatal signals: each restores the terminal, then ends by its default =====
+
+group_fatal_signals() {
+    local spec sig num s pid
+    # A sanitizer's build would take the faults for its own report: here the
+    # program's handling is what is tested.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0"
+    local specs=(QUIT:131 USR1:138 USR2:140 ALRM:142 SEGV:139 BUS:135 FPE:136 ILL:132 ABRT:134)
+    for spec in "${specs[@]}"; do
+        sig=${spec%%:*}
+        s=sig$sig
+        start $s 80 25 $s "$VELDOR"
+    done
+    for spec in "${specs[@]}"; do
+        sig=${spec%%:*}
+        s=sig$sig
+        at_menu $s && pid=$(prog_pid $s) || continue
+        if [[ $sig == QUIT ]]; then
+            tm send-keys -t $s 'C-\'  # Ctrl-\ from the keyboard
+        else
+            kill -"$sig" "$pid"
+        fi
+    done
+    for spec in "${specs[@]}"; do
+        sig=${spec%%:*}
+        num=${spec#*:}
+        check_restored sig$sig sig$sig "$num" "after SIG$sig"
+    done
+}
+
+# ===== Conventions: Esc at human speed, Ctrl-L, the mouse, NO_COLOR =====
+
+group_conventions() {
+    local s tty screen
+    # Esc, half a second, then 1: F1
+    s=esc
+    start $s 80 25 esc "$VELDOR"
+    if at_menu $s; then
+        tm send-keys -t $s Escape
+        sleep 0.5
+        tm send-keys -t $s 1
+        wait_row $s 3 "${TITLES[1]#*|}"
+        # Esc, then another key: that key as itself (here typed at the prompt)
+        tm send-keys -t $s F10 && at_menu $s
+        tm send-keys -t $s Escape
+        sleep 0.3
+        tm send-keys -t $s -l x
+        wait_for $s "選択してください。? x"
+        tm send-keys -t $s BSpace && wait_row $s 23 "    10キー・ファンクションキーより選択してください。?"
+    fi
+
+    # Ctrl-L: stray output written over the screen goes, the screen is as before
+    s=ctl
+    start $s 80 25 ctl "$VELDOR"
+    if at_menu $s; then
+        screen=$(capture $s)
+        tty=$(tm display-message -p -t $s '#{pane_tty}')
+        printf '\033[5;10HSTRAY OUTPUT' >"$tty"
+        wait_for $s "STRAY OUTPUT"
+        tm send-keys -t $s C-l
+        wait_gone $s "STRAY OUTPUT" && wait_screen $s "$screen"
+    fi
+
+    # the mouse: reports on while running; a click on a label is its key,
+    # a click elsewhere and the wheel do nothing
+    s=mouse
+    start $s 80 25 mouse "$VELDOR"
+    if at_menu $s; then
+        [[ $(tm display-message -p -t $s '#{mouse_standard_flag}#{mouse_sgr_flag}') == 11 ]] || fail "mouse: reporting is not on while the program runs"
+        screen=$(capture $s)
+        tm send-keys -t $s -H 1b 5b 3c 30 3b 31 30 3b 31 30 4d 1b 5b 3c 30 3b 31 30 3b 31 30 6d  # click at row 10, column 10
+        tm send-keys -t $s -H 1b 5b 3c 36 35 3b 31 30 3b 32 35 4d                              # wheel over label 2
+        sleep 0.3
+        [[ $(capture $s) == "$screen" ]] || fail "mouse: a click off the labels or the wheel changed the screen"
+        tm send-keys -t $s -H 1b 5b 3c 30 3b 34 3b 32 35 4d 1b 5b 3c 30 3b 34 3b 32 35 6d  # click on label 1 (column 4)
+        wait_row $s 3 "${TITLES[1]#*|}"
+        tm send-keys -t $s -H 1b 5b 3c 30 3b 37 34 3b 32 35 4d 1b 5b 3c 30 3b 37 34 3b 32 35 6d  # label 10: back to the menu
+        at_menu $s
+        tm send-keys -t $s F10
+        check_restored $s mouse 0 "after the mouse"
+    fi
+
+    # NO_COLOR: reverse video and blinking stay, no colour at all
+    s=nocolour
+    tm new-session -d -s $s -x 80 -y 25 -c "$WORK" \
+        "$(printf '%q ' bash --norc --noprofile "$WORK/run.sh" nocolour env NO_COLOR=1 VELDOR_PRINTER="$WORK/nocolour.prn" "$VELDOR")"
+    if at_menu $s; then
+        tm send-keys -t $s F1 && wait_row $s 3 "${TITLES[1]#*|}"
+        snap $s
+        local attrs
+        attrs=$(grid $s attrs 1 25 1 80)
+        grep -q "rev" <<<"$attrs" || fail "NO_COLOR: no reverse video left: $attrs"
+        grep -vqx "fg=default bg=default\( blink\)\?\( rev\)\?" <<<"$attrs" && fail "NO_COLOR: colours drawn: $(tr '\n' '|' <<<"$attrs")"
+        tm send-keys -t $s F10 && at_menu $s && tm send-keys -t $s F10
+        check_restored $s nocolour 0 "after NO_COLOR"
+    fi
 }
 
 # ===== Running the groups =====

@@ -28,6 +28,13 @@ public:
     // The model reached a moment at which the user should see the screen.
     virtual void show(const Screen& screen, Moment moment) = 0;
 
+    // The program is writing without waiting (a long table): called after
+    // every piece of output, on the screen or the printer, so it must cost
+    // next to nothing when there is nothing to do. A backend that shows the
+    // screen as it goes draws a frame here now and then, and looks at what
+    // the user sent meanwhile (a signal); it may throw ProgramExit.
+    virtual void progress(const Screen& /*screen*/) {}
+
     // The next key, waiting for it. The screen is passed so that a backend
     // can keep its display current (echo of typed characters).
     virtual Key next_key(const Screen& screen) = 0;

@@ -37,6 +37,25 @@ std::string_view whole_characters(std::string_view s, std::size_t limit) {
     return s.substr(0, std::min(n, s.size()));
 }
 
+// A printer sink that gives the backend its progress call after every
+// printed line, as the screen's output does: a long printed table is
+// watched and can be interrupted like one on the screen.
+class ProgressSink : public PrinterSink {
+public:
+    ProgressSink(std::unique_ptr<PrinterSink> sink, Backend& backend, const Screen& screen)
+        : sink_(std::move(sink)), backend_(backend), screen_(screen) {}
+    void write(std::string_view sjis) override {
+        sink_->write(sjis);
+        backend_.progress(screen_);
+    }
+    void close() override { sink_->close(); }
+
+private:
+    std::unique_ptr<PrinterSink> sink_;
+    Backend& backend_;
+    const Screen& screen_;
+};
+
 }  // namespace
 
 struct Console::Keystroke {
@@ -47,7 +66,9 @@ struct Console::Keystroke {
 Console::Console(Backend& backend, Printer::Opener printer, ProgramStarter& starter, std::string program_name)
     : backend_(backend),
       screen_(backend.rows()),
-      printer_(std::move(printer)),
+      printer_([this, open = std::move(printer)]() -> std::unique_ptr<PrinterSink> {
+          return std::make_unique<ProgressSink>(open(), backend_, screen_);
+      }),
       starter_(starter),
       program_name_(std::move(program_name)) {}
 
@@ -71,6 +92,7 @@ void Console::put_text(std::string_view s) {
         }
     }
     screen_.write(s.substr(from));
+    backend_.progress(screen_);
 }
 
 void Console::put_line(std::string_view s) {

@@ -21,18 +21,24 @@ KeyDecoder::KeyDecoder(const std::vector<std::pair<std::string, int>>& extra) {
         if (seq.size() > 1 && static_cast<unsigned char>(seq[0]) == kEsc && key >= 1 && key <= 10) sequences_.push_back({seq, key});
 }
 
-int KeyDecoder::get(ByteSource& source, bool follow_up) {
+int KeyDecoder::get(ByteSource& source, std::int64_t deadline_ms) {
     if (!back_.empty()) {
         const unsigned char b = back_.front();
         back_.pop_front();
         return b;
     }
-    return source.next(follow_up);
+    return source.next(deadline_ms);
 }
 
 Key KeyDecoder::decode(ByteSource& source) {
+    std::optional<Key> k = decode(source, ByteSource::kNever);
+    return k ? std::move(*k) : Key::of(KeyKind::End);
+}
+
+std::optional<Key> KeyDecoder::decode(ByteSource& source, std::int64_t deadline_ms) {
     for (;;) {
-        const int b = get(source, false);
+        const int b = get(source, deadline_ms);
+        if (b == ByteSource::kTimedOut) return std::nullopt;
         if (b < 0) return Key::of(KeyKind::End);
         const bool lf_after_cr = after_cr_ && b == '\n';
         after_cr_ = b == '\r';
@@ -49,7 +55,7 @@ Key KeyDecoder::decode(ByteSource& source) {
 }
 
 Key KeyDecoder::decode_utf8(ByteSource& source, unsigned char lead) {
-    const utf8::Decoded c = utf8::read(lead, [&] { return get(source, true); });
+    const utf8::Decoded c = utf8::read(lead, [&] { return follow_up(source); });
     if (c.stop >= 0) back_.push_back(static_cast<unsigned char>(c.stop));  // the start of the next key
     if (!c.ok) return Key::no_char(0);
     const char32_t cp = c.cp;
@@ -60,6 +66,7 @@ Key KeyDecoder::decode_utf8(ByteSource& source, unsigned char lead) {
 }
 
 Key KeyDecoder::decode_escape(ByteSource& source) {
+    const std::int64_t esc_at = source.now_ms();
     std::string seq(1, static_cast<char>(kEsc));
     for (;;) {
         int exact = 0;
@@ -70,7 +77,14 @@ Key KeyDecoder::decode_escape(ByteSource& source) {
         }
         if (exact != 0 && !longer) return Key::function(exact);
         if (!longer) break;
-        const int c = get(source, true);
+        int c = follow_up(source);
+        if (c == ByteSource::kTimedOut && seq.size() == 1) {
+            // A lone Esc, typed by a person: the next key decides.
+            c = get(source, esc_at + kEscDigitMs);
+            if (c >= '0' && c <= '9') return Key::function(c == '0' ? 10 : c - '0');
+            if (c >= 0) back_.push_back(static_cast<unsigned char>(c));
+            return Key::no_char(kEsc);
+        }
         if (c < 0) {
             if (exact != 0) return Key::function(exact);
             return Key::no_char(kEsc);
@@ -93,7 +107,7 @@ Key KeyDecoder::decode_escape(ByteSource& source) {
         if (seq.size() >= 3 && (intro == 'O' || final_byte(static_cast<unsigned char>(seq.back()))))
             return Key::no_char(static_cast<unsigned char>(seq.back()));
         while (seq.size() < kLongestSequence) {
-            const int c = get(source, true);
+            const int c = follow_up(source);
             if (c < 0) break;
             if (foreign(static_cast<unsigned char>(c))) {
                 back_.push_back(static_cast<unsigned char>(c));
@@ -102,11 +116,33 @@ Key KeyDecoder::decode_escape(ByteSource& source) {
             seq += static_cast<char>(c);
             if (final_byte(static_cast<unsigned char>(c)) && seq.size() >= 3) break;
         }
+        note_mouse(seq);
         return Key::no_char(static_cast<unsigned char>(seq.back()));
     }
     // A lone Esc: what followed it is the next key.
     for (std::size_t i = 1; i < seq.size(); ++i) back_.push_back(static_cast<unsigned char>(seq[i]));
     return Key::no_char(kEsc);
+}
+
+// ESC [ < button ; column ; row M (press) or m (release).
+void KeyDecoder::note_mouse(const std::string& seq) {
+    if (seq.size() < 9 || seq.compare(0, 3, "\x1b[<") != 0 || (seq.back() != 'M' && seq.back() != 'm')) return;
+    int fields[3] = {0, 0, 0};
+    std::size_t field = 0;
+    for (std::size_t i = 3; i + 1 < seq.size(); ++i) {
+        const char c = seq[i];
+        if (c == ';') {
+            if (++field == 3) return;
+        } else if (c >= '0' && c <= '9') {
+            if (fields[field] > 9999) return;
+            fields[field] = fields[field] * 10 + (c - '0');
+        } else {
+            return;
+        }
+    }
+    if (field != 2) return;
+    const int modifiers = 4 | 8 | 16 | 32;  // shift, meta, control, motion
+    click_ = Click{fields[2], fields[1], fields[0] & ~modifiers, seq.back() == 'M', (fields[0] & modifiers) == 0};
 }
 
 }  // namespace veldor

@@ -7,11 +7,22 @@
 // terminal description adds, and Esc followed by a digit 1-9 or 0, for
 // terminals that keep some function keys to themselves.
 //
+// Time decides two things, on the source's own clock:
+// - the later bytes of one key come at once (a terminal sends a sequence in
+//   one go): a byte more than kFollowUpMs after the one before starts the
+//   next key;
+// - Esc then a digit is typed by a person: a digit that comes within
+//   kEscDigitMs of a lone Esc makes the pair a function key; any other key
+//   after the Esc is taken as itself.
+// A source without a clock (a script) has every byte there at once.
+//
 // The decoder reads no further than the key it returns, so that bytes after
 // it stay unread for whoever reads next (another program after a hand-over).
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,28 +33,57 @@ namespace veldor {
 
 class ByteSource {
 public:
+    static constexpr int kEnd = -1;
+    static constexpr int kTimedOut = -2;
+    static constexpr std::int64_t kNever = INT64_MAX;
+
     virtual ~ByteSource() = default;
-    // The next byte, or -1 at the end of input. follow_up is true for the
-    // bytes after the first of a key, which a terminal may time out on.
-    virtual int next(bool follow_up) = 0;
+    // The source's clock in milliseconds, from any start.
+    virtual std::int64_t now_ms() = 0;
+    // The next byte; kEnd at the end of input; kTimedOut when none came by
+    // deadline (a time of now_ms's clock; kNever waits as long as it takes).
+    virtual int next(std::int64_t deadline_ms) = 0;
+};
+
+// A click of the mouse as the terminal reported it (SGR form): 1-based cell,
+// button 0-2 (64 and up: the wheel), with the modifier bits removed.
+struct Click {
+    int row = 0;
+    int col = 0;
+    int button = 0;
+    bool press = false;   // false: the release
+    bool plain = false;   // no modifier key held, no motion
 };
 
 class KeyDecoder {
 public:
+    static constexpr int kFollowUpMs = 50;
+    static constexpr int kEscDigitMs = 1500;
+
     // extra: (sequence, function key number) pairs, such as a terminal
     // description's own strings for its function keys.
     explicit KeyDecoder(const std::vector<std::pair<std::string, int>>& extra = {});
 
+    // The next key, waiting for it as long as it takes.
     Key decode(ByteSource& source);
+    // The next key if its first byte comes by deadline, else nothing.
+    std::optional<Key> decode(ByteSource& source, std::int64_t deadline_ms);
+
+    // A mouse report decodes as a key with no character (code 'M' or 'm');
+    // the click it reported is kept here until taken.
+    std::optional<Click> take_click() { return std::exchange(click_, std::nullopt); }
 
 private:
-    int get(ByteSource& source, bool follow_up);
+    int get(ByteSource& source, std::int64_t deadline_ms);
+    int follow_up(ByteSource& source) { return get(source, source.now_ms() + kFollowUpMs); }
     Key decode_escape(ByteSource& source);
     Key decode_utf8(ByteSource& source, unsigned char lead);
+    void note_mouse(const std::string& seq);
 
     std::vector<std::pair<std::string, int>> sequences_;
     std::deque<unsigned char> back_;  // bytes read ahead that belong to the next key
     bool after_cr_ = false;
+    std::optional<Click> click_;
 };
 
 }  // namespace veldor

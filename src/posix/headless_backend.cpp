@@ -10,13 +10,13 @@ namespace veldor {
 
 HeadlessBackend::HeadlessBackend(int in_fd, int out_fd, int rows) : in_(in_fd), out_(out_fd), rows_(rows) {}
 
-int HeadlessBackend::next(bool /*follow_up*/) {
+int HeadlessBackend::next(std::int64_t /*deadline_ms*/) {
     unsigned char b = 0;
     for (;;) {
         const ssize_t n = ::read(in_, &b, 1);
         if (n == 1) return b;
         if (n < 0 && errno == EINTR) continue;
-        return -1;
+        return kEnd;
     }
 }
 

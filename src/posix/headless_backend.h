@@ -14,10 +14,11 @@
 
 #include "console/backend.h"
 #include "console/key_decoder.h"
+#include "posix/interrupts.h"
 
 namespace veldor {
 
-class HeadlessBackend : public Backend, private ByteSource {
+class HeadlessBackend : public Backend, public Interrupts, private ByteSource {
 public:
     HeadlessBackend(int in_fd, int out_fd, int rows = 25);
 
@@ -29,8 +30,14 @@ public:
     void restore() override {}
     void resume(const Screen&) override {}
 
+    // Interrupts: signals keep their default actions here.
+    int fd() const override { return -1; }
+    void handle() override {}
+
 private:
-    int next(bool follow_up) override;
+    // A script has no pauses between its bytes: no clock, no time limit.
+    std::int64_t now_ms() override { return 0; }
+    int next(std::int64_t deadline_ms) override;
     void dump(const Screen& screen);
 
     int in_;

@@ -1,11 +1,12 @@
-// The terminal console's process side: raw mode, signals, waiting for keys,
-// suspend and the hand-back of the terminal.
+// The terminal console's process side: raw mode, signals, waiting for keys
+// with a time limit, frames during long output, suspend and the hand-back
+// of the terminal.
 
 #include "posix/terminal_backend.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,57 +21,38 @@
 namespace veldor {
 
 namespace {
+
 constexpr int kCols = Screen::kColumns;
-}  // namespace
+constexpr int kAgain = -3;      // read_byte: nothing there after all
+constexpr int kPollMs = 100;    // poll_key: idle wait, so the program's loop does not spin
+constexpr int kPauseMs = 1500;  // the guard pause
 
-// ===== Signals =====
-// The handlers only write the signal's number to a pipe; the backend reads
-// it wherever it waits and does the work there.
+// xterm mouse reporting: button presses and releases (1000) in the SGR form
+// (1006), which has no limit on the column and is told apart from keys.
+constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
 
-namespace {
-
-volatile std::sig_atomic_t g_wake_fd = -1;
-
-extern "C" void on_signal(int signo) {
-    const int saved = errno;
-    const auto b = static_cast<unsigned char>(signo);
-    if (g_wake_fd >= 0) {
-        const ssize_t n = ::write(g_wake_fd, &b, 1);  // a full pipe already holds a wake-up
-        (void)n;
-    }
-    errno = saved;
-}
-
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr std::size_t kSignalCount = std::size(kSignals);
-struct sigaction g_old_actions[kSignalCount];
-bool g_installed[kSignalCount];
-
-void install_handler(std::size_t i) {
-    struct sigaction sa{};
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;  // no SA_RESTART: a wait returns at once and looks at the pipe
-    sigaction(kSignals[i], &sa, nullptr);
-}
-
-long long now_ms() {
+std::int64_t steady_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-int ms_until(long long deadline) { return static_cast<int>(std::clamp(deadline - now_ms(), 0LL, 1LL << 30)); }
+// The clock of the frame cadence, read after every piece of output: the
+// coarse clock costs a few nanoseconds and is precise to a few ms.
+std::int64_t coarse_ms() {
+    timespec t{};
+#ifdef CLOCK_MONOTONIC_COARSE
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+#else
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+#endif
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
-constexpr int kAgain = -2;                 // read_byte: nothing there after all
-constexpr int kFollowUpMs = 50;            // a key's later bytes come at once; a lone Esc waits no longer
-constexpr int kPollMs = 100;               // poll_key: idle wait, so the program's loop does not spin
-constexpr int kPauseMs = 1500;             // the guard pause
-
-}  // namespace
-
-// ===== Taking over the terminal =====
-
-namespace {
+int poll_timeout(std::int64_t deadline) {
+    if (deadline == ByteSource::kNever) return -1;
+    return static_cast<int>(std::clamp<std::int64_t>(deadline - steady_ms(), 0, 1 << 30));
+}
 
 TermSize ask_size(int out_fd, int in_fd) {
     for (int fd : {out_fd, in_fd}) {
@@ -80,11 +62,19 @@ TermSize ask_size(int out_fd, int in_fd) {
     return {0, 0};
 }
 
+bool no_colour_asked() {
+    const char* v = std::getenv("NO_COLOR");
+    return v != nullptr && *v != '\0';
+}
+
 }  // namespace
+
+// ===== Taking over the terminal =====
 
 std::unique_ptr<TerminalBackend> TerminalBackend::open(int in_fd, int out_fd) {
     const char* term = std::getenv("TERM");
     TermCaps caps = load_term_caps(term == nullptr ? "" : term, out_fd);
+    if (no_colour_asked()) caps.fg = caps.bg = {};
     TermSize size = ask_size(out_fd, in_fd);
     if (size.height == 0) size = {caps.height, caps.width};
     if (size.width < kCols || size.height < 20) {
@@ -93,13 +83,10 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(int in_fd, int out_fd) {
     }
     termios saved{};
     if (::tcgetattr(in_fd, &saved) != 0) throw TerminalRefused{"standard input is not a terminal"};
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw TerminalRefused{"cannot make the signal pipe"};
 
     const int rows = size.height >= 25 ? 25 : 20;
     std::unique_ptr<TerminalBackend> b(new TerminalBackend(in_fd, out_fd, std::move(caps), size, rows, saved));
-    b->pipe_[0] = fds[0];
-    b->pipe_[1] = fds[1];
+    if (!b->signals_.open()) throw TerminalRefused{"cannot make the signal pipe"};
     b->take_over();
     return b;
 }
@@ -119,22 +106,26 @@ TerminalBackend::~TerminalBackend() {
         restore();
     } catch (...) {
     }
-    if (g_wake_fd == pipe_[1]) g_wake_fd = -1;
-    for (int fd : pipe_)
-        if (fd >= 0) ::close(fd);
 }
 
 void TerminalBackend::take_over() {
-    install_handlers();
+    signals_.install();
     enter_raw_mode();
     query_size();
     active_ = true;
+    if (caps_.mouse) send(kMouseOn);
     repaint();
 }
 
-// Characters one at a time, no echo; Ctrl-C and Ctrl-Z still signal. The
-// terminal driver's input queue is never flushed (no TCSAFLUSH): keys typed
-// ahead belong to whoever reads next, also the program started in our place.
+void TerminalBackend::set_modes(const termios& t) {
+    while (::tcsetattr(in_, TCSADRAIN, &t) != 0 && errno == EINTR) {
+    }
+}
+
+// Characters one at a time, no echo; Ctrl-C, Ctrl-Z and Ctrl-\ still
+// signal. The terminal driver's input queue is never flushed (no
+// TCSAFLUSH): keys typed ahead belong to whoever reads next, also the
+// program started in our place.
 void TerminalBackend::enter_raw_mode() {
     termios t = saved_;
     t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
@@ -142,35 +133,17 @@ void TerminalBackend::enter_raw_mode() {
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    while (::tcsetattr(in_, TCSADRAIN, &t) != 0 && errno == EINTR) {
-    }
-}
-
-void TerminalBackend::install_handlers() {
-    g_wake_fd = pipe_[1];
-    for (std::size_t i = 0; i < kSignalCount; ++i) {
-        if (g_installed[i]) continue;
-        sigaction(kSignals[i], nullptr, &g_old_actions[i]);
-        // A signal the caller ignores stays ignored (nohup, no job control).
-        const int sig = kSignals[i];
-        if (g_old_actions[i].sa_handler == SIG_IGN && sig != SIGWINCH && sig != SIGCONT) continue;
-        install_handler(i);
-        g_installed[i] = true;
-    }
-}
-
-void TerminalBackend::remove_handlers() {
-    for (std::size_t i = 0; i < kSignalCount; ++i) {
-        if (!g_installed[i]) continue;
-        sigaction(kSignals[i], &g_old_actions[i], nullptr);
-        g_installed[i] = false;
-    }
+    set_modes(t);
 }
 
 void TerminalBackend::query_size() {
     const TermSize s = ask_size(out_, in_);
     if (s.height > 0) size_ = s;
 }
+
+// The line mode chosen at the start stays; a window smaller than it shows
+// the notice until it is large enough again.
+bool TerminalBackend::fits() const { return size_.height >= rows_ && size_.width >= kCols; }
 
 // ===== Terminal update =====
 
@@ -198,50 +171,86 @@ void TerminalBackend::send(const std::string& bytes) {
 void TerminalBackend::update(const Screen& screen) {
     model_ = screen;
     if (!active_) return;
+    if (!fits()) {
+        if (!notice_) draw_notice();
+        return;
+    }
+    if (notice_) {
+        repaint();
+        return;
+    }
     const std::string frame = render_diff(model_, front_, caps_, size_);
-    if (!frame.empty()) send(frame);
+    if (frame.empty()) return;
+    send(frame);
+    signals_.prepare_crash_restore(hand_back(), out_, in_, saved_);
 }
 
 void TerminalBackend::repaint() {
     front_.invalidate(rows_);
+    if (!fits()) {
+        draw_notice();
+        return;
+    }
+    notice_ = false;
     send(caps_.sgr0 + caps_.clear + render_diff(model_, front_, caps_, size_));
+    signals_.prepare_crash_restore(hand_back(), out_, in_, saved_);
+}
+
+// In place of a screen the window cannot hold whole: what it needs.
+void TerminalBackend::draw_notice() {
+    const std::string lines[] = {
+        "Window too small:",
+        std::to_string(kCols) + " columns x " + std::to_string(rows_) + " lines needed,",
+        "now " + std::to_string(size_.width) + " x " + std::to_string(size_.height) + ".",
+    };
+    std::string out = caps_.sgr0 + caps_.clear;
+    const int n = std::min<int>(static_cast<int>(std::size(lines)), std::min(size_.height, TermCaps::kGridRows));
+    const auto room = static_cast<std::size_t>(std::max(0, std::min(size_.width, kCols) - 1));  // never the wrapping column
+    for (int i = 0; i < n; ++i) {
+        out += caps_.move(i, 0);
+        out += lines[i].substr(0, room);
+    }
+    send(out);
+    front_.invalidate(rows_);
+    notice_ = true;
+    signals_.prepare_crash_restore(hand_back(), out_, in_, saved_);
 }
 
 void TerminalBackend::show(const Screen& screen, Moment /*moment*/) { update(screen); }
 
+void TerminalBackend::progress(const Screen& screen) {
+    const std::int64_t t = coarse_ms();
+    if (t < next_frame_) return;
+    next_frame_ = t + kFrameMs;
+    handle_signals();
+    if (screen.version() != model_.version()) update(screen);
+}
+
 // ===== Keys =====
+
+std::int64_t TerminalBackend::now_ms() { return steady_ms(); }
 
 int TerminalBackend::read_byte() {
     unsigned char b = 0;
     for (;;) {
         const ssize_t n = ::read(in_, &b, 1);
         if (n == 1) return b;
-        if (n == 0) return -1;
+        if (n == 0) return kEnd;
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return kAgain;
-        return -1;
+        return kEnd;
     }
 }
 
-int TerminalBackend::next(bool follow_up) {
-    if (follow_up) {
-        // Signals wait in the pipe until the next wait for a key.
-        const long long deadline = now_ms() + kFollowUpMs;
-        for (;;) {
-            pollfd p{in_, POLLIN, 0};
-            const int n = ::poll(&p, 1, ms_until(deadline));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return -1;
-            const int b = read_byte();
-            if (b != kAgain) return b;
-        }
-    }
+// Waits for a byte of the keyboard and for the signal pipe together, so that
+// a signal is acted on at once, also in the middle of a key.
+int TerminalBackend::next(std::int64_t deadline_ms) {
     for (;;) {
-        pollfd p[2] = {{pipe_[0], POLLIN, 0}, {in_, POLLIN, 0}};
-        const int n = ::poll(p, 2, polling_ ? ms_until(poll_deadline_ms_) : -1);
+        pollfd p[2] = {{signals_.fd(), POLLIN, 0}, {in_, POLLIN, 0}};
+        const int n = ::poll(p, 2, poll_timeout(deadline_ms));
         if (n < 0) {
             if (errno == EINTR) continue;
-            return -1;
+            return kEnd;
         }
         if ((p[0].revents & POLLIN) != 0) {
             handle_signals();
@@ -255,48 +264,71 @@ int TerminalBackend::next(bool follow_up) {
             // Without ICANON a terminal reads nothing only when it has hung
             // up, and the SIGHUP often comes later (after the session
             // leader's end) or not at all: end as the hangup would.
-            if (b < 0) {
+            if (b == kEnd) {
                 handle_signals();
-                if (active_) {
-                    restore();
-                    throw ProgramExit{128 + SIGHUP};
-                }
+                if (active_) end_by(SIGHUP);
             }
             return b;
         }
-        if (n == 0) {
-            timed_out_ = true;
-            return -1;
+        if (n == 0) return kTimedOut;
+    }
+}
+
+// A plain press of the first button on a label of the label line is that
+// function key.
+std::optional<Key> TerminalBackend::label_key(const Click& c) const {
+    if (!c.press || !c.plain || c.button != 0 || c.row != rows_ || c.col < 1 || c.col > kCols) return std::nullopt;
+    const int key = (c.col - 1) / 8 + 1;
+    // A shown label starts with its key number; a hidden label line is blank.
+    const Cell& first = model_.cell(rows_, (key - 1) * 8 + 1);
+    if (first.kind != CellKind::Half || first.b0 != static_cast<unsigned char>('0' + (key == 10 ? 1 : key))) return std::nullopt;
+    return Key::function(key);
+}
+
+// Output that follows a wait and takes less than a frame's time is never
+// seen half done (a screen cleared and not yet drawn again): the first frame
+// during output comes a frame's time after the wait.
+void TerminalBackend::wait_ended() { next_frame_ = coarse_ms() + kFrameMs; }
+
+std::optional<Key> TerminalBackend::take_key(const Screen& screen, std::int64_t deadline_ms) {
+    update(screen);
+    struct Ended {
+        TerminalBackend& b;
+        ~Ended() { b.wait_ended(); }
+    } ended{*this};
+    for (;;) {
+        std::optional<Key> k = decoder_.decode(*this, deadline_ms);
+        if (!k) return std::nullopt;
+        if (k->kind == KeyKind::Char && k->bytes == "\f") {
+            repaint();  // Ctrl-L: stray output goes
+            continue;
         }
+        if (k->kind == KeyKind::NoChar) {
+            if (const std::optional<Click> c = decoder_.take_click()) {
+                if (std::optional<Key> f = label_key(*c)) return f;
+                continue;  // other clicks, releases and the wheel do nothing
+            }
+        }
+        return k;
     }
 }
 
 Key TerminalBackend::next_key(const Screen& screen) {
-    update(screen);
-    polling_ = false;
-    return decoder_.decode(*this);
+    std::optional<Key> k = take_key(screen, kNever);
+    return k ? std::move(*k) : Key::of(KeyKind::End);
 }
 
-std::optional<Key> TerminalBackend::poll_key(const Screen& screen) {
-    update(screen);
-    polling_ = true;
-    timed_out_ = false;
-    poll_deadline_ms_ = now_ms() + kPollMs;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{polling_};
-    Key k = decoder_.decode(*this);
-    if (k.kind == KeyKind::End && timed_out_) return std::nullopt;
-    return k;
-}
+std::optional<Key> TerminalBackend::poll_key(const Screen& screen) { return take_key(screen, steady_ms() + kPollMs); }
 
 void TerminalBackend::pause() {
-    const long long deadline = now_ms() + kPauseMs;
+    const std::int64_t deadline = steady_ms() + kPauseMs;
     for (;;) {
-        const int left = ms_until(deadline);
-        if (left <= 0) return;
-        pollfd p{pipe_[0], POLLIN, 0};
+        const int left = poll_timeout(deadline);
+        if (left <= 0) {
+            wait_ended();
+            return;
+        }
+        pollfd p{signals_.fd(), POLLIN, 0};
         const int n = ::poll(&p, 1, left);
         if (n < 0 && errno != EINTR) return;
         if (n > 0) handle_signals();
@@ -305,110 +337,90 @@ void TerminalBackend::pause() {
 
 // ===== Signal handling =====
 
-namespace {
-
-struct Pending {
-    int end = 0;  // the first of SIGINT, SIGTERM, SIGHUP
-    bool stop = false;
-    bool cont = false;
-    bool resize = false;
-};
-
-void drain(int fd, Pending& p) {
-    unsigned char buf[64];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        for (ssize_t i = 0; i < n; ++i) {
-            switch (buf[i]) {
-                case SIGINT:
-                case SIGTERM:
-                case SIGHUP:
-                    if (p.end == 0) p.end = buf[i];
-                    break;
-                case SIGTSTP: p.stop = true; break;
-                case SIGCONT: p.cont = true; break;
-                case SIGWINCH: p.resize = true; break;
-                default: break;
-            }
-        }
-    }
-}
-
-}  // namespace
-
 void TerminalBackend::handle_signals() {
-    Pending p;
-    drain(pipe_[0], p);
+    const PendingSignals p = signals_.drain();
     if (!active_) return;  // the terminal is the system's again; these came too late
-    if (p.end != 0) {
-        restore();
-        throw ProgramExit{128 + p.end};
-    }
+    if (p.end != 0) end_by(p.end);
     if (p.stop) {
         stop_process();
-        Pending after;  // what came while stopped: at least the SIGCONT
-        drain(pipe_[0], after);
-        if (after.end != 0) {
-            restore();
-            throw ProgramExit{128 + after.end};
-        }
+        const PendingSignals after = signals_.drain();  // what came while stopped: at least the SIGCONT
+        if (after.end != 0) end_by(after.end);
     }
-    if (p.stop || p.cont) enter_raw_mode();
+    if (p.stop || p.cont) {
+        enter_raw_mode();
+        if (caps_.mouse) send(kMouseOn);
+    }
     if (p.stop || p.cont || p.resize) {
         query_size();
         repaint();
     }
 }
 
+// The one way a signal or the terminal's hangup ends the program: the
+// terminal handed back, then the exit that program_main turns into the
+// signal's own default action.
+void TerminalBackend::end_by(int signo) {
+    restore();
+    throw ProgramExit{128 + signo};
+}
+
 // Ctrl-Z: give the terminal back as the shell expects it, stop, and take it
 // again when continued.
 void TerminalBackend::stop_process() {
-    std::string out = caps_.sgr0;
-    out += caps_.move(std::min(rows_, size_.height) - 1, 0);
-    out += "\r\n";  // the shell's job message goes below the grid
-    out += caps_.cnorm;
-    send(out);
-    while (::tcsetattr(in_, TCSADRAIN, &saved_) != 0 && errno == EINTR) {
-    }
-    const std::size_t tstp = static_cast<std::size_t>(std::find(std::begin(kSignals), std::end(kSignals), SIGTSTP) - std::begin(kSignals));
-    struct sigaction dfl{};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(SIGTSTP, &dfl, nullptr);
-    ::raise(SIGTSTP);
-    // Continued.
-    if (g_installed[tstp]) install_handler(tstp);
+    send(hand_back());
+    set_modes(saved_);
+    signals_.stop_self();
 }
 
 // ===== Hand-back =====
 
+// The bytes that give the terminal back: attributes off, the key labels
+// (the console's own display) blanked, mouse reports off, the cursor shown
+// at column 1 of the line below the last one the program used, so that the
+// shell's prompt or message never lands on the screen's text.
+std::string TerminalBackend::hand_back() const {
+    std::string out = caps_.sgr0;
+    if (caps_.mouse) out += kMouseOff;
+    const int shown = std::min(rows_, size_.height);
+    int below = 0;
+    if (notice_) {
+        below = 3;
+    } else {
+        const int label = rows_ - 1;
+        if (label < size_.height) {
+            out += caps_.move(label, 0);
+            if (!caps_.el.empty()) {
+                out += caps_.el;
+            } else {
+                int n = std::min(kCols, size_.width);
+                if (label == size_.height - 1 && caps_.auto_margin && !caps_.newline_glitch && n == size_.width) --n;
+                out.append(static_cast<std::size_t>(n), ' ');
+            }
+        }
+        // The last line used: the cursor's, once something stands before
+        // it on its line, or the last with anything drawn on it.
+        int last = model_.cursor_col() > 1 ? model_.cursor_row() : 0;
+        for (int r = model_.text_rows(); r > last; --r) {
+            bool blank = true;
+            for (int c = 1; c <= kCols && blank; ++c) blank = model_.cell(r, c) == Cell{};
+            if (!blank) {
+                last = r;
+                break;
+            }
+        }
+        below = last;  // 1-based row `last` is 0-based row last - 1; the one below it is `last`
+    }
+    out += caps_.move(std::clamp(below, 0, std::max(shown, 1) - 1), 0);
+    out += caps_.cnorm;
+    return out;
+}
+
 void TerminalBackend::restore() {
     if (!active_) return;
     active_ = false;
-    std::string out = caps_.sgr0;
-    // The key labels are the console's own display, which goes back to the
-    // system: blank their line.
-    const int label = rows_ - 1;
-    if (label < size_.height) {
-        out += caps_.move(label, 0);
-        if (!caps_.el.empty()) {
-            out += caps_.el;
-        } else {
-            int n = std::min(kCols, size_.width);
-            if (label == size_.height - 1 && caps_.auto_margin && !caps_.newline_glitch && n == size_.width) --n;
-            out.append(static_cast<std::size_t>(n), ' ');
-        }
-    }
-    // The shell continues on the cursor's line: the program's last words
-    // stay above it.
-    out += caps_.move(std::clamp(model_.cursor_row() - 1, 0, std::min(rows_, size_.height) - 1), 0);
-    out += caps_.cnorm;
-    send(out);  // after a hangup this fails; the rest must still happen
-    while (::tcsetattr(in_, TCSADRAIN, &saved_) != 0 && errno == EINTR) {
-    }
-    remove_handlers();
+    send(hand_back());  // after a hangup this fails; the rest must still happen
+    set_modes(saved_);
+    signals_.remove();
     front_.invalidate(rows_);
 }
 
@@ -422,4 +434,3 @@ void TerminalBackend::resume(const Screen& screen) {
 }
 
 }  // namespace veldor
-

@@ -9,26 +9,27 @@
 
 #include <termios.h>
 
-#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "console/backend.h"
 #include "console/key_decoder.h"
 #include "console/screen.h"
+#include "posix/interrupts.h"
+#include "posix/terminal_signals.h"
 #include "posix/terminfo.h"
 #include "terminal/terminal_render.h"
 
 namespace veldor {
 
-class TerminalBackend : public Backend, private ByteSource {
+class TerminalBackend : public Backend, public Interrupts, private ByteSource {
 public:
     // Takes over the terminal on in_fd/out_fd: raw mode, signal handling,
     // screen cleared and the blank grid painted. Throws TerminalRefused when
-    // TERM or the terminal's size does not allow it.
+    // TERM or the terminal's size does not allow it. NO_COLOR set and not
+    // empty: no colour is sent (reverse video and blinking stay).
     static std::unique_ptr<TerminalBackend> open(int in_fd, int out_fd);
 
     ~TerminalBackend() override;
@@ -37,27 +38,44 @@ public:
 
     int rows() const override { return rows_; }
     void show(const Screen& screen, Moment moment) override;
+    void progress(const Screen& screen) override;
     Key next_key(const Screen& screen) override;
     std::optional<Key> poll_key(const Screen& screen) override;
     void pause() override;
     void restore() override;
     void resume(const Screen& screen) override;
 
+    // Interrupts: the signal pipe, for waits outside the keyboard.
+    int fd() const override { return signals_.fd(); }
+    void handle() override { handle_signals(); }
+
+    // Frames during long output at most this often.
+    static constexpr int kFrameMs = 1000 / 30;
+
 private:
     TerminalBackend(int in_fd, int out_fd, TermCaps caps, TermSize size, int rows, const termios& saved);
 
-    int next(bool follow_up) override;
+    // ByteSource: the keyboard, with the signal pipe looked at while waiting.
+    std::int64_t now_ms() override;
+    int next(std::int64_t deadline_ms) override;
     int read_byte();
+
+    void wait_ended();
+    std::optional<Key> take_key(const Screen& screen, std::int64_t deadline_ms);
+    std::optional<Key> label_key(const Click& c) const;
 
     void take_over();
     void enter_raw_mode();
-    void install_handlers();
-    void remove_handlers();
+    void set_modes(const termios& t);
     void handle_signals();
+    [[noreturn]] void end_by(int signo);
     void stop_process();
     void query_size();
+    bool fits() const;
     void update(const Screen& screen);
     void repaint();
+    void draw_notice();
+    std::string hand_back() const;
     void send(const std::string& bytes);
 
     int in_;
@@ -66,15 +84,13 @@ private:
     TermSize size_;
     int rows_;
     termios saved_;
+    SignalPipe signals_;
     KeyDecoder decoder_;
     Screen model_;
     Front front_;
     bool active_ = false;
-    int pipe_[2] = {-1, -1};
-    // poll_key: the time limit for the first byte, and whether it ran out
-    bool polling_ = false;
-    bool timed_out_ = false;
-    long long poll_deadline_ms_ = 0;
+    bool notice_ = false;          // the terminal shows the too-small notice
+    std::int64_t next_frame_ = 0;  // progress: no frame before this time
 };
 
 }  // namespace veldor

@@ -13,8 +13,8 @@
 //                has only those (their colour order is the screen's own)
 //   rev, blink   colour bits 8 and 16; without rev, reverse video is the
 //                colour swapped by hand
-//   civis/cnorm  cursor hidden while a frame is drawn, so it does not run
-//                across the screen; optional
+//   civis/cnorm  cursor hidden while a frame that changes several lines is
+//                drawn, so it does not run across the screen; optional
 //   el           a changed line end that is all blank becomes one clear to
 //                end of line, on terminals with bce only (the rest clear in
 //                the default background, not black); blanks the key-label
@@ -29,8 +29,11 @@
 // terminals in use, and the decoder knows both forms).
 //
 // Padding ($<..>) is stripped instead of going through tputs: terminal
-// emulators need none, and tputs would sleep or send NULs for every cursor
-// address that is expanded in advance.
+// emulators need none, and tputs would sleep or send NULs for cursor
+// addresses that are expanded once and kept.
+//
+// kmous tells that the terminal reports the mouse; the SGR form of the xterm
+// reports is then turned on (see terminal_backend.cpp).
 
 #include "posix/terminfo.h"
 
@@ -102,11 +105,8 @@ TermCaps load_term_caps(const std::string& term, int fd) {
     if (cup == nullptr) throw TerminalRefused{"terminal type \"" + term + "\" has no cursor addressing"};
 
     TermCaps caps;
-    std::vector<std::string> addresses;
-    addresses.reserve(TermCaps::kGridRows * TermCaps::kGridColumns);
-    for (int row = 0; row < TermCaps::kGridRows; ++row)
-        for (int col = 0; col < TermCaps::kGridColumns; ++col) addresses.push_back(param_cap(cup, row, col));
-    caps.set_addresses(std::move(addresses));
+    // tiparm needs only the capability's string, not the description.
+    caps.set_addresses([cup = std::string(cup)](int row, int col) { return param_cap(cup.c_str(), row, col); });
 
     caps.clear = plain_cap("clear");
     if (caps.clear.empty()) {
@@ -140,6 +140,7 @@ TermCaps load_term_caps(const std::string& term, int fd) {
     caps.auto_margin = tigetflag("am") > 0;
     caps.newline_glitch = tigetflag("xenl") > 0;
     caps.erase_in_colour = tigetflag("bce") > 0;
+    caps.mouse = raw_cap("kmous") != nullptr;
     caps.height = std::max(0, tigetnum("lines"));
     caps.width = std::max(0, tigetnum("cols"));
 

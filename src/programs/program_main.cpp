@@ -4,16 +4,80 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "posix/headless_backend.h"
 #include "posix/printer_sink.h"
 #include "posix/program_start.h"
 #include "posix/terminal_backend.h"
 
+#ifndef VELDOR_VERSION
+#error "VELDOR_VERSION (the project's version) must be defined by the build"
+#endif
+
 namespace veldor {
 
-int program_main(const char* name, void (*body)(Console&)) {
+namespace {
+
+// The usage text. The programs take no arguments: everything else is the
+// screen's own dialogue.
+std::string usage(const std::string& prog) {
+    const bool veldor = prog == "veldor";
+    std::string u = "Usage: " + prog + " [--help | --version]\n";
+    u += veldor ? "A full-screen desk calculator for the hydraulics of water pipes: formula\n"
+                  "calculators and equivalent-pipe conversions (text in Japanese).\n"
+                : "Full-screen tables of pipe velocity and flow by the Manning and Kutter\n"
+                  "formulas over a series of gradients (text in Japanese).\n";
+    u += "\n"
+         "Keys:\n"
+         "  F1-F10            the keys named on the label line; a click on a label too\n"
+         "  Esc, then 1-9, 0  F1-F9, F10, when the digit follows within 1.5 s\n"
+         "  Enter             ends a typed value; Backspace edits it\n"
+         "  Ctrl-T            shows or hides the label line at a prompt\n"
+         "  Ctrl-L            draws the screen again\n"
+         "  Ctrl-C, Ctrl-\\    end the program; Ctrl-Z suspends it\n"
+         "\n"
+         "Environment:\n"
+         "  VELDOR_PRINTER           where printed output goes: a file, or |command\n"
+         "                           (default: veldor-printer.txt in the working directory)\n"
+         "  VELDOR_PRINTER_ENCODING  shift_jis for Shift-JIS printed output (else UTF-8)\n"
+         "  NO_COLOR                 set and not empty: no colours (reverse video stays)\n"
+         "  TERM                     the terminal's type\n"
+         "When standard input or output is not a terminal, keys are read from\n"
+         "standard input and each screen is written to standard output as text.\n"
+         "\n"
+         "Exit status: 0 at the end of the program, 1 after an error report,\n"
+         "2 when the terminal cannot be used or the arguments are wrong,\n"
+         "128 + N when ended by signal N.\n";
+    return u;
+}
+
+// --help and --version answer and end; any other argument is a usage error.
+// Returns the exit status, or -1 to go on with the program.
+int answer_arguments(const char* name, int argc, char** argv) {
+    if (argc <= 1) return -1;
+    std::string prog = name;
+    for (char& c : prog) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const char* arg = argv[1];
+    if (argc == 2 && std::strcmp(arg, "--help") == 0) {
+        std::fputs(usage(prog).c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (argc == 2 && std::strcmp(arg, "--version") == 0) {
+        std::printf("%s %s\n", prog.c_str(), VELDOR_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    std::fprintf(stderr, "%s: unknown argument \"%s\"\n%s", prog.c_str(), arg, usage(prog).c_str());
+    return 2;
+}
+
+}  // namespace
+
+int program_main(const char* name, int argc, char** argv, void (*body)(Console&)) {
+    if (const int status = answer_arguments(name, argc, argv); status >= 0) return status;
+
     // A printer command or a dump reader that has gone away is a write
     // error to handle, not a reason to die.
     std::signal(SIGPIPE, SIG_IGN);
@@ -22,16 +86,24 @@ int program_main(const char* name, void (*body)(Console&)) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     std::unique_ptr<Backend> backend;
+    // The signal pipe, for waits outside the keyboard (a printer command's
+    // pipe): the printer sink is to wait on it.
+    Interrupts* interrupts = nullptr;
     if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
         try {
-            backend = TerminalBackend::open(STDIN_FILENO, STDOUT_FILENO);
+            std::unique_ptr<TerminalBackend> terminal = TerminalBackend::open(STDIN_FILENO, STDOUT_FILENO);
+            interrupts = terminal.get();
+            backend = std::move(terminal);
         } catch (const TerminalRefused& r) {
             std::fprintf(stderr, "%s: %s\n", name, r.message.c_str());
             return 2;
         }
     } else {
-        backend = std::make_unique<HeadlessBackend>(STDIN_FILENO, STDOUT_FILENO);
+        std::unique_ptr<HeadlessBackend> headless = std::make_unique<HeadlessBackend>(STDIN_FILENO, STDOUT_FILENO);
+        interrupts = headless.get();
+        backend = std::move(headless);
     }
+    (void)interrupts;
 
     ExecStarter starter;
     int status = 0;

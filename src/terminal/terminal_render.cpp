@@ -63,6 +63,26 @@ int terminal_width(char32_t cp) {
     return in(kWide, cp) ? 2 : 1;
 }
 
+// ===== Terminal description =====
+
+void TermCaps::set_addresses(std::function<std::string(int, int)> cup) {
+    cup_ = std::move(cup);
+    addresses_.assign(static_cast<std::size_t>(kGridRows * kGridColumns), std::nullopt);
+}
+
+void TermCaps::set_addresses(std::vector<std::string> cup) {
+    cup.resize(static_cast<std::size_t>(kGridRows * kGridColumns));
+    set_addresses([all = std::move(cup)](int row, int col) { return all[static_cast<std::size_t>(row * kGridColumns + col)]; });
+}
+
+const std::string& TermCaps::move(int row, int col) const {
+    static const std::string kNone;  // a description without addresses moves nowhere
+    if (addresses_.empty()) return kNone;
+    std::optional<std::string>& a = addresses_[static_cast<std::size_t>(row * kGridColumns + col)];
+    if (!a) a = cup_(row, col);
+    return *a;
+}
+
 // ===== Drawing =====
 
 namespace {
@@ -73,14 +93,9 @@ constexpr Cell kUnknown{0, 0, 0xFF, CellKind::Symbol};
 
 constexpr int kCols = Screen::kColumns;
 
-// The terminal attributes one colour index needs.
-struct Pen {
-    int fg;
-    int bg;
-    bool rev;
-    bool blink;
-    friend bool operator==(const Pen&, const Pen&) = default;
-};
+// Frames larger than this hide the cursor while they are drawn: well below
+// what a terminal takes in one read (4 KB and more).
+constexpr std::size_t kHiddenCursorBytes = 512;
 
 Pen pen_for(int colour, const TermCaps& caps) {
     const ColourParts p = colour_parts(colour);
@@ -139,19 +154,20 @@ void append_text(std::string& out, const Glyph& u) {
     else out += ' ';
 }
 
-// Builds one frame: tracks the terminal's cursor and attributes so that only
-// what changes is sent.
+// Builds one frame: tracks the terminal's cursor and attributes, from the
+// frame before, so that only what changes is sent.
 class Painter {
 public:
     Painter(const TermCaps& caps, TermSize size, Front& front)
-        : caps_(caps), size_(size), front_(front), row_(front.cursor_row), col_(front.cursor_col) {}
+        : caps_(caps), size_(size), front_(front), row_(front.cursor_row), col_(front.cursor_col), pen_(front.pen) {}
 
     std::string out;
-    bool drew = false;
+    int first_row = -1;  // the rows with changed cells
+    int last_row = -1;
 
-    void start() {
-        if (!drew) out += caps_.civis;
-        drew = true;
+    void start(int r) {
+        if (first_row < 0) first_row = r;
+        last_row = r;
     }
 
     void go(int r, int c) {
@@ -199,6 +215,14 @@ public:
         pen_ = want;
     }
 
+    // A clear to end of line paints only the background: a pen with the
+    // background of colour, not reversed, does, whatever its foreground.
+    void erase_pen(int colour) {
+        const Pen want = pen_for(colour, caps_);
+        if (pen_ && !pen_->rev && !want.rev && pen_->bg == want.bg) return;
+        pen(colour);
+    }
+
     // The cursor moved on by n columns after text.
     void advance(int n) {
         col_ += n;
@@ -213,9 +237,17 @@ public:
             row_ = r;
             col_ = c;
         }
-        if (drew) out += caps_.cnorm;
         front_.cursor_row = r;
         front_.cursor_col = c;
+        front_.pen = pen_;
+        // A frame goes out in one write, and a small one reaches the
+        // terminal in one read: it never shows the cursor on its way. A
+        // large frame over several lines (a repaint, long output) may be
+        // shown in parts, with the cursor running across the screen: it
+        // is hidden while that frame is drawn.
+        if (first_row >= 0 && last_row != first_row && out.size() > kHiddenCursorBytes && !caps_.civis.empty() &&
+            !caps_.cnorm.empty())
+            out = caps_.civis + out + caps_.cnorm;
     }
 
 private:
@@ -233,6 +265,7 @@ void Front::invalidate(int rows) {
     cells.assign(static_cast<std::size_t>(rows) * kCols, kUnknown);
     cursor_row = -1;
     cursor_col = -1;
+    pen.reset();
 }
 
 std::string render_diff(const Screen& model, Front& front, const TermCaps& caps, TermSize size) {
@@ -265,9 +298,9 @@ std::string render_diff(const Screen& model, Front& front, const TermCaps& caps,
                     if (i < shown_cols && at(r, i) != first) ++differing;
                 }
                 if (blank_rest && differing > static_cast<int>(caps.el.size())) {
-                    p.start();
+                    p.start(r);
                     p.go(r, c);
-                    p.pen(first.colour);
+                    p.erase_pen(first.colour);
                     p.out += caps.el;
                     for (int i = c; i < shown_cols; ++i) at(r, i) = first;
                     break;
@@ -277,7 +310,7 @@ std::string render_diff(const Screen& model, Front& front, const TermCaps& caps,
             // cell is written: leave that cell alone.
             if (caps.auto_margin && !caps.newline_glitch && r == size.height - 1 && c + u.cells == size.width) break;
 
-            p.start();
+            p.start(r);
             p.go(r, c);
             p.pen(first.colour);
             append_text(p.out, u);

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,22 +36,29 @@ struct TermCaps {
     bool auto_margin = false;   // am: writing the last column wraps
     bool newline_glitch = false;  // xenl: the wrap waits for the next character
     bool erase_in_colour = false;  // bce: el clears in the current background
+    bool mouse = false;  // kmous: the terminal reports mouse clicks
     int height = 0;  // lines and columns the description gives, 0 if none
     int width = 0;
     // The terminal's own function-key strings (kf1..kf10) for the decoder.
     std::vector<std::pair<std::string, int>> function_keys;
 
-    // Cursor address, 0-based, within the 25 x 80 grid.
-    const std::string& move(int row, int col) const { return cup_[static_cast<std::size_t>(row * kGridColumns + col)]; }
+    // Cursor address, 0-based, within the 25 x 80 grid; expanded the first
+    // time it is needed and kept.
+    const std::string& move(int row, int col) const;
 
-    // Sets the cursor addresses, kGridRows * kGridColumns of them, row by row.
-    void set_addresses(std::vector<std::string> cup) { cup_ = std::move(cup); }
+    // How a cursor address is made, 0-based row and column.
+    void set_addresses(std::function<std::string(int, int)> cup);
+    // The addresses made beforehand: kGridRows * kGridColumns, row by row.
+    void set_addresses(std::vector<std::string> cup);
 
     static constexpr int kGridRows = 25;
     static constexpr int kGridColumns = 80;
 
 private:
-    std::vector<std::string> cup_;  // kGridRows * kGridColumns cursor addresses
+    std::function<std::string(int, int)> cup_;
+    // kGridRows * kGridColumns addresses, each made on its first use: a
+    // session sends only a few hundred of the 2,000.
+    mutable std::vector<std::optional<std::string>> addresses_;
 };
 
 // ===== Drawing =====
@@ -59,12 +68,24 @@ struct TermSize {
     int width;
 };
 
-// What the terminal shows of the grid, as the backend last drew it, and
-// where its cursor rests (-1: not known).
+// The attributes in force on the terminal: a base colour for foreground and
+// background (0-7 in the screen's order), reverse video and blinking.
+struct Pen {
+    int fg = 0;
+    int bg = 0;
+    bool rev = false;
+    bool blink = false;
+    friend bool operator==(const Pen&, const Pen&) = default;
+};
+
+// What the terminal shows of the grid, as the backend last drew it, where
+// its cursor rests (-1: not known) and the pen it was left with. Kept from
+// frame to frame, so that a frame sends only what changed.
 struct Front {
     std::vector<Cell> cells;
     int cursor_row = -1;
     int cursor_col = -1;
+    std::optional<Pen> pen;  // not known: the next cell sets it in full
 
     // Forgets everything: the next render draws every cell.
     void invalidate(int rows);
