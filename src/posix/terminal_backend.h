@@ -19,12 +19,13 @@
 #include "console/backend.h"
 #include "console/key_decoder.h"
 #include "console/screen.h"
+#include "posix/interrupts.h"
 #include "posix/terminfo.h"
 #include "terminal/terminal_render.h"
 
 namespace veldor {
 
-class TerminalBackend : public Backend, private ByteSource {
+class TerminalBackend : public Backend, public Interrupts, private ByteSource {
 public:
     // Takes over the terminal on in_fd/out_fd: raw mode, signal handling,
     // screen cleared and the blank grid painted. Throws TerminalRefused when
@@ -42,6 +43,10 @@ public:
     void pause() override;
     void restore() override;
     void resume(const Screen& screen) override;
+
+    // Interrupts: the signal pipe, for waits outside the terminal.
+    int fd() const override { return pipe_[0]; }
+    void handle() override { handle_signals(); }
 
 private:
     TerminalBackend(int in_fd, int out_fd, TermCaps caps, TermSize size, int rows, const termios& saved);
