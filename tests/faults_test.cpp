@@ -147,7 +147,7 @@ TEST(PrinterFaults, TargetThatCannotBeOpenedOrTakesNothing) {
     };
     const Case cases[] = {
         {"/nonexistent/dir/file", "デバイスが準備されていません(ERR=68)", "No such file or directory"},
-        {".", "デバイスが準備されていません(ERR=68)", "Is a directory"},
+        {".", "デバイスが準備されていません(ERR=68)", "Is a directory"},  // a directory
         {"/dev/full", "用紙がありません(ERR=27)", "No space left on device"},
     };
     for (const Case& c : cases) {
@@ -198,7 +198,7 @@ void expect_full_disk(bool signal_ignored) {
     expect_report(r, "用紙がありません(ERR=27)");
     expect_told(r, "veldor: printer file \"paper.txt\": File too large");
     const std::string paper = read_file(r.dir + "/paper.txt");
-    EXPECT_GE(paper.size(), 64 * one_block().size() - 4096);
+    EXPECT_GE(paper.size(), 64 * one_block().size());
     EXPECT_LT(paper.size(), all.size());
     EXPECT_EQ(paper, all.substr(0, paper.size()));
     // cut back to its last whole line: the next run appends after it
