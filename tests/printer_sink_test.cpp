@@ -116,7 +116,8 @@ TEST(PrinterCommand, ASignalEndsAWriteToACommandThatStoppedReading) {
 TEST(PrinterBuffer, AtMostOneWritePer16KiB) {
     if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot run here";
     const std::string bin = scratch_dir();
-    std::ofstream(bin + "/mirtas") << "#!/bin/sh\nexec strace -qq -e trace=write -e signal=none -o trace.txt '"
+    // (the leak checker of a sanitizer build does not run under a tracer)
+    std::ofstream(bin + "/mirtas") << "#!/bin/sh\nASAN_OPTIONS=detect_leaks=0 exec strace -qq -e trace=write -e signal=none -o trace.txt '"
                                    << VELDOR_BIN_DIR << "/mirtas'\n";
     ::chmod((bin + "/mirtas").c_str(), 0755);
     const auto r = run("mirtas", "1\n0.3\n3\n0.001\n4\n20000\n5\n0.000001\n6\n0.013\n9\nMANN\nx",
