@@ -121,12 +121,14 @@ Run run(const std::string& program, const std::string& input, const Options& opt
     r.dir = options.dir.empty() ? scratch_dir() : options.dir;
     const std::string in_path = r.dir + "/.input";
     const std::string out_path = r.dir + "/.output";
+    const std::string err_path = r.dir + "/.errors";
     std::ofstream(in_path, std::ios::binary) << input;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, r.dir.c_str());
 
     std::vector<std::string> env;
@@ -164,6 +166,7 @@ Run run(const std::string& program, const std::string& input, const Options& opt
         at = start;
     }
     r.printed = read_file(r.dir + "/veldor-printer.txt");
+    r.errors = read_file(err_path);
     return r;
 }
 

@@ -15,6 +15,7 @@ struct Run {
     int status = -1;                  // exit status, or 128 + signal
     std::vector<std::string> dumps;   // each dump: its screen lines joined by '\n'
     std::string printed;              // the printer file (UTF-8, CR LF line ends)
+    std::string errors;               // what it wrote on standard error
     std::string dir;                  // the scratch directory it ran in
 
     const std::string& last() const { return dumps.back(); }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -47,7 +48,7 @@ const std::string& one_block() {
 
 // The run ended with the error report of `message`: the message on a line
 // of its own, the location line under it, status 1.
-void expect_report(const Result& r, const std::string& message) {
+void expect_report(const Result& r, const std::string& message, const std::string& location = kLocation) {
     EXPECT_EQ(r.status, 1) << message;
     ASSERT_FALSE(r.dumps.empty());
     const std::vector<std::string> lines = lines_of(r.last());
@@ -55,22 +56,23 @@ void expect_report(const Result& r, const std::string& message) {
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         if (lines[i] == message) {
             found = true;
-            EXPECT_EQ(lines[i + 1].rfind(kLocation, 0), 0u) << lines[i + 1];
+            EXPECT_EQ(lines[i + 1].rfind(location, 0), 0u) << lines[i + 1];
         }
     }
     EXPECT_TRUE(found) << "no line \"" << message << "\" in\n" << r.last();
 }
 
-// A directory holding a `veldor` that starts the built one with a file size
-// limit, the limit signal ignored or left as it is: what a full disk does to
-// a printer file, with no disk to fill. The screen dumps go through a pipe,
-// which the limit does not touch; the program's status is handed on.
-std::string limited_veldor(const std::string& ulimit_blocks, bool ignore_signal) {
+// A directory holding a `program` that starts the built one with a file
+// size limit, the limit signal ignored or left as it is: what a full disk
+// does to a printer file, with no disk to fill. The screen dumps go through
+// a pipe, which the limit does not touch; the program's status is handed on.
+std::string limited(const std::string& program, const std::string& ulimit_blocks, bool ignore_signal) {
     const std::string dir = scratch_dir();
-    const std::string script = dir + "/veldor";
+    const std::string script = dir + "/" + program;
     std::ofstream(script) << "#!/bin/sh\n"
                           << (ignore_signal ? "trap '' XFSZ\n" : "")
-                          << "{ (ulimit -f " << ulimit_blocks << "; exec '" << VELDOR_BIN_DIR << "/veldor'); echo $? > .status; } | cat\n"
+                          << "{ (ulimit -f " << ulimit_blocks << "; exec '" << VELDOR_BIN_DIR << "/" << program
+                          << "'); echo $? > .status; } | cat\n"
                           << "exit \"$(cat .status)\"\n";
     ::chmod(script.c_str(), 0755);
     return dir;
@@ -84,6 +86,34 @@ long pipe_capacity() {
     ::close(fds[0]);
     ::close(fds[1]);
     return n > 0 ? n : 1 << 20;
+}
+
+// The one line on standard error that tells what failed: exactly one line,
+// starting with `start`.
+void expect_told(const Result& r, const std::string& start) {
+    EXPECT_EQ(r.errors.rfind(start, 0), 0u) << "standard error: " << r.errors;
+    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+}
+
+// ===== A long printed table, from MIRTAS =====
+
+const std::string kMirtasLocation = "[No line number]  module=MIRTAS   at address ";
+
+// The keys of MIRTAS for a Manning table of `rows` rows on the printer
+// (D = 0.3, I0 = 0.001, p = 0.000001, n = 0.013), then the key for its wait.
+std::string printed_table_keys(int rows) {
+    return "1\n0.3\n3\n0.001\n4\n" + std::to_string(rows) + "\n5\n0.000001\n6\n0.013\n9\nMANN\nx";
+}
+
+constexpr int kTableRows = 20000;
+
+// The whole table as a printer file holds it.
+const std::string& whole_table() {
+    static const std::string table = [] {
+        const Result r = run("mirtas", printed_table_keys(kTableRows));
+        return r.status == 0 ? r.printed : std::string();
+    }();
+    return table;
 }
 
 std::string utf8_to_cp932(const std::string& in) {
@@ -107,16 +137,45 @@ TEST(PrinterFaults, TargetThatCannotBeOpenedOrTakesNothing) {
     struct Case {
         std::string target;
         std::string message;
+        std::string cause;
     };
     const Case cases[] = {
-        {"/nonexistent/dir/file", "デバイスが準備されていません(ERR=68)"},
-        {".", "デバイスが準備されていません(ERR=68)"},  // a directory
-        {"/dev/full", "用紙がありません(ERR=27)"},
+        {"/nonexistent/dir/file", "デバイスが準備されていません(ERR=68)", "No such file or directory"},
+        {".", "デバイスが準備されていません(ERR=68)", "Is a directory"},  // a directory
+        {"/dev/full", "用紙がありません(ERR=27)", "No space left on device"},
     };
     for (const Case& c : cases) {
         const Result r = run("veldor", kFlow + kPrint + kPrint, Options{.env = {{"VELDOR_PRINTER", c.target}}, .dir = {}});
         expect_report(r, c.message);
+        expect_told(r, "veldor: printer file \"" + c.target + "\": " + c.cause);
     }
+}
+
+// A FIFO that nobody reads would block the open for ever: it is a device
+// that is not ready.
+TEST(PrinterFaults, FifoWithoutReaderIsNotReady) {
+    const std::string dir = scratch_dir();
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0644), 0);
+    const Result r = run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER", "fifo"}}, .dir = dir});
+    expect_report(r, "デバイスが準備されていません(ERR=68)");
+    expect_told(r, "veldor: printer file \"fifo\": nothing is reading it");
+}
+
+// The default file is never written through a symbolic link; a path the
+// user names is taken as given, links and all.
+TEST(PrinterFaults, DefaultFileIsNeverALink) {
+    const std::string dir = scratch_dir();
+    const std::string elsewhere = dir + "/elsewhere.txt";
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (dir + "/veldor-printer.txt").c_str()), 0);
+    const Result r = run("veldor", kFlow + kPrint, Options{.env = {}, .dir = dir});
+    expect_report(r, "デバイスが準備されていません(ERR=68)");
+    expect_told(r, "veldor: printer file \"veldor-printer.txt\": is a symbolic link");
+    EXPECT_EQ(::access(elsewhere.c_str(), F_OK), -1);
+
+    ASSERT_FALSE(one_block().empty());
+    const Result named = run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER", "veldor-printer.txt"}}, .dir = dir});
+    EXPECT_EQ(named.status, 0);
+    EXPECT_EQ(read_file(elsewhere), one_block());
 }
 
 // A printer file that reaches the file size limit: error 27, and
@@ -129,12 +188,15 @@ void expect_full_disk(bool signal_ignored) {
     const std::string all = repeat(one_block(), kPrints);
     ASSERT_GT(all.size(), 128u * 1024u);
     const Result r = run("veldor", kFlow + repeat(kPrint, kPrints),
-                         Options{.bin_dir = limited_veldor("128", signal_ignored), .env = {{"VELDOR_PRINTER", "paper.txt"}}, .dir = {}});
+                         Options{.bin_dir = limited("veldor", "128", signal_ignored), .env = {{"VELDOR_PRINTER", "paper.txt"}}, .dir = {}});
     expect_report(r, "用紙がありません(ERR=27)");
+    expect_told(r, "veldor: printer file \"paper.txt\": File too large");
     const std::string paper = read_file(r.dir + "/paper.txt");
     EXPECT_GE(paper.size(), 64 * one_block().size());
     EXPECT_LT(paper.size(), all.size());
     EXPECT_EQ(paper, all.substr(0, paper.size()));
+    // cut back to its last whole line: the next run appends after it
+    EXPECT_EQ(paper.substr(paper.size() - 2), "\r\n");
 }
 
 TEST(PrinterFaults, FullDiskKeepsWhatWasPrintedBefore) { expect_full_disk(true); }
@@ -143,17 +205,99 @@ TEST(PrinterFaults, FullDiskKeepsWhatWasPrintedBefore) { expect_full_disk(true);
 // (and leave a terminal in raw mode); the fault is the printer's to report.
 TEST(PrinterFaults, FileSizeLimitIsAFullDiskNotASignal) { expect_full_disk(false); }
 
-TEST(PrinterFaults, CommandThatGoesAwayKeepsWhatItTook) {
+// A fault in the middle of one long print job: paper holds a prefix of the
+// table (cut back to whole lines where it is a file) and the right error.
+TEST(PrinterFaults, FaultInTheMiddleOfALongTableKeepsAPrefix) {
+    ASSERT_FALSE(whole_table().empty());
+    // The table is more than a pipe holds, so a command that stops early
+    // meets a full pipe whatever the timing.
+    ASSERT_GT(whole_table().size(), 4 * static_cast<std::size_t>(pipe_capacity()));
+    const std::string keys = printed_table_keys(kTableRows);
+
+    // a command that reads 10 KB and ends
+    const Result taken = run("mirtas", keys, Options{.env = {{"VELDOR_PRINTER", "|head -c 10000 > taken.txt"}}, .dir = {}});
+    expect_report(taken, "デバイスが異常です(ERR=25)", kMirtasLocation);
+    expect_told(taken, "mirtas: printer command \"head -c 10000 > taken.txt\": stopped reading its input");
+    EXPECT_EQ(read_file(taken.dir + "/taken.txt"), whole_table().substr(0, 10000));
+
+    // a disk that is full from the start
+    const Result full = run("mirtas", keys, Options{.env = {{"VELDOR_PRINTER", "/dev/full"}}, .dir = {}});
+    expect_report(full, "用紙がありません(ERR=27)", kMirtasLocation);
+    expect_told(full, "mirtas: printer file \"/dev/full\": No space left on device");
+
+    // a file size limit (128 blocks of the shell: 64 or 128 KiB) part way
+    const Result cut = run("mirtas", keys, Options{.bin_dir = limited("mirtas", "128", true), .env = {{"VELDOR_PRINTER", "paper.txt"}}, .dir = {}});
+    expect_report(cut, "用紙がありません(ERR=27)", kMirtasLocation);
+    const std::string paper = read_file(cut.dir + "/paper.txt");
+    ASSERT_GE(paper.size(), 60u * 1024u);
+    EXPECT_LT(paper.size(), whole_table().size());
+    EXPECT_EQ(paper, whole_table().substr(0, paper.size()));
+    EXPECT_EQ(paper.substr(paper.size() - 2), "\r\n");
+}
+
+// ===== Print jobs =====
+
+// A script that types `first` into veldor, waits (at most 10 s) until
+// `file` is not empty and copies it to seen.txt, then types what the run
+// itself gives: what the printer held while the program was still running.
+std::string typing_veldor(const std::string& first, const std::string& file) {
+    const std::string dir = scratch_dir();
+    std::ofstream(dir + "/.first", std::ios::binary) << first;
+    std::ofstream(dir + "/veldor") << "#!/bin/sh\n"
+                                   << "first=\"$(dirname \"$0\")/.first\"\n"
+                                   << "{ cat \"$first\"; i=0; while [ ! -s " << file << " ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                   << "  cp " << file << " seen.txt 2>/dev/null; cat; } | exec '" << VELDOR_BIN_DIR << "/veldor'\n";
+    ::chmod((dir + "/veldor").c_str(), 0755);
+    return dir;
+}
+
+TEST(PrintJobs, EachPrintReachesThePrinterAtOnce) {
     ASSERT_FALSE(one_block().empty());
-    // The command takes the first 2000 bytes and ends. Enough is printed
-    // after that to fill the pipe, so the fault comes whatever the timing.
-    constexpr std::size_t kTaken = 2000;
-    const std::size_t needed = kTaken + static_cast<std::size_t>(pipe_capacity()) + 4 * one_block().size();
-    const int prints = static_cast<int>(needed / one_block().size()) + 1;
-    const Result r = run("veldor", kFlow + repeat(kPrint, prints),
-                      Options{.env = {{"VELDOR_PRINTER", "|head -c 2000 > taken.txt"}}, .dir = {}});
-    expect_report(r, "デバイスが異常です(ERR=25)");
-    EXPECT_EQ(read_file(r.dir + "/taken.txt"), repeat(one_block(), prints).substr(0, kTaken));
+    for (const std::string target : {"|cat >> out.txt", "out.txt"}) {
+        SCOPED_TRACE(target);
+        const Result r = run("veldor", kPrint + "10\n",
+                             Options{.bin_dir = typing_veldor(kFlow + kPrint, "out.txt"), .env = {{"VELDOR_PRINTER", target}}, .dir = {}});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(read_file(r.dir + "/seen.txt"), one_block());
+        EXPECT_EQ(read_file(r.dir + "/out.txt"), repeat(one_block(), 2));
+        EXPECT_EQ(r.errors, "");
+    }
+}
+
+TEST(PrintJobs, FailingCommandIsAnError) {
+    struct Case {
+        std::string command;
+        std::string message;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"nosuchcommand", "デバイスが準備されていません(ERR=68)", "exited with status 127: "},
+        {"sh -c \"cat >/dev/null; exit 3\"", "デバイスが異常です(ERR=25)", "exited with status 3"},
+        {"echo no default destination >&2; cat >/dev/null; exit 1", "デバイスが異常です(ERR=25)",
+         "exited with status 1: no default destination"},
+        {"cat >/dev/null; kill -9 $$", "デバイスが異常です(ERR=25)", "ended by signal 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const Result r = run("veldor", kFlow + kPrint + kPrint, Options{.env = {{"VELDOR_PRINTER", "|" + c.command}}, .dir = {}});
+        expect_report(r, c.message);
+        expect_told(r, "veldor: printer command \"" + c.command + "\": " + c.told);
+    }
+}
+
+// The command starts as a shell would start it: no signal ignored, none
+// blocked (the program itself ignores SIGPIPE and SIGXFSZ).
+TEST(PrintJobs, CommandStartsWithDefaultSignals) {
+    const Result r = run("veldor", kFlow + kPrint,
+                         Options{.env = {{"VELDOR_PRINTER", "|grep -E '^Sig(Ign|Blk)' /proc/self/status > signals.txt; cat >/dev/null"}}, .dir = {}});
+    ASSERT_EQ(r.status, 0);
+    const std::string signals = read_file(r.dir + "/signals.txt");
+    unsigned long long blocked = ~0ULL, ignored = ~0ULL;
+    ASSERT_EQ(std::sscanf(signals.c_str(), "SigBlk:\t%llx\nSigIgn:\t%llx", &blocked, &ignored), 2) << signals;
+    EXPECT_EQ(blocked, 0u) << signals;
+    // Signals 32 and 33 are the C library's own, which no program can set:
+    // the test's own start of veldor (posix_spawn) leaves them ignored.
+    EXPECT_EQ(ignored & ~(3ULL << 31), 0u) << signals;
 }
 
 // ===== Printer settings =====

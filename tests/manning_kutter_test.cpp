@@ -1,6 +1,8 @@
 // The Manning and Kutter screens in this process on the scripted backend,
 // and their hand-over to MIRTAS and back through the headless mode of the
 // built programs.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -287,10 +289,22 @@ TEST(HandOver, WithoutMirtasTheScreensGoBackToTheMainMenu) {
     const auto r = run("veldor", "8\n" + fkey(5) + "8\n" + fkey(5) + "9\n一覧\n" + fkey(10), o);
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(dump_with(r, kMirtasTitle), -1);
+    // Each failed start shows the handler's notice in a dump of its own,
+    // taken at the pause before the menu clears it.
+    const std::string notice = "      エラーがおきました。初期画面に戻ります。";
     int at = -1;
-    for (const std::string& stop : {kMenuTitle, kManningTitle, kMenuTitle, kManningTitle, kMenuTitle, kKutterTitle, kMenuTitle}) {
+    for (const std::string& stop : {kMenuTitle, kManningTitle, notice, kMenuTitle, kManningTitle, notice, kMenuTitle,
+                                    kKutterTitle, notice, kMenuTitle}) {
         const int next = dump_with(r, stop, at + 1);
-        ASSERT_EQ(next, at + 1) << stop;  // one dump per screen: nothing in between
+        ASSERT_EQ(next, at + 1) << stop;  // one dump per screen and per notice: nothing in between
+        if (stop == notice) {
+            const auto lines = lines_of(r.dumps[static_cast<std::size_t>(next)]);
+            const auto line = std::find(lines.begin(), lines.end(), notice);
+            ASSERT_NE(line, lines.end());
+            // below the screen that failed, an empty line before it
+            EXPECT_EQ(*(line - 1), "");
+            EXPECT_NE(r.dumps[static_cast<std::size_t>(next)].find(next < 6 ? kManningTitle : kKutterTitle), std::string::npos);
+        }
         at = next;
     }
     EXPECT_EQ(r.line(-1, 2), "        終了します。おつかれさま。。。。。");

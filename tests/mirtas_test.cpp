@@ -349,7 +349,11 @@ TEST(MirtasLeave, WithoutVeldorTheFarewellAndTheEnd) {
         EXPECT_EQ(lines[16], " 　　終了します。");
         EXPECT_EQ(lines[17], "     おつかれさま。。。。。。");
         EXPECT_EQ(r.last().find("1管径"), std::string::npos);  // the key labels hidden
-        EXPECT_EQ(r.dumps.size(), 2u);  // the "1" after it is never read
+        // The input screen, then the handler's lines at its pause (so they
+        // are seen before the end), then the end; the "1" after it is never
+        // read.
+        ASSERT_EQ(r.dumps.size(), 3u);
+        EXPECT_EQ(r.dumps[1], r.last());
     }
 }
 

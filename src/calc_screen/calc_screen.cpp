@@ -35,9 +35,11 @@ void clear_values(Console& con, const CalcScreen& s, Values& v) {
     for (int q : s.cleared) v[static_cast<std::size_t>(q)] = Single();
 }
 
+// One press of the print key is one print job.
 void print_block(Console& con, const CalcScreen& s, Values& v) {
-    if (s.print_block != nullptr) return s.print_block(con, s, v);
-    print_block(con.printer(), s.printed, v);
+    if (s.print_block != nullptr) s.print_block(con, s, v);
+    else print_block(con.printer(), s.printed, v);
+    con.printer().end_job();
 }
 
 // ===== One pass: keys and drawing =====

@@ -13,14 +13,24 @@ void Printer::ensure_open() {
     if (!sink_) sink_ = opener_();
 }
 
-// Bytes are collected a line at a time and sent at each line end; a fault
-// is therefore raised at the end of the line that fails, and every line
-// before it has been sent whole.
+// A sink that raised a fault is dropped at once: the bytes after the fault
+// never reach it, so paper holds a prefix of what was printed.
+void Printer::send(std::string_view bytes) {
+    try {
+        sink_->write(bytes);
+    } catch (...) {
+        sink_.reset();
+        throw;
+    }
+}
+
+// Bytes are collected a line at a time and handed to the sink at each line
+// end; the sink buffers them for the device.
 void Printer::flush() {
     if (pending_.empty() || !sink_) return;
     std::string out;
     out.swap(pending_);
-    sink_->write(out);
+    send(out);
 }
 
 void Printer::line_end() {
@@ -66,14 +76,16 @@ void Printer::put_field_line(std::string_view image, std::span<const Single> val
     line_end();
 }
 
-void Printer::close() {
+void Printer::end_job() {
     if (!sink_) return;
+    flush();
     std::unique_ptr<PrinterSink> sink = std::move(sink_);
-    std::string rest;
-    rest.swap(pending_);
-    column_ = 0;
-    if (!rest.empty()) sink->write(rest);
     sink->close();
+}
+
+void Printer::close() {
+    column_ = 0;
+    end_job();
 }
 
 }  // namespace veldor

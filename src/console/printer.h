@@ -1,11 +1,12 @@
 // The printer: a stream of Shift-JIS text, 80 columns a line, every line
 // ending with carriage return and line feed.
 //
-// The stream is opened at the first printed character and kept open until
-// the program ends or hands over. The column count is the printer's own:
-// once a character has gone into column 80 the line ends at once, and a
-// full-width character that would end beyond column 80 goes onto the next
-// line.
+// One print action (a printed block, a printed table) is one job: the sink
+// is opened at the job's first printed character and closed at its end, so
+// each print reaches the printer at once. The column count is the stream's
+// own and runs on across jobs: once a character has gone into column 80 the
+// line ends at once, and a full-width character that would end beyond
+// column 80 goes onto the next line.
 #pragma once
 
 #include <functional>
@@ -19,7 +20,10 @@
 
 namespace veldor {
 
-// Where printed bytes go. write and close raise the printer errors.
+// Where the printed bytes of one job go: each line as it ends, then close
+// at the job's end. write and close raise the printer errors. A sink that
+// has raised one is dropped without close: it must not send the bytes that
+// came after the fault, which would leave a gap on paper.
 class PrinterSink {
 public:
     virtual ~PrinterSink() = default;
@@ -41,8 +45,12 @@ public:
         put_field_line(image, as_span(values));
     }
 
-    // Sends what is pending and closes the stream; the next printed
-    // character opens it again.
+    // Ends the print job: sends what is pending and closes the sink. The
+    // next printed character opens a new job; the column count goes on.
+    void end_job();
+
+    // The end of the stream (the program ends or hands over): the job ends
+    // and the column count starts again.
     void close();
 
     int column() const { return column_; }
@@ -51,6 +59,7 @@ private:
     void ensure_open();
     void line_end();
     void flush();
+    void send(std::string_view bytes);
 
     Opener opener_;
     std::unique_ptr<PrinterSink> sink_;

@@ -7,12 +7,14 @@ namespace veldor {
 
 namespace {
 
-// A failed start of VELDOR at the end: the farewell in colour 20, the end.
-// There is no way back to the input screen.
+// A failed start of VELDOR at the end: the farewell in colour 20, the
+// guard's pause so that it is seen, the end. There is no way back to the
+// input screen.
 [[noreturn]] void error_handler(Console& con) {
     con.set_colour(20);
     con.put_line(sjis::lit(" 　　終了します。"));
     con.put_line(sjis::lit("     おつかれさま。。。。。。"));
+    con.pause();
     con.end_program();
 }
 

@@ -139,6 +139,7 @@ void printed_table(Console& con, const CalcScreen&, Values& v) {
     printer.put_line();
     write_heading(printer, *m);
     row_loop(*m, v, printer);
+    printer.end_job();  // the table is one print job
     wait_for_key(con);
 }
 

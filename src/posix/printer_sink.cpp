@@ -1,12 +1,17 @@
 #include "posix/printer_sink.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/error.h"
 #include "console/sjis.h"
@@ -16,6 +21,8 @@ extern char** environ;
 namespace veldor {
 
 namespace {
+
+// ===== Faults in words =====
 
 int write_fault(int e) {
     switch (e) {
@@ -27,64 +34,478 @@ int write_fault(int e) {
     }
 }
 
-// Writes all bytes or raises the fault of the first byte that failed; the
-// bytes before it have been written.
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+std::string quoted(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    out += s;
+    out += '"';
+    return out;
+}
+
+std::string open_cause(int e, bool is_default) {
+    switch (e) {
+        case ENXIO: return "nothing is reading it (a FIFO without a reader)";
+        case ELOOP:
+            if (is_default) return "is a symbolic link; the default printer file is never written through one";
+            break;
+        default: break;
+    }
+    return std::strerror(e);
+}
+
+long long now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// ===== Waiting with the signals in view =====
+
+// Waits until `fd` is ready for `events`, a signal has come (it is acted
+// on, which may end the program), `side` (a command's standard error, -1
+// for none) is readable (it is handed to `on_side`, so a command that
+// writes a lot there never blocks on us) or `timeout_ms` has passed (-1: no
+// limit). Returns false at the time limit; the caller looks again.
+template <typename OnSide>
+bool wait_for(int fd, short events, int timeout_ms, Interrupts* interrupts, int side, OnSide&& on_side) {
+    const long long deadline = timeout_ms < 0 ? 0 : now_ms() + timeout_ms;
+    for (;;) {
+        pollfd p[3];
+        nfds_t count = 0;
+        const int sig = interrupts != nullptr ? interrupts->fd() : -1;
+        int at_sig = -1, at_side = -1;
+        if (fd >= 0) p[count++] = {fd, events, 0};
+        if (sig >= 0) {
+            at_sig = static_cast<int>(count);
+            p[count++] = {sig, POLLIN, 0};
+        }
+        if (side >= 0) {
+            at_side = static_cast<int>(count);
+            p[count++] = {side, POLLIN, 0};
+        }
+        int left = -1;
+        if (timeout_ms >= 0) {
+            left = static_cast<int>(std::max(0LL, deadline - now_ms()));
+        }
+        const int n = ::poll(p, count, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw Error{write_fault(errno)};
+            return true;  // let the caller's own call show the fault
         }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+        if (n == 0) return false;
+        if (at_sig >= 0 && p[at_sig].revents != 0) interrupts->handle();
+        if (at_side >= 0 && p[at_side].revents != 0) on_side();
+        return true;
     }
 }
 
-class FdSink : public PrinterSink {
+// Acts on signals that are already waiting, without waiting.
+void look_at_signals(Interrupts* interrupts) {
+    const int sig = interrupts != nullptr ? interrupts->fd() : -1;
+    if (sig < 0) return;
+    pollfd p{sig, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0) interrupts->handle();
+}
+
+// ===== The buffered stream of a job =====
+
+// Collects the job's bytes (converted to the printer's encoding) and
+// writes them 64 KiB at a time and at the job's end. A write fault ends
+// the sink: what was buffered after it is never written.
+class BufferedSink : public PrinterSink {
 public:
-    FdSink(int fd, pid_t child, bool shift_jis) : fd_(fd), child_(child), shift_jis_(shift_jis) {}
-    ~FdSink() override { finish(); }
+    BufferedSink(int fd, bool shift_jis, Interrupts* interrupts, PrinterNotes* notes, std::string device)
+        : fd_(fd), shift_jis_(shift_jis), interrupts_(interrupts), notes_(notes), device_(std::move(device)) {
+        buffer_.reserve(kPrinterBufferBytes + 4096);
+    }
 
     void write(std::string_view sjis) override {
-        if (fd_ < 0) throw Error{err::kDeviceUnavailable};
-        if (shift_jis_) write_all(fd_, sjis);
-        else write_all(fd_, sjis::to_utf8(sjis));
+        if (shift_jis_) buffer_ += sjis;
+        else buffer_ += sjis::to_utf8(sjis);
+        if (buffer_.size() >= kPrinterBufferBytes) flush();
     }
 
     void close() override {
-        const int r = finish();
-        if (r != 0) throw Error{write_fault(r)};
+        flush();
+        end();
+    }
+
+protected:
+    // Raises `code` with the cause in the notes.
+    [[noreturn]] void fail(int code, const std::string& cause) {
+        if (notes_ != nullptr) notes_->fault = device_ + ": " + cause;
+        throw Error{code};
+    }
+
+    void flush() {
+        if (buffer_.empty()) return;
+        // A long printed table writes here every 64 KiB: a signal that came
+        // meanwhile ends the program now, not at the table's end.
+        look_at_signals(interrupts_);
+        std::string out;
+        out.swap(buffer_);
+        buffer_.reserve(kPrinterBufferBytes + 4096);
+        std::string_view rest = out;
+        while (!rest.empty()) {
+            const ssize_t n = ::write(fd_, rest.data(), rest.size());
+            if (n > 0) {
+                written(rest.substr(0, static_cast<std::size_t>(n)));
+                rest.remove_prefix(static_cast<std::size_t>(n));
+                continue;
+            }
+            const int e = n < 0 ? errno : EIO;
+            if (e == EINTR) {
+                look_at_signals(interrupts_);
+            } else if (e == EAGAIN) {
+                wait_writable();
+            } else {
+                write_failed(e);
+            }
+        }
+    }
+
+    // Bytes that reached the device.
+    virtual void written(std::string_view) {}
+    // The device takes no more for now (a pipe or FIFO that is full).
+    virtual void wait_writable() { wait_for(fd_, POLLOUT, -1, interrupts_, -1, [] {}); }
+    [[noreturn]] virtual void write_failed(int e) = 0;
+    // The job's end, after the last write.
+    virtual void end() = 0;
+
+    int fd_;
+    bool shift_jis_;
+    Interrupts* interrupts_;
+    PrinterNotes* notes_;
+    std::string device_;
+    std::string buffer_;
+};
+
+// ===== A file (or a device, or a FIFO) =====
+
+class FileSink : public BufferedSink {
+public:
+    FileSink(int fd, bool regular, off_t start, bool shift_jis, Interrupts* interrupts, PrinterNotes* notes,
+             std::string device)
+        : BufferedSink(fd, shift_jis, interrupts, notes, std::move(device)), regular_(regular), whole_(start) {}
+
+    // Left without its end (the program ends by a signal during the job):
+    // the whole lines still buffered are written, so the file holds all
+    // that was printed up to the last line end. Nothing is written after a
+    // fault, which has closed the file already.
+    ~FileSink() override {
+        if (fd_ < 0) return;
+        const std::size_t nl = buffer_.rfind('\n');
+        if (nl != std::string::npos && regular_) {
+            const ssize_t n = ::write(fd_, buffer_.data(), nl + 1);
+            (void)n;
+        }
+        ::close(fd_);
     }
 
 private:
-    // Closes the stream and waits for the command it feeds; returns errno
-    // of a failed close.
-    int finish() {
-        int result = 0;
-        if (fd_ >= 0) {
-            if (::close(fd_) != 0 && errno != EINTR) result = errno;
-            fd_ = -1;
-        }
-        if (child_ > 0) {
-            int status = 0;
-            while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-            }
-            child_ = -1;
-        }
-        return result;
+    // Where the last whole line ends, so that a fault can cut the file back
+    // to it: the next run then appends after a whole line, never inside one
+    // (or inside a character).
+    void written(std::string_view bytes) override {
+        if (!regular_) return;
+        const std::size_t nl = bytes.rfind('\n');
+        if (nl == std::string_view::npos) return;
+        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+        if (at >= 0) whole_ = at - static_cast<off_t>(bytes.size() - nl - 1);
     }
 
-    int fd_;
-    pid_t child_;
-    bool shift_jis_;
+    [[noreturn]] void write_failed(int e) override {
+        if (regular_) {
+            struct stat st{};
+            if (::fstat(fd_, &st) == 0 && st.st_size > whole_) {
+                while (::ftruncate(fd_, whole_) != 0 && errno == EINTR) {
+                }
+            }
+        }
+        ::close(fd_);
+        fd_ = -1;
+        fail(write_fault(e), std::strerror(e));
+    }
+
+    void end() override {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && errno != EINTR) {
+            const int e = errno;
+            fail(write_fault(e), std::strerror(e));
+        }
+    }
+
+    bool regular_;
+    off_t whole_;
 };
+
+std::unique_ptr<PrinterSink> open_file(const PrinterSetting& setting, Interrupts* interrupts, PrinterNotes* notes) {
+    const std::string device = "printer file " + quoted(setting.target);
+    auto fail = [&](int e) -> std::unique_ptr<PrinterSink> {
+        if (notes != nullptr) notes->fault = device + ": " + open_cause(e, setting.is_default);
+        throw Error{err::kDeviceUnavailable};
+    };
+    // Without blocking: a FIFO that nobody reads is ENXIO at once, not a
+    // wait for ever.
+    int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    if (setting.is_default) flags |= O_NOFOLLOW;
+    int fd = -1;
+    do {
+        fd = ::open(setting.target.c_str(), flags, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return fail(errno);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return fail(e);
+    }
+    // A FIFO keeps its writes non-blocking, so that a full one waits with
+    // the signals in view; everything else writes as usual.
+    if (!S_ISFIFO(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const bool regular = S_ISREG(st.st_mode);
+    return std::make_unique<FileSink>(fd, regular, regular ? st.st_size : 0, setting.shift_jis, interrupts, notes,
+                                      device);
+}
+
+// ===== A command =====
+
+// The first line of what the command wrote on its standard error: the best
+// account of why it failed. The rest is read and dropped.
+class FirstLine {
+public:
+    void take(int fd) {
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ended_ = n == 0;
+                if (ended_ && !done_) finish();
+                return;
+            }
+            if (done_) continue;
+            const std::string_view got(buf, static_cast<std::size_t>(n));
+            const std::size_t nl = got.find('\n');
+            line_ += got.substr(0, nl);
+            if (nl != std::string_view::npos || line_.size() >= kLongest) finish();
+        }
+    }
+    bool ended() const { return ended_; }
+    const std::string& line() const { return line_; }
+
+private:
+    void finish() {
+        done_ = true;
+        if (line_.size() > kLongest) line_.resize(kLongest);
+        while (!line_.empty() && (line_.back() == '\r' || line_.back() == ' ')) line_.pop_back();
+    }
+
+    static constexpr std::size_t kLongest = 300;
+    std::string line_;
+    bool done_ = false;
+    bool ended_ = false;
+};
+
+class CommandSink : public BufferedSink {
+public:
+    CommandSink(int fd, int err_fd, pid_t child, const PrinterSetting& setting, Interrupts* interrupts,
+                PrinterNotes* notes, std::string device)
+        : BufferedSink(fd, setting.shift_jis, interrupts, notes, std::move(device)),
+          err_fd_(err_fd),
+          child_(child),
+          wait_ms_(setting.command_wait_ms) {}
+
+    // Left without its end (the program ends by a signal or a fault
+    // elsewhere): the command gets the end of its input and is not waited
+    // for beyond what has already happened.
+    ~CommandSink() override {
+        close_input();
+        if (child_ > 0) {
+            int status = 0;
+            if (::waitpid(child_, &status, WNOHANG) == 0) left_running();
+        }
+        close_stderr();
+    }
+
+private:
+    void close_input() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    void close_stderr() {
+        if (err_fd_ >= 0) ::close(err_fd_);
+        err_fd_ = -1;
+    }
+
+    void take_stderr() {
+        first_.take(err_fd_);
+        if (first_.ended()) close_stderr();
+    }
+
+    void wait_writable() override {
+        wait_for(fd_, POLLOUT, -1, interrupts_, err_fd_, [this] { take_stderr(); });
+    }
+
+    void left_running() {
+        if (notes_ != nullptr) {
+            notes_->left_running.push_back(device_ + ": still running " + std::to_string(wait_ms_ / 1000) +
+                                           " s after its input was closed; left running (process " +
+                                           std::to_string(child_) + ")");
+        }
+        child_ = -1;
+    }
+
+    // Waits for the command to end, at most wait_ms_, signals in view.
+    // Returns true with its status when it ended.
+    bool wait_child(int& status) {
+        const long long deadline = now_ms() + wait_ms_;
+        int step = 1;
+        for (;;) {
+            const pid_t r = ::waitpid(child_, &status, WNOHANG);
+            if (r == child_ || (r < 0 && errno != EINTR)) {
+                if (r < 0) status = 0;  // reaped by someone else: nothing to tell
+                child_ = -1;
+                if (err_fd_ >= 0) take_stderr();  // what it wrote before it ended
+                return true;
+            }
+            const long long left = deadline - now_ms();
+            if (left <= 0) return false;
+            // No descriptor tells of a child's end: look again soon, a little
+            // later each time.
+            wait_for(-1, 0, static_cast<int>(std::min<long long>(step, left)), interrupts_, err_fd_,
+                     [this] { take_stderr(); });
+            step = std::min(step * 2, 50);
+        }
+    }
+
+    // The command's end, in words; 0 when it ended well.
+    int judge(int status, std::string& cause) const {
+        if (WIFEXITED(status)) {
+            const int code = WEXITSTATUS(status);
+            if (code == 0) return 0;
+            cause = "exited with status " + std::to_string(code);
+            if (!first_.line().empty()) cause += ": " + first_.line();
+            // The shell's own "cannot execute" and "not found".
+            return code == 126 || code == 127 ? err::kDeviceUnavailable : err::kDeviceFault;
+        }
+        if (WIFSIGNALED(status)) {
+            const int sig = WTERMSIG(status);
+            const char* name = ::strsignal(sig);
+            cause = "ended by signal " + std::to_string(sig) + (name != nullptr ? std::string(" (") + name + ")" : "");
+            if (!first_.line().empty()) cause += ": " + first_.line();
+            return err::kDeviceFault;
+        }
+        return 0;
+    }
+
+    [[noreturn]] void write_failed(int e) override {
+        close_input();
+        if (e != EPIPE) fail(write_fault(e), std::strerror(e));
+        // It stopped reading: most often because it ended, and then how it
+        // ended is the better account (a command that could not run at all
+        // is a device that cannot be opened).
+        int status = 0;
+        if (!wait_child(status)) {
+            left_running();
+            fail(err::kDeviceFault, "stopped reading its input");
+        }
+        std::string cause;
+        const int code = judge(status, cause);
+        if (code != 0) fail(code, cause);
+        fail(err::kDeviceFault, "stopped reading its input" + (first_.line().empty() ? "" : ": " + first_.line()));
+    }
+
+    void end() override {
+        close_input();
+        int status = 0;
+        if (!wait_child(status)) {
+            left_running();
+            close_stderr();
+            return;
+        }
+        close_stderr();
+        std::string cause;
+        const int code = judge(status, cause);
+        if (code != 0) fail(code, cause);
+    }
+
+    int err_fd_;
+    pid_t child_;
+    int wait_ms_;
+    FirstLine first_;
+};
+
+std::unique_ptr<PrinterSink> start_command(const PrinterSetting& setting, Interrupts* interrupts, PrinterNotes* notes) {
+    const std::string command = setting.target.substr(1);
+    const std::string device = "printer command " + quoted(command);
+    auto fail = [&](int e) -> std::unique_ptr<PrinterSink> {
+        if (notes != nullptr) notes->fault = device + ": cannot be started: " + std::strerror(e);
+        throw Error{err::kDeviceUnavailable};
+    };
+    // The command is the user's own setting; running it is the job. It gets
+    // the stream on its standard input, its standard error to us (for the
+    // account of a failure) and nothing else of ours: its output would land
+    // in the middle of the screen.
+    int in[2];
+    int err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return fail(errno);
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        const int e = errno;
+        ::close(in[0]);
+        ::close(in[1]);
+        return fail(e);
+    }
+    char sh[] = "/bin/sh";
+    char dash_c[] = "-c";
+    std::string cmd = command;
+    char* argv[] = {sh, dash_c, cmd.data(), nullptr};
+    // fork and exec, not posix_spawn: the C library's spawn leaves its own
+    // internal signals ignored in the new program.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The child: only calls that are safe after fork. The program
+        // ignores SIGPIPE and SIGXFSZ and catches the ending signals; the
+        // command starts as a shell would start it, with every signal at its
+        // default and none blocked.
+        struct sigaction dfl{};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (::dup2(in[0], STDIN_FILENO) < 0 || ::dup2(err[1], STDERR_FILENO) < 0 || null < 0 ||
+            ::dup2(null, STDOUT_FILENO) < 0) {
+            ::_exit(127);
+        }
+        ::execve("/bin/sh", argv, environ);
+        ::_exit(127);
+    }
+    const int spawn_errno = errno;
+    ::close(in[0]);
+    ::close(err[1]);
+    if (pid < 0) {
+        ::close(in[1]);
+        ::close(err[0]);
+        return fail(spawn_errno);
+    }
+    // Both ends ours are non-blocking: a full pipe is waited on together
+    // with the signals, never inside write.
+    ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
+    ::fcntl(err[0], F_SETFL, ::fcntl(err[0], F_GETFL) | O_NONBLOCK);
+    return std::make_unique<CommandSink>(in[1], err[0], pid, setting, interrupts, notes, device);
+}
 
 }  // namespace
 
 PrinterSetting printer_setting_from_environment() {
     PrinterSetting s;
     const char* target = std::getenv("VELDOR_PRINTER");
-    s.target = (target != nullptr && *target != '\0') ? target : kDefaultPrinterFile;
+    s.is_default = target == nullptr || *target == '\0';
+    s.target = s.is_default ? kDefaultPrinterFile : target;
     const char* enc = std::getenv("VELDOR_PRINTER_ENCODING");
     if (enc != nullptr) {
         const std::string e = enc;
@@ -93,40 +514,13 @@ PrinterSetting printer_setting_from_environment() {
     return s;
 }
 
-std::unique_ptr<PrinterSink> open_printer(const PrinterSetting& setting) {
-    if (!setting.target.empty() && setting.target[0] == '|') {
-        // The command is the user's own setting; running it is the job. It
-        // gets the stream on its standard input and nothing else of ours:
-        // its output would land in the middle of the screen.
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) throw Error{err::kDeviceUnavailable};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const std::string command = setting.target.substr(1);
-        char sh[] = "/bin/sh";
-        char dash_c[] = "-c";
-        std::string cmd = command;
-        char* argv[] = {sh, dash_c, cmd.data(), nullptr};
-        pid_t pid = -1;
-        const int rc = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[0]);
-        if (rc != 0) {
-            ::close(fds[1]);
-            throw Error{err::kDeviceUnavailable};
-        }
-        return std::make_unique<FdSink>(fds[1], pid, setting.shift_jis);
-    }
-    const int fd = ::open(setting.target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) throw Error{err::kDeviceUnavailable};
-    return std::make_unique<FdSink>(fd, -1, setting.shift_jis);
+std::unique_ptr<PrinterSink> open_printer(const PrinterSetting& setting, Interrupts* interrupts, PrinterNotes* notes) {
+    if (!setting.target.empty() && setting.target[0] == '|') return start_command(setting, interrupts, notes);
+    return open_file(setting, interrupts, notes);
 }
 
-Printer::Opener printer_opener(PrinterSetting setting) {
-    return [setting = std::move(setting)] { return open_printer(setting); };
+Printer::Opener printer_opener(PrinterSetting setting, Interrupts* interrupts, PrinterNotes* notes) {
+    return [setting = std::move(setting), interrupts, notes] { return open_printer(setting, interrupts, notes); };
 }
 
 }  // namespace veldor

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -103,12 +104,12 @@ int program_main(const char* name, int argc, char** argv, void (*body)(Console&)
         interrupts = headless.get();
         backend = std::move(headless);
     }
-    (void)interrupts;
 
     ExecStarter starter;
+    PrinterNotes notes;
     int status = 0;
     {
-        Console con(*backend, printer_opener(printer_setting_from_environment()), starter, name);
+        Console con(*backend, printer_opener(printer_setting_from_environment(), interrupts, &notes), starter, name);
         try {
             try {
                 body(con);
@@ -122,6 +123,14 @@ int program_main(const char* name, int argc, char** argv, void (*body)(Console&)
         }
     }
     backend.reset();
+
+    // The screen's report says only which error; what failed, and why, is
+    // told here, on a plain line, once the terminal is the user's again.
+    std::string program = name;
+    for (char& c : program) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (status == 1 && !notes.fault.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), notes.fault.c_str());
+    for (const std::string& note : notes.left_running) std::fprintf(stderr, "%s: %s\n", program.c_str(), note.c_str());
+
     if (status > 128) {
         // Ended by a signal: end the same way, so the caller sees it.
         std::signal(status - 128, SIG_DFL);

@@ -119,10 +119,12 @@ constexpr Menu kMainMenu{
 };
 
 // The handler: a notice below the last output, then the top of the menu,
-// whose reset ends the handler's run.
+// whose reset ends the handler's run. The guard's pause between them, or
+// the menu's clear would erase the notice before anyone could read it.
 void error_handler(Console& con) {
     con.put_line();
     con.put_line(sjis::lit(kErrorNotice));
+    con.pause();
 }
 
 }  // namespace
