@@ -24,7 +24,9 @@ struct StringBytes : ByteSource {
     explicit StringBytes(std::string_view bytes) : s(bytes) {}
     std::string_view s;
     std::size_t at = 0;
-    int next(bool) override { return at < s.size() ? static_cast<unsigned char>(s[at++]) : -1; }
+    // A script has no time between its bytes, as in the headless mode.
+    std::int64_t now_ms() override { return 0; }
+    int next(std::int64_t) override { return at < s.size() ? static_cast<unsigned char>(s[at++]) : kEnd; }
 };
 
 class ScriptedBackend : public Backend {
