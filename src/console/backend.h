@@ -36,6 +36,12 @@ public:
     // block briefly to spare the processor, or until a key in scripted use).
     virtual std::optional<Key> poll_key(const Screen& screen) = 0;
 
+    // The model ended a line outside any wait, as the rows of a long table
+    // do. A backend may show the screen now, at its own rate, and take the
+    // user's interrupt; the terminal and the headless dumps wait for the
+    // next moment instead.
+    virtual void progress(const Screen& /*screen*/) {}
+
     // The guard pause: long enough to read the message.
     virtual void pause() = 0;
 

@@ -62,6 +62,7 @@ void Console::put_text(std::string_view s) {
 void Console::put_line(std::string_view s) {
     put_text(s);
     screen_.line_end();
+    backend_.progress(screen_);
 }
 
 void Console::put_field(std::string_view image, std::span<const Single> values) {
@@ -71,6 +72,7 @@ void Console::put_field(std::string_view image, std::span<const Single> values) 
 void Console::put_field_line(std::string_view image, std::span<const Single> values) {
     put_text(using_format(image, values));
     screen_.line_end();
+    backend_.progress(screen_);
 }
 
 // ===== Function keys and the label line =====
