@@ -220,6 +220,20 @@ async function main() {
     await page.waitForFunction(() => !window.veldorPage.running);
     check(await page.evaluate(() => window.veldorPage.status) === 130, 'Ctrl-C at the main menu ends the program (status 130)');
 
+    // ===== Full-width text from an input method =====
+    await page.click('#restart');
+    await page.waitForFunction(() => window.veldorPage.running);
+    await waitForText(page, menu.dumps[0][3].trim());
+    await page.focus('#typing');
+    const ime = await page.createCDPSession();
+    await ime.send('Input.imeSetComposition', { text: 'しゅうりょう', selectionStart: 6, selectionEnd: 6 });
+    await ime.send('Input.insertText', { text: '終了' });
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => !window.veldorPage.running);
+    const farewell = headless('veldor', ['終了\n']);
+    sameScreen(await screenRows(page), farewell.dumps[farewell.dumps.length - 1], 'input method: 終了 composed and entered ends VELDOR with its farewell');
+    check(await page.evaluate(() => window.veldorPage.status) === 0, 'input method: the end has status 0');
+
     // ===== Figures: a 1,000,000-row table, page against native headless =====
     if (nativeBin && fs.existsSync(path.join(nativeBin, 'mirtas'))) {
       const keys = [...PIPE, '4\n1000000\n7\nMANN\n'];
