@@ -14,7 +14,21 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const puppeteer = require('puppeteer-core');
+
+// Without the browser or the test's npm packages there is nothing to drive:
+// skipped (77), as .ci/run installs both.
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+let puppeteer;
+try {
+  puppeteer = require('puppeteer-core');
+} catch (e) {
+  console.log('skipped: no puppeteer-core (cd tests/web && npm ci)');
+  process.exit(77);
+}
+if (!fs.existsSync(chromium)) {
+  console.log(`skipped: no ${chromium} (apt-get install chromium)`);
+  process.exit(77);
+}
 
 const args = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -98,7 +112,7 @@ async function main() {
   const server = await serve(path.resolve(site));
   const url = `http://127.0.0.1:${server.address().port}/`;
   const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    executablePath: chromium,
     headless: true,
     // The sandbox needs a user namespace, which root in a container lacks.
     args: (process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []).concat(['--disable-gpu', '--disable-dev-shm-usage']),
