@@ -56,6 +56,7 @@
   let shownRows = [];
   let firstDrawMs = null;
   let frames = 0;
+  let inputWait = false;   // the screen shown is the one the program waits on
 
   function esc(ch) { return ch === '&' ? '&amp;' : ch === '<' ? '&lt;' : ch === '>' ? '&gt;' : ch; }
   function colourClass(c) {
@@ -137,6 +138,7 @@
       if (keyButtons[i].textContent !== t) keyButtons[i].textContent = t;
     });
     frames++;
+    inputWait = waiting;
     if (firstDrawMs === null) firstDrawMs = performance.now();
   }
 
@@ -285,6 +287,7 @@
     get running() { return running; },
     get firstDrawMs() { return firstDrawMs; },
     get frames() { return frames; },
+    get waiting() { return running && inputWait; },
     get jobs() { return jobs.length; },
     status: null,
     start,

@@ -81,9 +81,12 @@ function serve(dir) {
 // ----- the page -----
 const screenRows = (page) => page.evaluate(() =>
   [...document.querySelectorAll('#screen .row')].map((r) => r.textContent.replace(/ +$/, '')));
+// The text on the screen the program waits on (not a frame drawn on the way
+// to it).
 async function waitForText(page, text, timeout = 20000) {
   try {
-    await page.waitForFunction((t) => document.getElementById('screen').textContent.includes(t), { timeout, polling: 'mutation' }, text);
+    await page.waitForFunction((t) => window.veldorPage.waiting && document.getElementById('screen').textContent.includes(t),
+      { timeout, polling: 'raf' }, text);
   } catch (e) {
     throw new Error(`no "${text}" on the screen:\n${(await screenRows(page)).join('\n')}`);
   }
@@ -143,7 +146,7 @@ async function main() {
 
     // ===== A click on key button 1, then the flow case from the keyboard =====
     await page.click('#keys button[data-key="1"]');
-    await waitForText(page, 'Ｈazen－Ｗilliams');
+    await waitForText(page, 'Ｈazen－Ｗilliams  式より流量Ｑ（ｍ3／sec）を求める。');
     const flow = headless('veldor', [...FLOW, 9, 10, 10]);
     sameScreen(await screenRows(page), flow.dumps[1], 'key button 1 clicked: the flow screen');
     await press(page, FLOW.slice(1));
