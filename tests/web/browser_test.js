@@ -197,10 +197,11 @@ async function main() {
     await press(page, [5]);
     await waitForText(page, 'Ｍａｎｎｉｎｇ及びＫｕｔｔｅｒ式');
     sameScreen(await screenRows(page), dumpWith(hand, 'Ｍａｎｎｉｎｇ及びＫｕｔｔｅｒ式'), 'hand-over: MIRTAS in place of VELDOR');
-    await press(page, [10]);
-    await page.waitForFunction((n) => window.veldorPage.frames > n, {}, await page.evaluate(() => window.veldorPage.frames));
+    // Key 10 as Esc then 0, for browsers that keep F10 to themselves.
+    await page.keyboard.press('Escape');
+    await page.keyboard.type('0');
     await waitForText(page, menu.dumps[0][3].trim());
-    sameScreen(await screenRows(page), hand.dumps[hand.dumps.length - 2], 'hand-over: leaving MIRTAS starts VELDOR again');
+    sameScreen(await screenRows(page), hand.dumps[hand.dumps.length - 2], 'hand-over: leaving MIRTAS (Esc 0) starts VELDOR again');
 
     // ===== A 200,000-row table streams; Stop ends it as Ctrl-C does =====
     await fresh(page, url);
@@ -242,13 +243,28 @@ async function main() {
     await page.waitForFunction(() => window.veldorPage.running);
     await waitForText(page, menu.dumps[0][3].trim());
     await page.focus('#typing');
+    // A typed character echoed and taken back, the key labels hidden with Ctrl-T.
+    const promptRow = menu.dumps[0].findIndex((l) => l.includes('選択してください'));
+    const rowIs = (row, test) => page.waitForFunction((r, t) => {
+      const text = document.querySelectorAll('#screen .row')[r].textContent.replace(/ +$/, '');
+      return new Function('text', 'return ' + t)(text);
+    }, { timeout: 5000, polling: 'raf' }, row, test).then(() => true, () => false);
+    await page.keyboard.type('x');
+    check(await rowIs(promptRow, "text.endsWith('? x')"), 'a typed character is echoed at the prompt');
+    await page.keyboard.press('Backspace');
+    check(await rowIs(promptRow, "text.endsWith('?')"), 'Backspace takes it back');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('t');
+    await page.keyboard.up('Control');
+    check(await rowIs(24, "text === ''"), 'Ctrl-T hides the key labels');
     const ime = await page.createCDPSession();
     await ime.send('Input.imeSetComposition', { text: 'しゅうりょう', selectionStart: 6, selectionEnd: 6 });
     await ime.send('Input.insertText', { text: '終了' });
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => !window.veldorPage.running);
-    const farewell = headless('veldor', ['終了\n']);
-    sameScreen(await screenRows(page), farewell.dumps[farewell.dumps.length - 1], 'input method: 終了 composed and entered ends VELDOR with its farewell');
+    const farewell = headless('veldor', ['x\b\x14終了\n']);
+    sameScreen(await screenRows(page), farewell.dumps[farewell.dumps.length - 1],
+      'Backspace, Ctrl-T and 終了 from an input method: VELDOR ends with its farewell, the labels hidden');
     check(await page.evaluate(() => window.veldorPage.status) === 0, 'input method: the end has status 0');
 
     // ===== Figures: a 1,000,000-row table, page against native headless =====
