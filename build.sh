@@ -2,8 +2,45 @@
 # Builds the programs (installing missing build tools where it can), then
 #   ./build.sh run    starts veldor
 #   ./build.sh test   runs the whole test suite
+#   ./build.sh web    builds the browser edition into build-web/site/
+#   ./build.sh serve  builds it and serves it on 127.0.0.1 for a local try
 set -euo pipefail
 cd "$(dirname "$0")"
+
+# ----- the browser edition: Emscripten's compiler, node for its tools -----
+build_web() {
+  local need=()
+  command -v cmake >/dev/null || need+=(cmake)
+  command -v emcmake >/dev/null || need+=(emscripten)
+  command -v node >/dev/null || need+=(nodejs)
+  command -v python3 >/dev/null || need+=(python3)
+  if [ ${#need[@]} -gt 0 ]; then
+    echo "installing: ${need[*]}" >&2
+    local sudo=sudo
+    [ "$(id -u)" -ne 0 ] || sudo=""
+    command -v apt-get >/dev/null || { echo "please install: ${need[*]}" >&2; exit 1; }
+    $sudo apt-get update -qq && $sudo apt-get install -y -qq "${need[@]}"
+  fi
+  # Emscripten's own tools run under node and look for their modules in
+  # Debian's folder, which a node from elsewhere does not search.
+  export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+  local dir=${WEB_BUILD_DIR:-build-web}
+  emcmake cmake -S . -B "$dir" ${WEB_CMAKE_ARGS:-} >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
+  echo "built: $dir/site/ (the page), $dir/veldor.js (node $dir/veldor.js < keys)" >&2
+}
+
+case "${1:-run}" in
+  web)
+    build_web
+    exit ;;
+  serve)
+    build_web
+    port=${PORT:-8000}
+    echo "serving $(pwd)/${WEB_BUILD_DIR:-build-web}/site at http://127.0.0.1:$port/ (Ctrl-C ends it)"
+    cd "${WEB_BUILD_DIR:-build-web}/site"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 ;;
+esac
 
 # ----- build dependencies (Debian/Ubuntu package names) -----
 need=()
@@ -37,5 +74,5 @@ case "${1:-run}" in
     cmake --build "$build_dir" -j "$(nproc)"
     ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ;;
   build) cmake --build "$build_dir" -j "$(nproc)" ;;
-  *) echo "usage: $0 [run|test|build]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|test|build|web|serve]" >&2; exit 2 ;;
 esac

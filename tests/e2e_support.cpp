@@ -69,6 +69,11 @@ Run run_here(const std::string& program, const std::string& input) {
     return r;
 }
 
+std::string default_bin_dir() {
+    const char* dir = std::getenv("VELDOR_E2E_BIN_DIR");
+    return (dir != nullptr && *dir != '\0') ? dir : VELDOR_BIN_DIR;
+}
+
 std::string scratch_dir() {
     static std::atomic<int> counter{0};
     const char* tmp = std::getenv("TMPDIR");
@@ -81,7 +86,7 @@ std::string scratch_dir() {
 std::string dir_with_programs(const std::vector<std::string>& programs) {
     const std::string dir = scratch_dir();
     for (const std::string& p : programs) {
-        const std::string from = std::string(VELDOR_BIN_DIR) + "/" + p;
+        const std::string from = default_bin_dir() + "/" + p;
         const std::string to = dir + "/" + p;
         std::ofstream(to, std::ios::binary) << read_file(from);
         ::chmod(to.c_str(), 0755);

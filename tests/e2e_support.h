@@ -23,8 +23,12 @@ struct Run {
     std::string line(int index, int row) const;
 };
 
+// Where the programs under test are: VELDOR_E2E_BIN_DIR when set (the
+// browser edition's headless wrappers, say), else the native build's.
+std::string default_bin_dir();
+
 struct Options {
-    std::string bin_dir = VELDOR_BIN_DIR;  // where the program is started from
+    std::string bin_dir = default_bin_dir();  // where the program is started from
     std::map<std::string, std::string> env;  // extra environment
     std::string dir;                          // working directory; a new scratch one if empty
 };

@@ -102,7 +102,7 @@ DecimalDigits decimal_digits(float value) {
     // shows as 0 rather than as digits of nothing.
     if (magnitude == 0.0f || !std::isfinite(magnitude)) return {};
 
-    const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+    const auto bits = __builtin_bit_cast(std::uint32_t, magnitude);
     const int biased = static_cast<int>(bits >> 23);
     const std::uint32_t fraction = bits & 0x7FFFFF;
     const std::uint32_t m = biased == 0 ? fraction : (fraction | 0x800000);

@@ -1,0 +1,57 @@
+// The page or Node around the WebAssembly program: the few calls that go out
+// to JavaScript. Every function here is defined in host.cpp with EM_JS.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace veldor::web {
+
+// True when running under Node (the headless edition), false in a page.
+bool under_node();
+
+// ----- the page -----
+
+// Draws the grid: rows * 80 packed cells (see web_backend.cpp) and the
+// cursor, which is shown while the program waits for a key.
+void draw(const std::uint32_t* cells, int rows, int cursor_row, int cursor_col, bool waiting);
+
+// The next byte the user typed: a byte, kTimedOut after timeout_ms (never
+// when it is negative) or kStopped when the user asked to stop (Ctrl-C,
+// the Stop button). Suspends the program, not the page.
+inline constexpr int kTimedOut = -1;
+inline constexpr int kStopped = -2;
+int next_byte(int timeout_ms);
+
+// Lets the page run (paint, take keys and clicks); true when the user asked
+// to stop meanwhile.
+bool yield_to_page();
+
+// Waits ms milliseconds with the page running; true when asked to stop.
+bool sleep_in_page(int ms);
+
+double now_ms();
+
+// Print pane: a job's bytes as they come (Shift-JIS and its UTF-8 form),
+// then its end.
+void print_bytes(const char* sjis, std::size_t sjis_size, const char* utf8, std::size_t utf8_size);
+void print_end();
+
+// ----- Node -----
+
+// The printer file: a handle (0 or more), or minus the error number.
+int node_printer_open(const char* path);
+// 0, or the error number of the write.
+int node_printer_write(int handle, const char* bytes, std::size_t size);
+int node_printer_close(int handle);
+// A printer command ("|lp"): the stream goes to its standard input at the
+// close. 0, or the error number.
+int node_printer_command(const char* command, const char* bytes, std::size_t size);
+
+// 0 when path is a program file that may be run, else the error number.
+int node_check_program(const char* path);
+
+// Flushes standard output and ends the process.
+[[noreturn]] void node_exit(int status);
+
+}  // namespace veldor::web

@@ -1,0 +1,304 @@
+// The page around the WebAssembly program (web_backend.cpp and host.cpp call
+// into Module.page): the screen drawn as text, keys and key buttons, the
+// print pane, and the start, end and restart of the programs.
+'use strict';
+
+(function () {
+  const COLUMNS = 80;
+  const FKEY = ['\x1bOP', '\x1bOQ', '\x1bOR', '\x1bOS', '\x1b[15~', '\x1b[17~', '\x1b[18~', '\x1b[19~', '\x1b[20~', '\x1b[21~'];
+  const encoder = new TextEncoder();
+  const screenEl = document.getElementById('screen');
+  const typingEl = document.getElementById('typing');
+  const keysEl = document.getElementById('keys');
+  const stopEl = document.getElementById('stop');
+  const restartEl = document.getElementById('restart');
+  const statusEl = document.getElementById('status');
+  const printedEl = document.getElementById('printed');
+
+  // ----- keys: bytes of the headless protocol, waiting for the program -----
+  const queue = [];
+  let waiter = null;       // resolves the program's wait for a byte
+  let waitTimer = 0;
+  let stopAsked = false;
+  let running = false;
+
+  function wake(value) {
+    if (!waiter) return;
+    const w = waiter;
+    waiter = null;
+    clearTimeout(waitTimer);
+    w(value);
+  }
+  function type(text) {
+    if (!running) return;
+    for (const b of encoder.encode(text)) queue.push(b);
+    if (waiter && queue.length) wake(queue.shift());
+  }
+  function stop() {
+    if (!running) return;
+    stopAsked = true;
+    wake(-2);
+  }
+  function takeStop() {
+    const s = stopAsked;
+    stopAsked = false;
+    return s;
+  }
+
+  // A zero-delay turn for the page (setTimeout would be clamped to 4 ms).
+  const channel = new MessageChannel();
+  const turns = [];
+  channel.port1.onmessage = () => { const t = turns.shift(); if (t) t(); };
+  function turn() { return new Promise((resolve) => { turns.push(resolve); channel.port2.postMessage(0); }); }
+
+  // ----- the screen -----
+  const rowEls = [];
+  let shownRows = [];
+  let firstDrawMs = null;
+  let frames = 0;
+  let inputWait = false;   // the screen shown is the one the program waits on
+
+  function esc(ch) { return ch === '&' ? '&amp;' : ch === '<' ? '&lt;' : ch === '>' ? '&gt;' : ch; }
+  function colourClass(c) {
+    const base = c & 7, reverse = (c & 8) !== 0, blink = (c & 16) !== 0;
+    let cls = reverse ? 'f0 b' + base : 'f' + base;
+    if (blink) cls += ' blink';
+    return cls;
+  }
+
+  function rowHtml(cells, from, cursorCol) {
+    let html = '';
+    let run = '', runColour = -1;
+    const flush = () => { if (run) html += '<span class="' + colourClass(runColour) + '">' + run + '</span>'; run = ''; };
+    for (let col = 0; col < COLUMNS; col++) {
+      const v = cells[from + col];
+      const cp = v & 0x1FFFFF, kind = (v >>> 21) & 3, colour = (v >>> 24) & 31;
+      if (kind === 2) continue;
+      const ch = String.fromCodePoint(cp);
+      const cursor = col === cursorCol;
+      if (kind === 0 && cp < 0x80 && !cursor) {
+        if (colour !== runColour) { flush(); runColour = colour; }
+        run += esc(ch);
+        continue;
+      }
+      flush();
+      runColour = -1;
+      const cls = (kind === 1 ? 'w ' : (cp < 0x80 ? '' : 'h ')) + colourClass(colour) + (cursor ? ' cur' : '');
+      html += '<span class="' + cls + '">' + esc(ch) + '</span>';
+    }
+    flush();
+    return html;
+  }
+
+  function labelsOf(cells, rows) {
+    const from = (rows - 1) * COLUMNS;
+    const labels = [];
+    for (let k = 1; k <= 10; k++) {
+      let text = '';
+      const start = (k - 1) * 8 + String(k).length;
+      const end = (k - 1) * 8 + 7;  // 6 bytes after the number, 5 after key 10's
+      for (let col = start; col < end; col++) {
+        const v = cells[from + col];
+        if (((v >>> 21) & 3) === 2) continue;
+        text += String.fromCodePoint(v & 0x1FFFFF);
+      }
+      labels.push(text.trimEnd());
+    }
+    return labels;
+  }
+
+  const keyButtons = [];
+  for (let k = 1; k <= 10; k++) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.dataset.key = String(k);
+    b.textContent = 'F' + k;
+    b.addEventListener('click', () => { type(FKEY[k - 1]); typingEl.focus(); });
+    keysEl.appendChild(b);
+    keyButtons.push(b);
+  }
+
+  function draw(cells, rows, cursorRow, cursorCol, waiting) {
+    while (rowEls.length < rows) {
+      const d = document.createElement('div');
+      d.className = 'row';
+      screenEl.appendChild(d);
+      rowEls.push(d);
+    }
+    const next = [];
+    for (let r = 0; r < rows; r++) {
+      const html = rowHtml(cells, r * COLUMNS, waiting && r === cursorRow - 1 ? cursorCol - 1 : -1);
+      next.push(html);
+      if (shownRows[r] !== html) rowEls[r].innerHTML = html;
+    }
+    shownRows = next;
+    const labels = labelsOf(cells, rows);
+    labels.forEach((l, i) => {
+      const t = 'F' + (i + 1) + (l ? ' ' + l : '');
+      if (keyButtons[i].textContent !== t) keyButtons[i].textContent = t;
+    });
+    frames++;
+    inputWait = waiting;
+    if (firstDrawMs === null) firstDrawMs = performance.now();
+  }
+
+  // Scaled to fit the window: the font size that makes 80 columns and the
+  // key row fit.
+  function fit() {
+    screenEl.style.fontSize = '16px';
+    const w = screenEl.offsetWidth, h = screenEl.offsetHeight;
+    if (!w || !h) return;
+    const spare = keysEl.offsetHeight + document.getElementById('controls').offsetHeight + 24;
+    const scale = Math.min((window.innerWidth - 16) / w, Math.max(120, window.innerHeight - spare) / h);
+    screenEl.style.fontSize = Math.max(6, Math.floor(16 * scale * 10) / 10) + 'px';
+  }
+  window.addEventListener('resize', fit);
+
+  // ----- the print pane -----
+  const jobs = [];          // { sjis: [Uint8Array], text: string[] }
+  let job = null, jobEl = null, pendingText = '', printFlush = 0;
+  function showPrinted() {
+    printFlush = 0;
+    if (pendingText && jobEl) { jobEl.appendChild(document.createTextNode(pendingText)); pendingText = ''; }
+  }
+  function printBytes(sjis, text) {
+    if (!job) {
+      job = { sjis: [], text: [] };
+      jobs.push(job);
+      jobEl = document.createElement('div');
+      jobEl.className = 'job';
+      printedEl.appendChild(jobEl);
+    }
+    job.sjis.push(sjis);
+    job.text.push(text);
+    pendingText += text;
+    if (!printFlush) printFlush = requestAnimationFrame(showPrinted);
+  }
+  function printEnd() {
+    showPrinted();
+    job = null;
+  }
+  function download(name, parts, type) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob(parts, { type }));
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+  }
+  document.getElementById('download-utf8').addEventListener('click', () =>
+    download('veldor-printer.txt', jobs.flatMap((j) => j.text), 'text/plain;charset=utf-8'));
+  document.getElementById('download-sjis').addEventListener('click', () =>
+    download('veldor-printer-sjis.txt', jobs.flatMap((j) => j.sjis), 'text/plain;charset=shift_jis'));
+  document.getElementById('print').addEventListener('click', () => { showPrinted(); window.print(); });
+  document.getElementById('print-clear').addEventListener('click', () => {
+    jobs.length = 0;
+    printedEl.textContent = '';
+    job = null;
+    jobEl = null;
+    pendingText = '';
+  });
+
+  // ----- keyboard -----
+  let composing = false;
+  typingEl.addEventListener('compositionstart', () => { composing = true; });
+  typingEl.addEventListener('compositionend', (e) => {
+    composing = false;
+    type(e.data || '');
+    typingEl.value = '';
+  });
+  typingEl.addEventListener('input', () => {
+    if (composing) return;
+    type(typingEl.value);
+    typingEl.value = '';
+  });
+  function selectionInPage() { const s = window.getSelection(); return s && !s.isCollapsed && String(s).length > 0; }
+  function onKey(e) {
+    if (e.isComposing || composing) return;
+    const m = /^F(\d+)$/.exec(e.key);
+    if (m && +m[1] >= 1 && +m[1] <= 10) { e.preventDefault(); type(FKEY[+m[1] - 1]); return; }
+    if (e.ctrlKey && !e.altKey && !e.metaKey) {
+      const k = e.key.toLowerCase();
+      // Ctrl-C copies a selection of the screen; without one it interrupts.
+      if (k === 'c' && !selectionInPage()) { e.preventDefault(); stop(); return; }
+      if (k === 't') { e.preventDefault(); type('\x14'); return; }
+      return;
+    }
+    if (e.key === 'Escape') { e.preventDefault(); type('\x1b'); return; }
+    if (e.key === 'Enter') { e.preventDefault(); type('\r'); return; }
+    if (e.key === 'Backspace') { e.preventDefault(); type('\x08'); return; }
+    if (e.target !== typingEl && e.key.length === 1 && !e.altKey && !e.metaKey) {
+      // Typed with the focus elsewhere in the page: the character still goes in.
+      e.preventDefault();
+      type(e.key);
+      typingEl.focus();
+    }
+  }
+  document.addEventListener('keydown', onKey);
+  screenEl.addEventListener('mouseup', () => { if (!selectionInPage()) typingEl.focus(); });
+  document.getElementById('ctrl-t').addEventListener('click', () => { type('\x14'); typingEl.focus(); });
+  stopEl.addEventListener('click', () => { stop(); typingEl.focus(); });
+
+  // ----- running the programs -----
+  function start(name) {
+    running = true;
+    stopAsked = false;
+    queue.length = 0;
+    stopEl.disabled = false;
+    restartEl.hidden = true;
+    statusEl.textContent = '';
+    typingEl.focus();
+    Promise.resolve(Module.ccall('web_run', 'number', ['string'], [name], { async: true })).then(ended, (err) => {
+      statusEl.textContent = '内部エラー: ' + err;
+      ended(-1);
+    });
+  }
+  function ended(status) {
+    running = false;
+    wake(-2);
+    stopEl.disabled = true;
+    restartEl.hidden = false;
+    page.status = status;
+    if (status > 0) statusEl.textContent = '終了 (' + status + ')';
+    restartEl.focus();
+  }
+  restartEl.addEventListener('click', () => start('VELDOR'));
+
+  const page = {
+    draw,
+    nextByte(timeoutMs) {
+      if (takeStop()) return Promise.resolve(-2);
+      if (queue.length) return Promise.resolve(queue.shift());
+      return new Promise((resolve) => {
+        waiter = resolve;
+        if (timeoutMs >= 0) waitTimer = setTimeout(() => wake(-1), timeoutMs);
+      });
+    },
+    async yieldToPage() { await turn(); return takeStop() ? 1 : 0; },
+    sleep(ms) {
+      return new Promise((resolve) => {
+        const t = setTimeout(() => { clearInterval(i); resolve(takeStop() ? 1 : 0); }, ms);
+        const i = setInterval(() => { if (stopAsked) { clearTimeout(t); clearInterval(i); resolve(takeStop() ? 1 : 0); } }, 50);
+      });
+    },
+    printBytes,
+    printEnd,
+    // For the tests and the curious: the state of the page.
+    get running() { return running; },
+    get firstDrawMs() { return firstDrawMs; },
+    get frames() { return frames; },
+    get waiting() { return running && inputWait; },
+    get jobs() { return jobs.length; },
+    status: null,
+    start,
+  };
+
+  window.Module = {
+    page,
+    noInitialRun: true,  // main is for Node; the page starts the program itself
+    onRuntimeInitialized() { start('VELDOR'); requestAnimationFrame(fit); },
+    print: (t) => console.log(t),
+    printErr: (t) => console.error(t),
+  };
+  window.veldorPage = page;
+})();

@@ -1,0 +1,101 @@
+#include "web/web_backend.h"
+
+#include <csignal>
+
+#include "console/error.h"
+#include "console/screen_text.h"
+#include "console/sjis.h"
+#include "web/host.h"
+
+namespace veldor::web {
+
+namespace {
+
+constexpr double kFrameMs = 16.0;  // a turn for the page about every display frame
+constexpr int kPollMs = 100;       // poll_key: idle wait, as in the terminal
+constexpr int kFollowUpMs = 50;    // a key's later bytes come at once
+constexpr int kPauseMs = 1500;     // the guard pause, as in the terminal
+constexpr unsigned kLinesPerClockLook = 16;
+
+}  // namespace
+
+std::uint32_t packed_cell(const Cell& c) {
+    char32_t cp = U' ';
+    std::uint32_t kind = 0;
+    switch (c.kind) {
+        case CellKind::Half:
+            cp = c.b0 < 0x80 ? static_cast<char32_t>(c.b0) : sjis::to_unicode(c.b0, 0);
+            if (cp == 0) cp = U' ';  // a byte without a character shows as a blank
+            break;
+        case CellKind::WideLeft:
+            cp = sjis::to_unicode(c.b0, c.b1);
+            if (cp == 0) cp = U'\uFFFD';
+            kind = 1;
+            break;
+        case CellKind::WideRight: kind = 2; break;
+        case CellKind::Symbol: cp = control_symbol(c.b0); break;
+    }
+    return static_cast<std::uint32_t>(cp) | (kind << 21) | (static_cast<std::uint32_t>(c.colour & 31) << 24);
+}
+
+void WebBackend::draw(const Screen& screen, bool waiting) {
+    const std::size_t n = static_cast<std::size_t>(screen.rows()) * Screen::kColumns;
+    cells_.resize(n);
+    std::size_t i = 0;
+    for (int row = 1; row <= screen.rows(); ++row)
+        for (int col = 1; col <= Screen::kColumns; ++col) cells_[i++] = packed_cell(screen.cell(row, col));
+    web::draw(cells_.data(), screen.rows(), screen.cursor_row(), screen.cursor_col(), waiting);
+    last_frame_ms_ = now_ms();
+}
+
+void WebBackend::show(const Screen& screen, Moment moment) { draw(screen, moment == Moment::InputWait); }
+
+void WebBackend::stopped() {
+    // As SIGINT ends the program in the terminal.
+    throw ProgramExit{128 + SIGINT};
+}
+
+void WebBackend::keep_page_running() {
+    if (++since_clock_ < kLinesPerClockLook) return;
+    since_clock_ = 0;
+    if (now_ms() - last_frame_ms_ < kFrameMs) return;
+    last_frame_ms_ = now_ms();
+    if (yield_to_page()) stopped();
+}
+
+void WebBackend::progress(const Screen& screen) {
+    if (++since_clock_ < kLinesPerClockLook) return;
+    since_clock_ = 0;
+    if (now_ms() - last_frame_ms_ < kFrameMs) return;
+    draw(screen, false);
+    if (yield_to_page()) stopped();
+}
+
+int WebBackend::next(bool follow_up) {
+    const int b = next_byte(follow_up ? kFollowUpMs : polling_ ? kPollMs : -1);
+    if (b == kStopped) stopped();
+    if (b == kTimedOut && !follow_up) timed_out_ = true;
+    return b;
+}
+
+Key WebBackend::next_key(const Screen& screen) {
+    draw(screen, true);
+    polling_ = false;
+    return decoder_.decode(*this);
+}
+
+std::optional<Key> WebBackend::poll_key(const Screen& screen) {
+    draw(screen, true);
+    polling_ = true;
+    timed_out_ = false;
+    Key k = decoder_.decode(*this);
+    polling_ = false;
+    if (k.kind == KeyKind::End && timed_out_) return std::nullopt;
+    return k;
+}
+
+void WebBackend::pause() {
+    if (sleep_in_page(kPauseMs)) stopped();
+}
+
+}  // namespace veldor::web

@@ -1,0 +1,54 @@
+// The page's console: the model's grid drawn as text in the page, keys from
+// the page's keyboard handler and key buttons.
+//
+// Keys arrive as the bytes the headless protocol uses (UTF-8 text, the xterm
+// function-key sequences, Esc then a digit), so the model's own key decoder
+// reads them. While the program computes without waiting (a long table), the
+// grid is drawn and the page let run at the display's rate; Ctrl-C or the
+// Stop button then end the program as Ctrl-C ends it in the terminal.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/key_decoder.h"
+
+namespace veldor::web {
+
+class WebBackend : public Backend, private ByteSource {
+public:
+    WebBackend() = default;
+
+    int rows() const override { return 25; }
+    void show(const Screen& screen, Moment moment) override;
+    Key next_key(const Screen& screen) override;
+    std::optional<Key> poll_key(const Screen& screen) override;
+    void progress(const Screen& screen) override;
+    void pause() override;
+    void restore() override {}
+    void resume(const Screen&) override {}
+
+    // Gives the page a turn at most every frame; ends the program when the
+    // user asked to stop. For other long work than screen lines (printing).
+    void keep_page_running();
+
+private:
+    int next(bool follow_up) override;
+    void draw(const Screen& screen, bool waiting);
+    [[noreturn]] void stopped();
+
+    KeyDecoder decoder_;
+    std::vector<std::uint32_t> cells_;
+    double last_frame_ms_ = 0;
+    unsigned since_clock_ = 0;
+    bool polling_ = false;
+    bool timed_out_ = false;
+};
+
+// One grid cell as the page reads it: the character's code point in bits
+// 0-20, its kind in bits 21-22 (0 one column, 1 the first of two, 2 the
+// second of two) and its colour index 0-31 in bits 24-28.
+std::uint32_t packed_cell(const Cell& cell);
+
+}  // namespace veldor::web

@@ -1,0 +1,146 @@
+// The browser edition's entry: both programs in one WebAssembly module.
+//
+// In a page, the page calls web_run("VELDOR") and gets the exit status when
+// the program ends. Under Node, main runs the program named by --program
+// (VELDOR by default) headless on standard input and output, as the native
+// programs do when their input is not a terminal.
+//
+// The hand-over starts the other program's body in the same module, with a
+// new console, as the exec of the native programs starts it afresh. Under
+// Node the other program must still be there as a runnable file in the
+// program directory (--dir, else the directory of this script), as beside a
+// native executable, so that a missing or unusable one gives the same error.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "gradient_table/mirtas.h"
+#include "posix/headless_backend.h"
+#include "shell/main_menu.h"
+#include "web/host.h"
+#include "web/web_backend.h"
+#include "web/web_printer.h"
+
+namespace veldor::web {
+
+namespace {
+
+struct HandOver {
+    std::string name;
+};
+
+using Body = void (*)(Console&);
+
+Body body_of(std::string_view name) {
+    if (name == "VELDOR") return [](Console& con) { MainMenu::run(con); };
+    if (name == "MIRTAS") return [](Console& con) { Mirtas::run(con); };
+    return nullptr;
+}
+
+bool plain_name(std::string_view name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return false;
+    return true;
+}
+
+std::string lower(std::string_view name) {
+    std::string s;
+    for (char c : name) s += static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+    return s;
+}
+
+std::string upper(std::string_view name) {
+    std::string s;
+    for (char c : name) s += static_cast<char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
+    return s;
+}
+
+class WebStarter : public ProgramStarter {
+public:
+    // directory: where the program files are (Node); empty in a page.
+    explicit WebStarter(std::string directory) : directory_(std::move(directory)) {}
+
+    void check(std::string_view name) override {
+        if (!plain_name(name)) throw Error{err::kBadFileName};
+        if (under_node()) {
+            const std::string path = directory_ + "/" + lower(name);
+            if (const int e = node_check_program(path.c_str())) throw Error{e};
+        } else if (body_of(upper(name)) == nullptr) {
+            throw Error{err::kFileNotFound};
+        }
+    }
+
+    int replace(std::string_view name) override {
+        if (body_of(upper(name)) == nullptr) return err::kFileNotFound;
+        throw HandOver{upper(name)};
+    }
+
+private:
+    std::string directory_;
+};
+
+int run_one(Body body, const std::string& name, Backend& backend, Printer::Opener printer, ProgramStarter& starter) {
+    int status = 0;
+    Console con(backend, std::move(printer), starter, name);
+    try {
+        try {
+            body(con);
+        } catch (const Error& e) {
+            con.report_error(e);
+        }
+    } catch (const ProgramExit& e) {
+        status = e.status;
+    }
+    return status;
+}
+
+// Runs `name` and whatever it hands over to; the status of the last one.
+int run_programs(std::string name, const std::string& directory) {
+    WebStarter starter(directory);
+    for (;;) {
+        try {
+            if (under_node()) {
+                HeadlessBackend backend(0, 1);
+                return run_one(body_of(name), name, backend, node_printer(), starter);
+            }
+            WebBackend backend;
+            return run_one(body_of(name), name, backend, page_printer(backend), starter);
+        } catch (const HandOver& h) {
+            name = h.name;
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace veldor::web
+
+// Called by the page (asynchronously: the program suspends while it waits).
+extern "C" EMSCRIPTEN_KEEPALIVE int web_run(const char* name) {
+    const std::string n = veldor::web::upper(name);
+    if (veldor::web::body_of(n) == nullptr) return 2;
+    return veldor::web::run_programs(n, {});
+}
+
+int main(int argc, char** argv) {
+    using namespace veldor::web;
+    if (!under_node()) return 0;  // the page starts the program itself
+    std::string program = "VELDOR";
+    std::string script = argc > 0 ? argv[0] : "";
+    std::string directory = script.rfind('/') == std::string::npos ? "." : script.substr(0, script.rfind('/'));
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view opt = argv[i];
+        if (opt == "--program") program = upper(argv[i + 1]);
+        else if (opt == "--dir") directory = argv[i + 1];
+    }
+    if (body_of(program) == nullptr) {
+        std::fprintf(stderr, "no such program: %s\n", program.c_str());
+        node_exit(2);
+    }
+    node_exit(run_programs(program, directory));
+}
