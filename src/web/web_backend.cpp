@@ -13,7 +13,6 @@ namespace {
 
 constexpr double kFrameMs = 16.0;  // a turn for the page about every display frame
 constexpr int kPollMs = 100;       // poll_key: idle wait, as in the terminal
-constexpr int kFollowUpMs = 50;    // a key's later bytes come at once
 constexpr int kPauseMs = 1500;     // the guard pause, as in the terminal
 constexpr unsigned kLinesPerClockLook = 16;
 
@@ -45,7 +44,7 @@ void WebBackend::draw(const Screen& screen, bool waiting) {
     for (int row = 1; row <= screen.rows(); ++row)
         for (int col = 1; col <= Screen::kColumns; ++col) cells_[i++] = packed_cell(screen.cell(row, col));
     web::draw(cells_.data(), screen.rows(), screen.cursor_row(), screen.cursor_col(), waiting);
-    last_frame_ms_ = now_ms();
+    last_frame_ms_ = web::now_ms();
 }
 
 void WebBackend::show(const Screen& screen, Moment moment) { draw(screen, moment == Moment::InputWait); }
@@ -58,40 +57,40 @@ void WebBackend::stopped() {
 void WebBackend::keep_page_running() {
     if (++since_clock_ < kLinesPerClockLook) return;
     since_clock_ = 0;
-    if (now_ms() - last_frame_ms_ < kFrameMs) return;
-    last_frame_ms_ = now_ms();
+    if (web::now_ms() - last_frame_ms_ < kFrameMs) return;
+    last_frame_ms_ = web::now_ms();
     if (yield_to_page()) stopped();
 }
 
 void WebBackend::progress(const Screen& screen) {
     if (++since_clock_ < kLinesPerClockLook) return;
     since_clock_ = 0;
-    if (now_ms() - last_frame_ms_ < kFrameMs) return;
+    if (web::now_ms() - last_frame_ms_ < kFrameMs) return;
     draw(screen, false);
     if (yield_to_page()) stopped();
 }
 
-int WebBackend::next(bool follow_up) {
-    const int b = next_byte(follow_up ? kFollowUpMs : polling_ ? kPollMs : -1);
-    if (b == kStopped) stopped();
-    if (b == kTimedOut && !follow_up) timed_out_ = true;
-    return b;
+std::int64_t WebBackend::now_ms() { return static_cast<std::int64_t>(web::now_ms()); }
+
+int WebBackend::next(std::int64_t deadline_ms) {
+    int timeout = -1;
+    if (deadline_ms != kNever) {
+        const std::int64_t left = deadline_ms - now_ms();
+        timeout = static_cast<int>(left < 0 ? 0 : left > (1 << 30) ? (1 << 30) : left);
+    }
+    const int b = next_byte(timeout);
+    if (b == web::kStopped) stopped();
+    return b == web::kTimedOut ? ByteSource::kTimedOut : b;
 }
 
 Key WebBackend::next_key(const Screen& screen) {
     draw(screen, true);
-    polling_ = false;
     return decoder_.decode(*this);
 }
 
 std::optional<Key> WebBackend::poll_key(const Screen& screen) {
     draw(screen, true);
-    polling_ = true;
-    timed_out_ = false;
-    Key k = decoder_.decode(*this);
-    polling_ = false;
-    if (k.kind == KeyKind::End && timed_out_) return std::nullopt;
-    return k;
+    return decoder_.decode(*this, now_ms() + kPollMs);
 }
 
 void WebBackend::pause() {

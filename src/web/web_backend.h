@@ -34,7 +34,8 @@ public:
     void keep_page_running();
 
 private:
-    int next(bool follow_up) override;
+    std::int64_t now_ms() override;
+    int next(std::int64_t deadline_ms) override;
     void draw(const Screen& screen, bool waiting);
     [[noreturn]] void stopped();
 
@@ -42,8 +43,6 @@ private:
     std::vector<std::uint32_t> cells_;
     double last_frame_ms_ = 0;
     unsigned since_clock_ = 0;
-    bool polling_ = false;
-    bool timed_out_ = false;
 };
 
 // One grid cell as the page reads it: the character's code point in bits
