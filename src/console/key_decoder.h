@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console/key.h"
+#include "console/text_encoding.h"
 
 namespace veldor {
 
@@ -36,14 +37,20 @@ public:
 
     Key decode(ByteSource& source);
 
+    // Text bytes (0x80 and above) are UTF-8 unless set otherwise: a terminal
+    // that speaks Shift-JIS or EUC-JP types in it.
+    void set_text_encoding(TextEncoding encoding) { encoding_ = encoding; }
+
 private:
     int get(ByteSource& source, bool follow_up);
     Key decode_escape(ByteSource& source);
     Key decode_utf8(ByteSource& source, unsigned char lead);
+    Key decode_legacy(ByteSource& source, unsigned char lead);
 
     std::vector<std::pair<std::string, int>> sequences_;
     std::deque<unsigned char> back_;  // bytes read ahead that belong to the next key
     bool after_cr_ = false;
+    TextEncoding encoding_ = TextEncoding::Utf8;
 };
 
 }  // namespace veldor

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "console/error.h"
+#include "posix/terminal_setup.h"
 #include "posix/terminfo.h"
 
 namespace veldor {
@@ -85,6 +86,7 @@ TermSize ask_size(int out_fd, int in_fd) {
 std::unique_ptr<TerminalBackend> TerminalBackend::open(int in_fd, int out_fd) {
     const char* term = std::getenv("TERM");
     TermCaps caps = load_term_caps(term == nullptr ? "" : term, out_fd);
+    caps.encoding = terminal_encoding_from_locale();
     TermSize size = ask_size(out_fd, in_fd);
     if (size.height == 0) size = {caps.height, caps.width};
     if (size.width < kCols || size.height < 20) {
@@ -112,7 +114,9 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd, TermCaps caps, TermSize 
       rows_(rows),
       saved_(saved),
       decoder_(caps_.function_keys),
-      model_(rows) {}
+      model_(rows) {
+    decoder_.set_text_encoding(caps_.encoding);
+}
 
 TerminalBackend::~TerminalBackend() {
     try {
@@ -128,6 +132,10 @@ void TerminalBackend::take_over() {
     install_handlers();
     enter_raw_mode();
     query_size();
+    if (!probed_) {  // the same terminal after a suspend or a hand-over
+        caps_.ambiguous_wide = ambiguous_wide(in_, out_, caps_, typed_ahead_);
+        probed_ = true;
+    }
     active_ = true;
     repaint();
 }
@@ -224,6 +232,11 @@ int TerminalBackend::read_byte() {
 }
 
 int TerminalBackend::next(bool follow_up) {
+    if (!typed_ahead_.empty()) {  // read while the width was asked
+        const auto b = static_cast<unsigned char>(typed_ahead_.front());
+        typed_ahead_.erase(0, 1);
+        return b;
+    }
     if (follow_up) {
         // Signals wait in the pipe until the next wait for a key.
         const long long deadline = now_ms() + kFollowUpMs;

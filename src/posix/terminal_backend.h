@@ -75,6 +75,8 @@ private:
     bool polling_ = false;
     bool timed_out_ = false;
     long long poll_deadline_ms_ = 0;
+    bool probed_ = false;      // the ambiguous width has been asked
+    std::string typed_ahead_;  // keys read while it was asked
 };
 
 }  // namespace veldor
