@@ -51,8 +51,9 @@ class FakeTerminal:
     def send(self, data):
         os.write(self.fd, data)
 
-    def pump(self, timeout):
-        """Reads what the program sends within timeout seconds; False at its end."""
+    def pump(self, timeout, first_only=False):
+        """Reads what the program sends within timeout seconds (with
+        first_only, returns after the first bytes); False at its end."""
         end = time.monotonic() + timeout
         while True:
             left = end - time.monotonic()
@@ -69,6 +70,8 @@ class FakeTerminal:
                 return False
             self.raw += data
             self.feed(data)
+            if first_only:
+                return True
 
     def wait_for(self, text, timeout=10.0):
         """Pumps until the screen shows text; True if it did."""
@@ -76,7 +79,7 @@ class FakeTerminal:
         while time.monotonic() < end:
             if text in self.text():
                 return True
-            if not self.pump(0.05):
+            if not self.pump(0.05, first_only=True):
                 return text in self.text()
         return text in self.text()
 
