@@ -1,6 +1,7 @@
 // Turns the bytes that a keyboard or a script sends into keys.
 //
-// Bytes are UTF-8 text and the escape sequences of function keys. CR, LF
+// Bytes are UTF-8 text (or the terminal's Shift-JIS or EUC-JP, see
+// set_text_encoding) and the escape sequences of function keys. CR, LF
 // and CR LF are one Enter; 0x14 is Ctrl-T; 0x08 and 0x7F are backspace.
 // Function keys 1-10 are the xterm sequences (ESC O P .. ESC O S, ESC [ 15 ~,
 // ESC [ 17 ~ .. ESC [ 21 ~; ESC [ 11 ~ .. ESC [ 14 ~ too), any sequences a

@@ -132,7 +132,7 @@ void TerminalBackend::take_over() {
     install_handlers();
     enter_raw_mode();
     query_size();
-    if (!probed_) {  // the same terminal after a suspend or a hand-over
+    if (!probed_) {  // once: after a suspend it is the same terminal
         caps_.ambiguous_wide = ambiguous_wide(in_, out_, caps_, typed_ahead_);
         probed_ = true;
     }
