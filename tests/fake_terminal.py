@@ -4,7 +4,7 @@ xterm-like screen fed with the bytes the program sends.
 The terminal speaks one character set (utf-8, cp932 or euc_jp), draws East
 Asian ambiguous-width characters one or two columns wide, and answers the
 cursor position request (ESC [ 6 n) with where its own cursor is, or never
-answers. Its grid is what a user would see: one entry per column, "" for
+answers; keys can be typed just before the answer. Its grid is what a user would see: one entry per column, "" for
 the second column of a two-column character.
 """
 import codecs
@@ -23,11 +23,12 @@ CSI = re.compile(rb"\x1b\[([0-?]*)([ -/]*)([@-~])")
 
 
 class FakeTerminal:
-    def __init__(self, argv, env, encoding="utf-8", ambiguous=1, answers=True, rows=25, cols=80):
+    def __init__(self, argv, env, encoding="utf-8", ambiguous=1, answers=True, rows=25, cols=80, ahead=b""):
         self.rows, self.cols = rows, cols
         self.encoding = encoding
         self.ambiguous = ambiguous
         self.answers = answers
+        self.ahead = ahead  # keys "typed" just before the answer
         self.grid = [[" "] * cols for _ in range(rows)]
         self.row = self.col = 0
         self.pending_wrap = False
@@ -187,6 +188,9 @@ class FakeTerminal:
                 self.grid[self.row][c] = " "
         elif final == "n" and params == "6":
             self.requests += 1
+            if self.ahead:
+                self.send(self.ahead)
+                self.ahead = b""
             if self.answers:
                 self.send(b"\x1b[%d;%dR" % (self.row + 1, self.col + 1))
 

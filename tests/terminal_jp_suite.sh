@@ -62,7 +62,7 @@ wait_screen() {
 # name, keys (send-keys words), text that shows the screen is there
 SCREENS=(
     "main_menu||選択してください"
-    "flow|F1|式より流量Ｑ"
+    "flow|F1|Ｑ：流量（ｍ3／sec）"
     "kutter|F9|Ｋｕｔｔｅｒ"
     "conversion5|N Enter 5 Enter|等値換算延長Ｌ2"
 )

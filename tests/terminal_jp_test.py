@@ -29,7 +29,7 @@ F1, F9, F10 = b"\x1bOP", b"\x1b[20~", b"\x1b[21~"
 # (name, keys from the start, text that shows the screen is there)
 SCREENS = [
     ("main menu", b"", "選択してください"),
-    ("flow (formula)", F1, "式より流量Ｑ"),
+    ("flow (formula)", F1, "Ｑ：流量（ｍ3／sec）"),
     ("Kutter (fraction bars)", F1 + F10 + F9, "Ｋｕｔｔｅｒ"),
     ("conversion 5 (× and ÷)", F1 + F10 + F9 + F10 + b"N\r5\r", "等値換算延長Ｌ2"),
 ]
@@ -52,8 +52,8 @@ def dump_after(keys):
     return out.decode("utf-8").split("\f\n")[-1].split("\n")
 
 
-def start(encoding="utf-8", ambiguous=1, answers=True, **env):
-    return FakeTerminal([VELDOR], base_env(**env), encoding=encoding, ambiguous=ambiguous, answers=answers)
+def start(encoding="utf-8", ambiguous=1, answers=True, ahead=b"", **env):
+    return FakeTerminal([VELDOR], base_env(**env), encoding=encoding, ambiguous=ambiguous, answers=answers, ahead=ahead)
 
 
 def walk_screens(term, what, legacy=False):
@@ -96,6 +96,18 @@ for what, amb, answers, env, requests, lines_up in WIDTH_CASES:
     if not lines_up and len(faults) < 2:
         # the formula screens cannot line up when the width is wrong
         fail("%s: the screens lined up, though the width the program assumed is wrong" % what)
+
+# Keys typed while the width is asked are not lost.
+for what, answers in (("F1 typed before the answer", True), ("F1 typed while the terminal keeps silent", False)):
+    term = start(ambiguous=2 if answers else 1, answers=answers, ahead=F1)
+    if not term.wait_for("Ｑ：流量（ｍ3／sec）"):
+        fail("%s: the flow screen never showed:\n%s" % (what, term.text()))
+    else:
+        term.settle(0.2)
+        m = misalignment(term, dump_after(F1))
+        if m:
+            fail("%s: %s" % (what, m))
+    term.close()
 
 # ===== The locale's encoding =====
 
