@@ -21,6 +21,7 @@ from fake_terminal import SYMBOLS, FakeTerminal, JIS_TO_CP932, misalignment  # n
 
 BIN_DIR = os.path.abspath(sys.argv[1])
 VELDOR = os.path.join(BIN_DIR, "veldor")
+MIRTAS = os.path.join(BIN_DIR, "mirtas")
 WORK = tempfile.mkdtemp()
 FAILURES = []
 
@@ -46,14 +47,14 @@ def base_env(**extra):
     return env
 
 
-def dump_after(keys):
+def dump_after(keys, program=VELDOR):
     """The model's screen once the keys have been typed: the headless dump."""
-    out = subprocess.run([VELDOR], input=keys.replace(b"\r", b"\n"), stdout=subprocess.PIPE, cwd=WORK, env=base_env(), timeout=30).stdout
+    out = subprocess.run([program], input=keys.replace(b"\r", b"\n"), stdout=subprocess.PIPE, cwd=WORK, env=base_env(), timeout=30).stdout
     return out.decode("utf-8").split("\f\n")[-1].split("\n")
 
 
-def start(encoding="utf-8", ambiguous=1, answers=True, ahead=b"", **env):
-    return FakeTerminal([VELDOR], base_env(**env), encoding=encoding, ambiguous=ambiguous, answers=answers, ahead=ahead)
+def start(encoding="utf-8", ambiguous=1, answers=True, ahead=b"", program=VELDOR, **env):
+    return FakeTerminal([program], base_env(**env), encoding=encoding, ambiguous=ambiguous, answers=answers, ahead=ahead)
 
 
 def walk_screens(term, what, legacy=False):
@@ -167,6 +168,21 @@ for what, env, encoding in ENCODING_CASES:
             fail("%s, ０．３ typed for D: %s" % (what, m))
     else:
         fail("%s: the flow screen's D prompt never showed:\n%s" % (what, term.text()))
+    term.close()
+
+# mirtas speaks the locale's set too.
+for what, encoding, amb, env in (
+    ("mirtas, LC_ALL=ja_JP.SJIS", "cp932", 1, {"LC_ALL": "ja_JP.SJIS"}),
+    ("mirtas, LC_ALL=ja_JP.eucJP", "euc_jp", 1, {"LC_ALL": "ja_JP.eucJP"}),
+):
+    term = start(encoding=encoding, ambiguous=amb, program=MIRTAS, **env)
+    if not term.wait_for("勾配のピッチ"):
+        fail("%s: the input screen never showed:\n%s" % (what, term.text()))
+    else:
+        term.settle(0.2)
+        m = misalignment(term, dump_after(b"", MIRTAS), encoding != "utf-8")
+        if m:
+            fail("%s: %s" % (what, m))
     term.close()
 
 if FAILURES:
