@@ -99,11 +99,14 @@ class FakeTerminal:
             os.kill(self.pid, signal.SIGTERM)
         except ProcessLookupError:
             pass
+        end = time.monotonic() + 5
         try:
-            while self.pump(0.2):
+            while self.pump(0.2) and time.monotonic() < end:
                 pass
         except OSError:
             pass
+        if time.monotonic() >= end:
+            os.kill(self.pid, signal.SIGKILL)
         _, self.status = os.waitpid(self.pid, 0)
         os.close(self.fd)
 
