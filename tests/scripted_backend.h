@@ -19,12 +19,14 @@
 
 namespace veldor::testing {
 
-// Bytes from a string, as a script would send them.
+// Bytes from a string, as a script would send them: all there at once, on a
+// clock that never moves.
 struct StringBytes : ByteSource {
     explicit StringBytes(std::string_view bytes) : s(bytes) {}
     std::string_view s;
     std::size_t at = 0;
-    int next(bool) override { return at < s.size() ? static_cast<unsigned char>(s[at++]) : -1; }
+    std::int64_t now_ms() override { return 0; }
+    int next(std::int64_t) override { return at < s.size() ? static_cast<unsigned char>(s[at++]) : kEnd; }
 };
 
 class ScriptedBackend : public Backend {
