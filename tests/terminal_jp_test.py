@@ -98,9 +98,11 @@ for what, amb, answers, env, requests, lines_up in WIDTH_CASES:
         # the formula screens cannot line up when the width is wrong
         fail("%s: the screens lined up, though the width the program assumed is wrong" % what)
 
-# Keys typed while the width is asked are not lost.
-for what, answers in (("F1 typed before the answer", True), ("F1 typed while the terminal keeps silent", False)):
-    term = start(ambiguous=2 if answers else 1, answers=answers, ahead=F1)
+# Keys typed while the width is asked are not lost, and they are decoded as
+# keys typed later are: Esc then a digit is the function key.
+for what, answers, ahead in (("F1 typed before the answer", True, F1), ("F1 typed while the terminal keeps silent", False, F1),
+                             ("Esc 1 typed before the answer", True, b"\x1b1")):
+    term = start(ambiguous=2 if answers else 1, answers=answers, ahead=ahead)
     if not term.wait_for("Ｑ：流量（ｍ3／sec）"):
         fail("%s: the flow screen never showed:\n%s" % (what, term.text()))
     else:
