@@ -15,14 +15,7 @@ VELDOR="$BIN_DIR/veldor"
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_support.sh"
-SOCK="veldor-e2e-$$-$RANDOM"
-WORK=$(mktemp -d)
-cleanup() {
-    tmux -L "$SOCK" kill-server 2>/dev/null
-    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCK"  # the server leaves its socket behind
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+one_server veldor-e2e
 
 # Columns a text takes on the terminal: two for East Asian wide and
 # fullwidth characters, one for everything else (× and ─ included).

@@ -19,14 +19,7 @@ FIXTURES="$(cd "$(dirname "$0")" && pwd)/fixtures/narrow_screens"
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_support.sh"
-SOCK="veldor-jp-$$-$RANDOM"
-WORK=$(mktemp -d)
-cleanup() {
-    tmux -L "$SOCK" kill-server 2>/dev/null
-    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCK"  # the server leaves its socket behind
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+one_server veldor-jp
 
 # wait_still SESSION TEXT: until the pane shows the text and then stays the
 # same, attributes too, for 0.3 s; 10 s at most for each.
