@@ -2,8 +2,10 @@
 //
 // The first byte chooses one of three runs (odd: tokens; else bit 1 set:
 // timed; else raw):
-// - raw: the rest is decoded as it is, after up to three extra function-key
-//   sequences (as a terminal description gives them) taken from the input.
+// - raw: the rest is decoded as it is, text bytes as UTF-8 (as Shift-JIS
+//   when the first byte is 0x04, as EUC-JP when it is 0x0C), after up to
+//   three extra function-key sequences (as a terminal description gives
+//   them) taken from the input.
 //   Every key must be well formed: a character is one byte or a lead and a
 //   trail byte of a character of the screen's set, a function key is 1-10,
 //   and the input is used up, never read in a loop;
@@ -103,7 +105,7 @@ std::vector<Key> decode_all(veldor::KeyDecoder& decoder, DataSource& source) {
     return keys;
 }
 
-void raw(fuzz::Input& in) {
+void raw(fuzz::Input& in, veldor::TextEncoding encoding) {
     std::vector<std::pair<std::string, int>> extra;
     const int count = in.byte() % 4;
     for (int i = 0; i < count; ++i) {
@@ -113,6 +115,7 @@ void raw(fuzz::Input& in) {
     }
     const std::string bytes = in.rest();
     veldor::KeyDecoder decoder(extra);
+    decoder.set_text_encoding(encoding);
     DataSource source(bytes);
     decode_all(decoder, source);
 }
@@ -325,6 +328,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t run = in.byte();
     if (run & 1) tokens(in);
     else if (run & 2) timed(in);
-    else raw(in);
+    else raw(in, run == 0x04 ? veldor::TextEncoding::ShiftJis : run == 0x0C ? veldor::TextEncoding::EucJp : veldor::TextEncoding::Utf8);
     return 0;
 }

@@ -19,12 +19,12 @@
 
 namespace veldor::testing {
 
-// Bytes from a string, as a script would send them.
+// Bytes from a string, as a script would send them: all there at once, on a
+// clock that never moves.
 struct StringBytes : ByteSource {
     explicit StringBytes(std::string_view bytes) : s(bytes) {}
     std::string_view s;
     std::size_t at = 0;
-    // A script has no time between its bytes, as in the headless mode.
     std::int64_t now_ms() override { return 0; }
     int next(std::int64_t) override { return at < s.size() ? static_cast<unsigned char>(s[at++]) : kEnd; }
 };

@@ -15,14 +15,7 @@ VELDOR="$BIN_DIR/veldor"
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_support.sh"
-SOCK="veldor-e2e-$$-$RANDOM"
-WORK=$(mktemp -d)
-cleanup() {
-    tmux -L "$SOCK" kill-server 2>/dev/null
-    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCK"  # the server leaves its socket behind
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+one_server veldor-e2e
 
 # Columns a text takes on the terminal: two for East Asian wide and
 # fullwidth characters, one for everything else (× and ─ included).
@@ -178,7 +171,7 @@ if wait_for args "ARGS DONE"; then
     for prog in veldor mirtas; do
         [[ $(cat "$WORK/$prog.help_rc") == 0 && $(head -1 "$WORK/$prog.help") == "Usage: $prog [--help | --version]" && ! -s $WORK/$prog.help_err ]] ||
             fail "$prog --help: status $(cat "$WORK/$prog.help_rc"), first line '$(head -1 "$WORK/$prog.help")'"
-        for word in "Esc, then 1-9, 0" Ctrl-L NO_COLOR VELDOR_PRINTER "Exit status"; do
+        for word in "Esc, then 1-9, 0" Ctrl-L NO_COLOR VELDOR_PRINTER VELDOR_AMBIGUOUS_WIDTH LC_CTYPE "Exit status"; do
             grep -qF -- "$word" "$WORK/$prog.help" || fail "$prog --help does not tell of '$word'"
         done
         [[ $(cat "$WORK/$prog.version_rc") == 0 ]] && grep -qxE "$prog [0-9]+\.[0-9]+(\.[0-9]+)*" "$WORK/$prog.version" ||

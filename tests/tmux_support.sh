@@ -1,8 +1,8 @@
-# What the tmux tests share (sourced by terminal_suite.sh and
-# terminal_e2e.sh): the tmux server of the caller's $SOCK, failures counted
-# in FAILURES, and reading the pane back. Every wait polls the pane with a
-# bound of 10 s; nothing sleeps for a fixed time. Captures with attributes
-# are read by grid.py beside this file, into $WORK.
+# What the tmux tests share (sourced by terminal_suite.sh, terminal_e2e.sh
+# and terminal_jp_suite.sh): the tmux server of the caller's $SOCK, failures
+# counted in FAILURES, and reading the pane back. Every wait polls the pane
+# with a bound of 10 s; nothing sleeps for a fixed time. Captures with
+# attributes are read by grid.py beside this file, into $WORK.
 
 TMUX_SUPPORT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -13,6 +13,19 @@ done
 unset TMUX  # run from inside tmux too: the panes belong to our own servers
 
 tm() { tmux -u -L "$SOCK" -f /dev/null "$@"; }
+
+# one_server NAME: a tmux server of the script's own ($SOCK) and a scratch
+# folder ($WORK), both gone when the script ends.
+one_server() {
+    SOCK="$1-$$-$RANDOM"
+    WORK=$(mktemp -d)
+    trap end_server EXIT
+}
+end_server() {
+    tmux -L "$SOCK" kill-server 2>/dev/null
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCK"  # the server leaves its socket behind
+    rm -rf "$WORK"
+}
 
 FAILURES=0
 fail() {

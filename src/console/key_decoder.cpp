@@ -48,7 +48,8 @@ std::optional<Key> KeyDecoder::decode(ByteSource& source, std::int64_t deadline_
         if (b == 0x08 || b == 0x7F) return Key::of(KeyKind::Backspace);
         if (b == kEsc) return decode_escape(source);
         if (b < 0x80) return Key::character(std::string(1, static_cast<char>(b)));
-        Key k = decode_utf8(source, static_cast<unsigned char>(b));
+        Key k = encoding_ == TextEncoding::Utf8 ? decode_utf8(source, static_cast<unsigned char>(b))
+                                                : decode_legacy(source, static_cast<unsigned char>(b));
         if (k.kind == KeyKind::Char) return k;
         // not a character of the screen's set: nothing typed
     }
@@ -61,6 +62,25 @@ Key KeyDecoder::decode_utf8(ByteSource& source, unsigned char lead) {
     const char32_t cp = c.cp;
     const std::uint16_t code = sjis::from_unicode(cp);
     if (code == 0 || cp < 0x80) return Key::no_char(0);
+    if (code < 0x100) return Key::character(std::string(1, static_cast<char>(code)));
+    return Key::character(std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
+}
+
+Key KeyDecoder::decode_legacy(ByteSource& source, unsigned char lead) {
+    const int following = text_encoding::following_bytes(encoding_, lead);
+    if (following < 0) return Key::no_char(0);  // a stray byte
+    unsigned char bytes[3] = {lead, 0, 0};
+    for (int i = 1; i <= following; ++i) {
+        const int c = follow_up(source);
+        if (c < 0) return Key::no_char(0);
+        if (!text_encoding::can_follow(encoding_, lead, static_cast<unsigned char>(c))) {
+            back_.push_back(static_cast<unsigned char>(c));  // the start of the next key
+            return Key::no_char(0);
+        }
+        bytes[i] = static_cast<unsigned char>(c);
+    }
+    const std::uint16_t code = text_encoding::model_code_of_typed(encoding_, bytes, static_cast<std::size_t>(following) + 1);
+    if (code == 0) return Key::no_char(0);
     if (code < 0x100) return Key::character(std::string(1, static_cast<char>(code)));
     return Key::character(std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
 }

@@ -1,6 +1,7 @@
 // Turns the bytes that a keyboard or a script sends into keys.
 //
-// Bytes are UTF-8 text and the escape sequences of function keys. CR, LF
+// Bytes are UTF-8 text (or the terminal's Shift-JIS or EUC-JP, see
+// set_text_encoding) and the escape sequences of function keys. CR, LF
 // and CR LF are one Enter; 0x14 is Ctrl-T; 0x08 and 0x7F are backspace.
 // Function keys 1-10 are the xterm sequences (ESC O P .. ESC O S, ESC [ 15 ~,
 // ESC [ 17 ~ .. ESC [ 21 ~; ESC [ 11 ~ .. ESC [ 14 ~ too), any sequences a
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "console/key.h"
+#include "console/text_encoding.h"
 
 namespace veldor {
 
@@ -73,17 +75,23 @@ public:
     // the click it reported is kept here until taken.
     std::optional<Click> take_click() { return std::exchange(click_, std::nullopt); }
 
+    // Text bytes (0x80 and above) are UTF-8 unless set otherwise: a terminal
+    // that speaks Shift-JIS or EUC-JP types in it.
+    void set_text_encoding(TextEncoding encoding) { encoding_ = encoding; }
+
 private:
     int get(ByteSource& source, std::int64_t deadline_ms);
     int follow_up(ByteSource& source) { return get(source, source.now_ms() + kFollowUpMs); }
     Key decode_escape(ByteSource& source);
     Key decode_utf8(ByteSource& source, unsigned char lead);
+    Key decode_legacy(ByteSource& source, unsigned char lead);
     void note_mouse(const std::string& seq);
 
     std::vector<std::pair<std::string, int>> sequences_;
     std::deque<unsigned char> back_;  // bytes read ahead that belong to the next key
     bool after_cr_ = false;
     std::optional<Click> click_;
+    TextEncoding encoding_ = TextEncoding::Utf8;
 };
 
 }  // namespace veldor

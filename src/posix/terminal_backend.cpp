@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "console/error.h"
+#include "posix/terminal_setup.h"
 #include "posix/terminfo.h"
 
 namespace veldor {
@@ -75,6 +76,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(int in_fd, int out_fd) {
     const char* term = std::getenv("TERM");
     TermCaps caps = load_term_caps(term == nullptr ? "" : term, out_fd);
     if (no_colour_asked()) caps.fg = caps.bg = {};
+    caps.encoding = terminal_encoding_from_locale();
     TermSize size = ask_size(out_fd, in_fd);
     if (size.height == 0) size = {caps.height, caps.width};
     if (size.width < kCols || size.height < 20) {
@@ -99,7 +101,9 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd, TermCaps caps, TermSize 
       rows_(rows),
       saved_(saved),
       decoder_(caps_.function_keys),
-      model_(rows) {}
+      model_(rows) {
+    decoder_.set_text_encoding(caps_.encoding);
+}
 
 TerminalBackend::~TerminalBackend() {
     try {
@@ -112,6 +116,14 @@ void TerminalBackend::take_over() {
     signals_.install();
     enter_raw_mode();
     query_size();
+    if (!probed_) {  // once: after a suspend it is the same terminal
+        // The probe waits up to its time limit in raw mode: a crash there
+        // must give the terminal back too. Other signals wait in the pipe
+        // for the first wait for a key.
+        signals_.prepare_crash_restore(hand_back(), out_, in_, saved_);
+        caps_.ambiguous_wide = ambiguous_wide(in_, out_, caps_, typed_ahead_);
+        probed_ = true;
+    }
     active_ = true;
     if (caps_.mouse) send(kMouseOn);
     repaint();
@@ -245,6 +257,11 @@ int TerminalBackend::read_byte() {
 // Waits for a byte of the keyboard and for the signal pipe together, so that
 // a signal is acted on at once, also in the middle of a key.
 int TerminalBackend::next(std::int64_t deadline_ms) {
+    if (!typed_ahead_.empty()) {  // read while the width was asked: there already
+        const auto b = static_cast<unsigned char>(typed_ahead_.front());
+        typed_ahead_.erase(0, 1);
+        return b;
+    }
     for (;;) {
         pollfd p[2] = {{signals_.fd(), POLLIN, 0}, {in_, POLLIN, 0}};
         const int n = ::poll(p, 2, poll_timeout(deadline_ms));

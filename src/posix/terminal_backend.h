@@ -91,6 +91,8 @@ private:
     bool active_ = false;
     bool notice_ = false;          // the terminal shows the too-small notice
     std::int64_t next_frame_ = 0;  // progress: no frame before this time
+    bool probed_ = false;      // the ambiguous width has been asked
+    std::string typed_ahead_;  // keys read while it was asked
 };
 
 }  // namespace veldor

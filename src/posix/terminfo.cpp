@@ -23,6 +23,8 @@
 //                get its bottom right cell written, or it scrolls
 //   hc, gn       hardcopy and generic types cannot be driven
 //   kf1..kf10    the description's function-key strings, for the decoder
+//   u7           the cursor position request, once at the start to learn the
+//                width of ambiguous-width characters; optional
 //   lines, cols  the size when the terminal cannot be asked
 // Never sent: smcup/rmcup (the program's last screen must stay visible after
 // it ends) and smkx/rmkx (function keys send the same either way on the
@@ -120,6 +122,7 @@ TermCaps load_term_caps(const std::string& term, int fd) {
     caps.civis = plain_cap("civis");
     caps.cnorm = plain_cap("cnorm");
     caps.el = plain_cap("el");
+    caps.position_request = plain_cap("u7");
 
     const int colours = tigetnum("colors");
     const char* setaf = raw_cap("setaf");

@@ -8,6 +8,7 @@
 
 #include "console/screen_text.h"
 #include "console/sjis.h"
+#include "terminal/terminal_encoding.h"
 
 namespace veldor {
 
@@ -128,11 +129,12 @@ Glyph glyph_at(const Screen& m, int r, int c) {
 // Bars joined by the pad: a fraction bar must stay one unbroken line.
 bool joins_horizontally(char32_t cp) { return cp == U'\u2500' || cp == U'\u2501' || cp == U'\u2015' || cp == U'\u2550'; }
 
-void append_text(std::string& out, const Glyph& u) {
+void append_text(std::string& out, const Glyph& u, const TermCaps& caps) {
     const Cell& a = u.stored[0];
+    if (caps.encoding != TextEncoding::Utf8) return append_encoded(out, caps.encoding, a, u.cells == 2);
     if (u.cells == 2) {
         const char32_t cp = sjis::to_unicode(a.b0, a.b1);
-        const int w = (cp == 0 || cp == U'\uFFFD') ? 0 : terminal_width(cp);
+        const int w = (cp == 0 || cp == U'\uFFFD') ? 0 : terminal_columns(cp, caps.ambiguous_wide);
         if (w == 2) {
             sjis::append_utf8(out, cp);
         } else if (w == 1) {
@@ -150,7 +152,7 @@ void append_text(std::string& out, const Glyph& u) {
     if (a.kind == CellKind::Symbol) cp = control_symbol(a.b0);
     else if (a.b0 < 0x80) cp = a.b0;
     else cp = sjis::to_unicode(a.b0, 0);
-    if (cp != 0 && terminal_width(cp) == 1) sjis::append_utf8(out, cp);
+    if (cp != 0 && terminal_columns(cp, caps.ambiguous_wide) == 1) sjis::append_utf8(out, cp);
     else out += ' ';
 }
 
@@ -313,7 +315,7 @@ std::string render_diff(const Screen& model, Front& front, const TermCaps& caps,
             p.start(r);
             p.go(r, c);
             p.pen(first.colour);
-            append_text(p.out, u);
+            append_text(p.out, u, caps);
             for (int i = 0; i < u.cells; ++i) at(r, c + i) = u.stored[i];
             p.advance(u.cells);
             c += u.cells;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "console/text_encoding.h"
 
 namespace veldor {
 
@@ -41,6 +42,11 @@ struct TermCaps {
     int width = 0;
     // The terminal's own function-key strings (kf1..kf10) for the decoder.
     std::vector<std::pair<std::string, int>> function_keys;
+    std::string position_request;  // u7: ask for the cursor position; may be empty
+    // Found at start, not in the description: the terminal's character set,
+    // and whether it draws ambiguous-width characters two columns wide.
+    TextEncoding encoding = TextEncoding::Utf8;
+    bool ambiguous_wide = false;
 
     // Cursor address, 0-based, within the 25 x 80 grid; expanded the first
     // time it is needed and kept.
