@@ -39,7 +39,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-
 # ===== A program in a pane =====
 # run.sh TAG COMMAND...: runs the command on the pane's terminal and keeps
 # what the checks need afterwards: the terminal modes before and after

@@ -2,7 +2,7 @@
 # terminal_e2e.sh): the tmux server of the caller's $SOCK, failures counted
 # in FAILURES, and reading the pane back. Every wait polls the pane with a
 # bound of 10 s; nothing sleeps for a fixed time. Captures with attributes
-# are read by grid.py beside this file, into $WORK.
+# are snapped into $WORK and read by grid.py, beside this file.
 
 TMUX_SUPPORT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
