@@ -39,7 +39,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-
 # ===== A program in a pane =====
 # run.sh TAG COMMAND...: runs the command on the pane's terminal and keeps
 # what the checks need afterwards: the terminal modes before and after
@@ -869,6 +868,25 @@ group_long_output() {
         t1=$(now_ms)
         ((t1 - t0 <= 500)) || fail "Ctrl-C in a long table: the program ended $((t1 - t0)) ms after the key, not within 500 ms"
         check_restored $s big 130 "after Ctrl-C in a long table"
+    fi
+
+    # the same on paper: Ctrl-C 1 s into a printed table of 16,000,000 rows
+    # ends it as fast, every line printed so far kept whole
+    s=paper
+    start $s 80 25 paper "$MIRTAS"
+    if table_ready $s 16000000 && pid=$(prog_pid paper); then
+        tm send-keys -t $s 9 Enter && wait_for $s "印刷します（　Ｍａｎｎｉｎｇ公式か、Ｋｕｔｔｅｒ公式か）?" &&
+            tm send-keys -t $s -l MANN && tm send-keys -t $s Enter
+        sleep 1
+        t0=$(now_ms)
+        tm send-keys -t $s C-c
+        while kill -0 "$pid" 2>/dev/null && (($(now_ms) - t0 < 5000)); do sleep 0.01; done
+        t1=$(now_ms)
+        ((t1 - t0 <= 500)) || fail "Ctrl-C in a long printed table: the program ended $((t1 - t0)) ms after the key, not within 500 ms"
+        check_restored $s paper 130 "after Ctrl-C in a long printed table"
+        [[ $(tail -c 2 "$WORK/paper.prn" | od -An -tx1 | tr -d ' \n') == 0d0a ]] ||
+            fail "Ctrl-C in a long printed table: the printer file does not end with a whole line"
+        (($(grep -c . "$WORK/paper.prn") > 100)) || fail "Ctrl-C in a long printed table: only $(grep -c . "$WORK/paper.prn") lines printed in a second"
     fi
 
     # 3,000,000 rows under an interactive shell: rows shown while it runs,
