@@ -2,6 +2,6 @@
 #include "gradient_table/mirtas.h"
 #include "programs/program_main.h"
 
-int main() {
-    return veldor::program_main("MIRTAS", [](veldor::Console& con) { veldor::Mirtas::run(con); });
+int main(int argc, char** argv) {
+    return veldor::program_main("MIRTAS", argc, argv, [](veldor::Console& con) { veldor::Mirtas::run(con); });
 }

@@ -13,7 +13,14 @@
 
 namespace veldor {
 
-int program_main(const char* name, void (*body)(Console&)) {
+int program_main(const char* name, int argc, char** argv, void (*body)(Console&)) {
+    // Before anything is opened: a closed standard descriptor would be
+    // taken by the next file opened (the printer file would get the dumps).
+    open_standard_descriptors();
+    // Where the other program is, fixed now: argv[0] may be a path relative
+    // to the working directory at start.
+    ExecStarter starter(program_directory("/proc/self/exe", argc > 0 ? argv[0] : nullptr));
+
     // A printer command or a dump reader that has gone away is a write
     // error to handle, not a reason to die.
     std::signal(SIGPIPE, SIG_IGN);
@@ -33,7 +40,6 @@ int program_main(const char* name, void (*body)(Console&)) {
         backend = std::make_unique<HeadlessBackend>(STDIN_FILENO, STDOUT_FILENO);
     }
 
-    ExecStarter starter;
     int status = 0;
     {
         Console con(*backend, printer_opener(printer_setting_from_environment()), starter, name);

@@ -8,7 +8,8 @@ namespace veldor {
 
 // Runs body with a console for the program `name` ("VELDOR", "MIRTAS") and
 // returns the exit status: 0 at the end of the program, 1 after the error
-// report, 2 when the terminal cannot be used.
-int program_main(const char* name, void (*body)(Console&));
+// report, 2 when the terminal cannot be used. argc and argv are main's:
+// argv[0] tells where the other program is when the system cannot.
+int program_main(const char* name, int argc, char** argv, void (*body)(Console&));
 
 }  // namespace veldor

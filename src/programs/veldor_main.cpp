@@ -2,6 +2,6 @@
 #include "programs/program_main.h"
 #include "shell/main_menu.h"
 
-int main() {
-    return veldor::program_main("VELDOR", [](veldor::Console& con) { veldor::MainMenu::run(con); });
+int main(int argc, char** argv) {
+    return veldor::program_main("VELDOR", argc, argv, [](veldor::Console& con) { veldor::MainMenu::run(con); });
 }
