@@ -152,7 +152,7 @@ private:
     int replaces_ = 0;
 };
 
-// ===== Keys =====
+// ===== Screens and keys =====
 
 FUZZ_CHECKER void check_dump(const Screen& s) {
     const std::string text = veldor::screen_text(s);
