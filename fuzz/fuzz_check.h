@@ -1,5 +1,5 @@
-// Shared by the fuzz targets: a property check that stops the run, and a
-// reader of the fuzz input.
+// Shared by the fuzz targets: a property check that stops the run, a
+// reader of the fuzz input, and the width of a line of text.
 #pragma once
 
 #include <algorithm>
