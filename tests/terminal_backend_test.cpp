@@ -201,6 +201,24 @@ TEST_F(TerminalDrawing, ANarrowTerminalGetsWhatFitsAndAllOnceItGrows) {
     EXPECT_EQ(mismatch(wide, s), "");
 }
 
+TEST_F(TerminalDrawing, ACharacterCutByTheEdgeLeavesNothingOfWhatStoodThere) {
+    Screen s(25);
+    put(s, 3, 69, 7, "XY");  // Y in the narrow terminal's last column
+    s.set_cursor(10, 5);
+    Front front;
+    Emu narrow(25, 70);
+    narrow.feed(open_frame(s, front, {25, 70}));
+    ASSERT_EQ(narrow.at(2, 69).glyph, "Y");
+    put(s, 3, 70, 7, "漢");  // columns 70 and 71: cut by the edge
+    s.set_cursor(10, 5);
+    narrow.feed(render_diff(s, front, caps, {25, 70}));
+    EXPECT_EQ(mismatch(narrow, s, 25, 70), "");
+    EXPECT_EQ(render_diff(s, front, caps, {25, 70}), "");
+    Emu wide(25, 80);
+    wide.feed(open_frame(s, front, {25, 80}));
+    EXPECT_EQ(mismatch(wide, s), "");
+}
+
 TEST_F(TerminalDrawing, TwentyLineModeOnATallerTerminal) {
     Screen s(20);
     put(s, 1, 1, 6, "２０行");
