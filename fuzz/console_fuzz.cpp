@@ -46,50 +46,6 @@ bool control(unsigned char b) { return b < 0x20 || b == 0x7F; }
 
 // ===== Grid invariants =====
 
-FUZZ_CHECKER bool wide_code_point(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2329 && c <= 0x232A) || (c >= 0x2E80 && c <= 0x303E) ||
-           (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-           (c >= 0xA000 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) ||
-           (c >= 0x20000 && c <= 0x3FFFD);
-}
-
-// Columns of a UTF-8 line; -1 when it is not valid UTF-8 or holds a
-// control character.
-FUZZ_CHECKER int columns(std::string_view s) {
-    int w = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        int n = 0;
-        char32_t c = 0;
-        if (b < 0x80) {
-            n = 0;
-            c = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            n = 1;
-            c = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            n = 2;
-            c = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            n = 3;
-            c = b & 0x07;
-        } else {
-            return -1;
-        }
-        if (i + static_cast<std::size_t>(n) >= s.size()) return -1;
-        for (int k = 1; k <= n; ++k) {
-            const auto t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((t & 0xC0) != 0x80) return -1;
-            c = c << 6 | (t & 0x3F);
-        }
-        if (c < 0x20 || c == 0x7F) return -1;
-        w += wide_code_point(c) ? 2 : 1;
-        i += static_cast<std::size_t>(n) + 1;
-    }
-    return w;
-}
-
 FUZZ_CHECKER void check_cursor(const Screen& s) {
     FUZZ_CHECK(s.cursor_row() >= 1 && s.cursor_row() <= s.text_rows(), "the cursor is on a line of the text window");
     FUZZ_CHECK(s.cursor_col() >= 1 && s.cursor_col() <= kCols, "the cursor is in columns 1 to 80");
@@ -133,7 +89,7 @@ FUZZ_CHECKER void check_grid(const Screen& s) {
     for (std::size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1) {
         ++lines;
         const std::string_view line = std::string_view(text).substr(from, nl - from);
-        const int w = columns(line);
+        const int w = fuzz::columns(line);
         if (w < 0 || w > kCols) {
             std::fprintf(stderr, "line %d:", lines);
             for (char c : line) std::fprintf(stderr, " %02x", static_cast<unsigned char>(c));

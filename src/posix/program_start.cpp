@@ -1,22 +1,23 @@
 #include "posix/program_start.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 
 namespace veldor {
 
 namespace {
 
-std::string own_directory() {
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    std::string path(buf, static_cast<std::size_t>(n));
+// The directory part of an absolute path; empty for anything else.
+std::string directory_of(const std::string& path) {
+    if (path.empty() || path[0] != '/') return {};
     const auto slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    return path.substr(0, slash == 0 ? 1 : slash);
 }
 
 int start_error(int e) {
@@ -43,7 +44,43 @@ bool plain_name(std::string_view name) {
 
 }  // namespace
 
-ExecStarter::ExecStarter(std::string directory) : directory_(directory.empty() ? own_directory() : std::move(directory)) {}
+void open_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is the closed one.
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened == fd) continue;
+        if (opened >= 0) ::close(opened);
+        static const char message[] = "cannot open /dev/null for a closed standard descriptor\n";
+        if (::fcntl(2, F_GETFD) != -1) {
+            [[maybe_unused]] const ssize_t n = ::write(2, message, sizeof message - 1);
+        }
+        ::_exit(2);
+    }
+}
+
+std::string program_directory(const char* self_exe, const char* argv0) {
+    if (self_exe != nullptr) {
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(self_exe, buf, sizeof buf - 1);
+        if (n > 0) {
+            // A replaced executable reads "<path> (deleted)"; its directory
+            // is still the right one.
+            const std::string dir = directory_of(std::string(buf, static_cast<std::size_t>(n)));
+            if (!dir.empty()) return dir;
+        }
+    }
+    if (argv0 == nullptr || std::strchr(argv0, '/') == nullptr) return {};
+    char* resolved = ::realpath(argv0, nullptr);
+    if (resolved == nullptr) return {};
+    const std::string path = resolved;
+    std::free(resolved);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return directory_of(path);
+}
+
+ExecStarter::ExecStarter(std::string directory) : directory_(std::move(directory)) {}
 
 std::string ExecStarter::path_of(std::string_view name) const {
     std::string file;
@@ -53,6 +90,7 @@ std::string ExecStarter::path_of(std::string_view name) const {
 
 void ExecStarter::check(std::string_view name) {
     if (!plain_name(name)) throw Error{err::kBadFileName};
+    if (directory_.empty()) throw Error{err::kFileNotFound};
     const std::string path = path_of(name);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) throw Error{start_error(errno)};
@@ -60,8 +98,11 @@ void ExecStarter::check(std::string_view name) {
 }
 
 int ExecStarter::replace(std::string_view name) {
+    if (directory_.empty()) return err::kFileNotFound;
     const std::string path = path_of(name);
-    std::string arg0 = path.substr(path.rfind('/') + 1);
+    // The whole path as argv[0]: where /proc is missing, it is how the
+    // started program finds its way back.
+    std::string arg0 = path;
     char* argv[] = {arg0.data(), nullptr};
     ::execv(path.c_str(), argv);
     return start_error(errno);

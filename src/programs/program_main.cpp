@@ -80,7 +80,13 @@ int answer_arguments(const char* name, int argc, char** argv) {
 }  // namespace
 
 int program_main(const char* name, int argc, char** argv, void (*body)(Console&)) {
+    // Before anything is opened: a closed standard descriptor would be
+    // taken by the next file opened (the printer file would get the dumps).
+    open_standard_descriptors();
     if (const int status = answer_arguments(name, argc, argv); status >= 0) return status;
+    // Where the other program is, fixed now: argv[0] may be a path relative
+    // to the working directory at start.
+    ExecStarter starter(program_directory("/proc/self/exe", argc > 0 ? argv[0] : nullptr));
 
     // A printer command or a dump reader that has gone away is a write
     // error to handle, not a reason to die.
@@ -108,7 +114,6 @@ int program_main(const char* name, int argc, char** argv, void (*body)(Console&)
         backend = std::move(headless);
     }
 
-    ExecStarter starter;
     PrinterNotes notes;
     int status = 0;
     {

@@ -288,9 +288,24 @@ std::string render_diff(const Screen& model, Front& front, const TermCaps& caps,
                 c += u.cells;
                 continue;
             }
-            if (c + u.cells > shown_cols) break;  // beyond a narrowed terminal: stays pending
-            // A blank rest of the line is one clear to end of line.
             const Cell& first = u.stored[0];
+            if (c + u.cells > shown_cols) {
+                // Beyond a narrowed terminal the cells stay pending. A
+                // two-column character cut by its edge shows as a blank in
+                // the last column, never as what stood there before.
+                const Cell blank{' ', 0, first.colour, CellKind::Half};
+                const bool scrolls = caps.auto_margin && !caps.newline_glitch && r == size.height - 1 && c + 1 == size.width;
+                if (c < shown_cols && at(r, c) != blank && !scrolls) {
+                    p.start(r);
+                    p.go(r, c);
+                    p.pen(first.colour);
+                    p.out += ' ';
+                    at(r, c) = blank;
+                    p.advance(1);
+                }
+                break;
+            }
+            // A blank rest of the line is one clear to end of line.
             if (u.cells == 1 && first.kind == CellKind::Half && first.b0 == ' ' && (first.colour & 24) == 0 && !caps.el.empty() &&
                 caps.erase_in_colour && size.width <= kCols) {
                 bool blank_rest = true;
