@@ -198,7 +198,9 @@ public:
     std::optional<Key> poll_key(const Screen& s) override { return next_key(s); }
 
 private:
-    int next(bool) override { return in_.empty() ? -1 : in_.byte(); }
+    // A script has no time between its bytes, as in the headless mode.
+    std::int64_t now_ms() override { return 0; }
+    int next(std::int64_t) override { return in_.empty() ? kEnd : in_.byte(); }
 
     // Read from the cells: the cursor's line is looked at before every key.
     FUZZ_CHECKER bool at_count_prompt(const Screen& s) const {

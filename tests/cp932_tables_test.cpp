@@ -19,7 +19,7 @@ char32_t by_converter(iconv_t cd, const char* in, std::size_t len) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     if (iconv(cd, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1) || il != 0 || ol != 4) return 0;
     const auto* u = reinterpret_cast<const unsigned char*>(out);
-    return static_cast<char32_t>(u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<std::uint32_t>(u[3]) << 24));
+    return static_cast<char32_t>(static_cast<std::uint32_t>(u[0] | (u[1] << 8) | (u[2] << 16)) | (static_cast<std::uint32_t>(u[3]) << 24));
 }
 
 TEST(Cp932Tables, AgreeWithTheCLibrarysConverter) {

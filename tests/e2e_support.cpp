@@ -48,19 +48,7 @@ Run run_here(const std::string& program, const std::string& input) {
         const bool veldor = program == "veldor";
         Console con(backend, [&r] { return std::make_unique<testing::StringSink>(r.printed, true); }, starter,
                     veldor ? "VELDOR" : "MIRTAS");
-        try {
-            try {
-                if (veldor) {
-                    MainMenu::run(con);
-                } else {
-                    Mirtas::run(con);
-                }
-            } catch (const Error& e) {
-                con.report_error(e);  // as the program's entry does
-            }
-        } catch (const ProgramExit& e) {
-            r.status = e.status;
-        }
+        r.status = con.run_program(veldor ? [](Console& c) { MainMenu::run(c); } : [](Console& c) { Mirtas::run(c); });
     }
     for (std::string& d : backend.dumps) {
         if (!d.empty() && d.back() == '\n') d.pop_back();

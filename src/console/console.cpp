@@ -334,6 +334,19 @@ void Console::end_program(int status) {
     throw ProgramExit{status};
 }
 
+int Console::run_program(void (*body)(Console&)) {
+    try {
+        try {
+            body(*this);
+        } catch (const Error& e) {
+            report_error(e);
+        }
+    } catch (const ProgramExit& e) {
+        return e.status;
+    }
+    return 0;
+}
+
 void Console::report_error(const Error& e) {
     screen_.line_end();
     put_text(sjis::from_utf8(error_message(e.code)));

@@ -102,6 +102,10 @@ public:
     [[noreturn]] void end_program(int status = 0);
     // The error report: message and location line, then the end (status 1).
     [[noreturn]] void report_error(const Error& e);
+    // Runs a program's body to its end and gives its exit status. The
+    // programs dispatch their errors themselves; one that still gets here
+    // ends the program with the error report.
+    int run_program(void (*body)(Console&));
     void reset_variables();
     void trap_errors() { trap_armed_ = true; }
     // An error reached the program's top level: true when the trap takes

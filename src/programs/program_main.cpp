@@ -118,17 +118,7 @@ int program_main(const char* name, int argc, char** argv, void (*body)(Console&)
     int status = 0;
     {
         Console con(*backend, printer_opener(printer_setting_from_environment(), interrupts, &notes), starter, name);
-        try {
-            try {
-                body(con);
-            } catch (const Error& e) {
-                // The programs dispatch their errors themselves; one that
-                // still got here ends the program the same way.
-                con.report_error(e);
-            }
-        } catch (const ProgramExit& e) {
-            status = e.status;
-        }
+        status = con.run_program(body);
     }
     backend.reset();
 

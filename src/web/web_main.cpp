@@ -85,18 +85,8 @@ private:
 };
 
 int run_one(Body body, const std::string& name, Backend& backend, Printer::Opener printer, ProgramStarter& starter) {
-    int status = 0;
     Console con(backend, std::move(printer), starter, name);
-    try {
-        try {
-            body(con);
-        } catch (const Error& e) {
-            con.report_error(e);
-        }
-    } catch (const ProgramExit& e) {
-        status = e.status;
-    }
-    return status;
+    return con.run_program(body);
 }
 
 // Runs `name` and whatever it hands over to; the status of the last one.
