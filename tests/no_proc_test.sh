@@ -5,9 +5,15 @@
 # must never run a file of that name from the working directory.
 #   no_proc_test.sh <bin dir>
 # Skipped (77) where a mount namespace cannot be made (not root, no
-# unshare).
+# unshare), and in a sanitizer build, whose run-time library reads /proc
+# itself and cannot start without it.
+#   no_proc_test.sh <bin dir> [sanitized]
 set -euo pipefail
 bin=$1
+if [ "${2:-}" = sanitized ]; then
+  echo "a sanitizer build needs /proc: skipped"
+  exit 77
+fi
 
 if [ "$(id -u)" -ne 0 ] || ! command -v unshare >/dev/null ||
    ! unshare -m sh -c 'mount -t tmpfs none /proc' 2>/dev/null; then
