@@ -52,13 +52,18 @@
   function turn() { return new Promise((resolve) => { turns.push(resolve); channel.port2.postMessage(0); }); }
 
   // ----- the screen -----
+  // Each row is drawn as runs: a span per run of one-column characters of
+  // one colour, and one per other character (two columns, half-width kana,
+  // the cursor). A frame touches only the rows whose cells changed, and of
+  // those, when the row's runs keep their classes (a table's lines
+  // scrolling by), only the text of the runs that changed: no new elements,
+  // no HTML to parse, less for the browser to lay out again.
   const rowEls = [];
-  let shownRows = [];
+  const shown = [];        // per row: { cells: Uint32Array, cursor, runs: [{ cls, text, el }] }
   let firstDrawMs = null;
   let frames = 0;
   let inputWait = false;   // the screen shown is the one the program waits on
 
-  function esc(ch) { return ch === '&' ? '&amp;' : ch === '<' ? '&lt;' : ch === '>' ? '&gt;' : ch; }
   function colourClass(c) {
     const base = c & 7, reverse = (c & 8) !== 0, blink = (c & 16) !== 0;
     let cls = reverse ? 'f0 b' + base : 'f' + base;
@@ -66,10 +71,10 @@
     return cls;
   }
 
-  function rowHtml(cells, from, cursorCol) {
-    let html = '';
+  function rowRuns(cells, from, cursorCol) {
+    const runs = [];
     let run = '', runColour = -1;
-    const flush = () => { if (run) html += '<span class="' + colourClass(runColour) + '">' + run + '</span>'; run = ''; };
+    const flush = () => { if (run) runs.push({ cls: colourClass(runColour), text: run }); run = ''; };
     for (let col = 0; col < COLUMNS; col++) {
       const v = cells[from + col];
       const cp = v & 0x1FFFFF, kind = (v >>> 21) & 3, colour = (v >>> 24) & 31;
@@ -78,16 +83,42 @@
       const cursor = col === cursorCol;
       if (kind === 0 && cp < 0x80 && !cursor) {
         if (colour !== runColour) { flush(); runColour = colour; }
-        run += esc(ch);
+        run += ch;
         continue;
       }
       flush();
       runColour = -1;
-      const cls = (kind === 1 ? 'w ' : (cp < 0x80 ? '' : 'h ')) + colourClass(colour) + (cursor ? ' cur' : '');
-      html += '<span class="' + cls + '">' + esc(ch) + '</span>';
+      runs.push({ cls: (kind === 1 ? 'w ' : (cp < 0x80 ? '' : 'h ')) + colourClass(colour) + (cursor ? ' cur' : ''), text: ch });
     }
     flush();
-    return html;
+    return runs;
+  }
+
+  function sameCells(a, b, from) {
+    for (let i = 0; i < COLUMNS; i++) if (a[i] !== b[from + i]) return false;
+    return true;
+  }
+
+  function drawRow(r, cells, cursorCol) {
+    const from = r * COLUMNS;
+    const old = shown[r];
+    if (old && old.cursor === cursorCol && sameCells(old.cells, cells, from)) return;
+    const runs = rowRuns(cells, from, cursorCol);
+    if (old && old.runs.length === runs.length && old.runs.every((o, i) => o.cls === runs[i].cls)) {
+      runs.forEach((n, i) => {
+        const o = old.runs[i];
+        n.el = o.el;
+        if (o.text !== n.text) o.el.firstChild.data = n.text;
+      });
+    } else {
+      for (const n of runs) {
+        n.el = document.createElement('span');
+        n.el.className = n.cls;
+        n.el.textContent = n.text;
+      }
+      rowEls[r].replaceChildren(...runs.map((n) => n.el));
+    }
+    shown[r] = { cells: cells.slice(from, from + COLUMNS), cursor: cursorCol, runs };
   }
 
   function labelsOf(cells, rows) {
@@ -125,13 +156,7 @@
       screenEl.appendChild(d);
       rowEls.push(d);
     }
-    const next = [];
-    for (let r = 0; r < rows; r++) {
-      const html = rowHtml(cells, r * COLUMNS, waiting && r === cursorRow - 1 ? cursorCol - 1 : -1);
-      next.push(html);
-      if (shownRows[r] !== html) rowEls[r].innerHTML = html;
-    }
-    shownRows = next;
+    for (let r = 0; r < rows; r++) drawRow(r, cells, waiting && r === cursorRow - 1 ? cursorCol - 1 : -1);
     const labels = labelsOf(cells, rows);
     labels.forEach((l, i) => {
       const t = 'F' + (i + 1) + (l ? ' ' + l : '');

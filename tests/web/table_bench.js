@@ -1,0 +1,107 @@
+// Measures, does not test: the 1,000,000-row table of mirtas in the page of
+// one or more built site folders (to compare two builds side by side),
+// interleaved round by round with the native headless program.
+//
+//   node tests/web/table_bench.js --native build/bin [--rounds 3] [--rows 1000000] SITE...
+//
+// For each site: the table's time from the Enter that starts it to its
+// closing line on the page, the page's draws a second and the browser's
+// animation frames a second meanwhile. Puppeteer-core comes from tests/web
+// (npm ci there), the browser from CHROMIUM or /usr/bin/chromium.
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const { spawnSync } = require('child_process');
+const puppeteer = require('puppeteer-core');
+
+const opts = { rounds: '3', rows: '1000000', native: 'build/bin' };
+const sites = [];
+for (let i = 2; i < process.argv.length; i++) {
+  const a = process.argv[i];
+  if (a.startsWith('--')) opts[a.slice(2)] = process.argv[++i];
+  else sites.push(path.resolve(a));
+}
+if (!sites.length) {
+  console.error('usage: table_bench.js --native DIR [--rounds N] [--rows N] SITE...');
+  process.exit(2);
+}
+const rows = String(+opts.rows);
+const mirtas = path.resolve(opts.native, 'mirtas');
+const COUNT_PROMPT = 'Ｍａｎｎｉｎｇ公式か';
+const ANY_KEY = 'なにか、キーを押してください。';
+
+function serve(dir) {
+  const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+  const server = http.createServer((req, res) => {
+    const file = path.join(dir, path.normalize(req.url.split('?')[0] === '/' ? 'index.html' : req.url.split('?')[0]));
+    if (!file.startsWith(dir) || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function type(page, text) {
+  for (const part of text.split(/(\n)/)) {
+    if (part === '\n') await page.keyboard.press('Enter');
+    else if (part) await page.keyboard.type(part);
+  }
+}
+
+const onScreen = (page, text, timeout) => page.waitForFunction((t) => window.veldorPage.waiting &&
+  document.getElementById('screen').textContent.includes(t), { polling: 'raf', timeout }, text);
+
+async function pageTable(page, url) {
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.veldorPage && window.veldorPage.running && window.veldorPage.firstDrawMs !== null);
+  await type(page, '8\n');
+  await page.keyboard.press('F5');
+  await type(page, `1\n0.2\n6\n0.013\n4\n${rows}\n7\n`);
+  await onScreen(page, COUNT_PROMPT, 20000);
+  const start = await page.evaluate(() => {
+    window.benchFrames = 0;
+    const count = () => { window.benchFrames++; requestAnimationFrame(count); };
+    requestAnimationFrame(count);
+    return { t: performance.now(), draws: window.veldorPage.frames };
+  });
+  await type(page, 'MANN\n');
+  await onScreen(page, ANY_KEY, 600000);
+  const end = await page.evaluate(() => ({ t: performance.now(), draws: window.veldorPage.frames, frames: window.benchFrames }));
+  const s = (end.t - start.t) / 1000;
+  return { ms: Math.round(end.t - start.t), draws_per_s: Math.round((end.draws - start.draws) / s), frames_per_s: Math.round(end.frames / s) };
+}
+
+async function main() {
+  const servers = await Promise.all(sites.map(serve));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: (process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []).concat(['--disable-gpu', '--disable-dev-shm-usage']),
+  });
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 900 });
+  const result = { native_ms: [], sites: sites.map((s) => ({ site: s, runs: [] })) };
+  try {
+    for (let round = 0; round < +opts.rounds; round++) {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldor-bench-'));
+      const t0 = process.hrtime.bigint();
+      spawnSync(mirtas, [], { cwd: dir, input: `1\n0.2\n6\n0.013\n4\n${rows}\n7\nMANN\n` });
+      result.native_ms.push(Math.round(Number(process.hrtime.bigint() - t0) / 1e6));
+      fs.rmSync(dir, { recursive: true, force: true });
+      for (let i = 0; i < sites.length; i++)
+        result.sites[i].runs.push(await pageTable(page, `http://127.0.0.1:${servers[i].address().port}/`));
+      console.error(`round ${round + 1}: native ${result.native_ms[round]} ms, page ` + result.sites.map((s) => s.runs[round].ms + ' ms').join(', '));
+    }
+  } finally {
+    await browser.close();
+    servers.forEach((s) => s.close());
+  }
+  const median = (a) => { const b = [...a].sort((x, y) => x - y); return b[(b.length - 1) >> 1]; };
+  for (const s of result.sites) s.ratio_of_medians = +(median(s.runs.map((r) => r.ms)) / median(result.native_ms)).toFixed(2);
+  console.log(JSON.stringify(result, null, 2));
+}
+
+main().catch((e) => { console.error(e); process.exit(1); });
