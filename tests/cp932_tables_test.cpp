@@ -5,22 +5,11 @@
 
 #include <cstdint>
 
+#include "../tools/cp932_converter.h"
 #include "console/sjis.h"
 
 namespace veldor {
 namespace {
-
-char32_t by_converter(iconv_t cd, const char* in, std::size_t len) {
-    char out[8];
-    char* ip = const_cast<char*>(in);
-    char* op = out;
-    std::size_t il = len;
-    std::size_t ol = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1) || il != 0 || ol != 4) return 0;
-    const auto* u = reinterpret_cast<const unsigned char*>(out);
-    return static_cast<char32_t>(static_cast<std::uint32_t>(u[0] | (u[1] << 8) | (u[2] << 16)) | (static_cast<std::uint32_t>(u[3]) << 24));
-}
 
 TEST(Cp932Tables, AgreeWithTheCLibrarysConverter) {
     iconv_t cd = iconv_open("UTF-32LE", "CP932");
@@ -30,7 +19,7 @@ TEST(Cp932Tables, AgreeWithTheCLibrarysConverter) {
         const auto u = static_cast<unsigned char>(b);
         if (sjis::is_lead(u)) continue;
         const char c = static_cast<char>(b);
-        EXPECT_EQ(sjis::to_unicode(u, 0), by_converter(cd, &c, 1)) << "byte " << b;
+        EXPECT_EQ(sjis::to_unicode(u, 0), cp932_by_converter(cd, &c, 1)) << "byte " << b;
         ++checked;
     }
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
@@ -38,7 +27,7 @@ TEST(Cp932Tables, AgreeWithTheCLibrarysConverter) {
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
             if (trail == 0x7F || (lead == sjis::kBarLead && trail == sjis::kBarTrail)) continue;
             const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-            const char32_t want = by_converter(cd, two, 2);
+            const char32_t want = cp932_by_converter(cd, two, 2);
             ASSERT_EQ(sjis::to_unicode(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)), want)
                 << std::hex << "code " << (lead << 8 | trail);
             // Back again: to this code or to the lowest code of the same character.

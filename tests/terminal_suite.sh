@@ -854,6 +854,18 @@ TABLE_ROW_RE='^ +0\.3000 +0\.0130 +[0-9.%]+ +[0-9.%]+ +[0-9.%]+$'
 # milliseconds since the epoch
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
+# ctrl_c_ends_soon <session> <pid> <what>: 1 s into the work, Ctrl-C
+# must end the program within 0.5 s
+ctrl_c_ends_soon() {
+    local t0 t1
+    sleep 1
+    t0=$(now_ms)
+    tm send-keys -t "$1" C-c
+    while kill -0 "$2" 2>/dev/null && (($(now_ms) - t0 < 5000)); do sleep 0.01; done
+    t1=$(now_ms)
+    ((t1 - t0 <= 500)) || fail "Ctrl-C in $3: the program ended $((t1 - t0)) ms after the key, not within 500 ms"
+}
+
 group_long_output() {
     local s pid t0 t1 rows
     # Ctrl-C 1 s into a table of 16,000,000 rows: ended within 0.5 s
@@ -861,12 +873,7 @@ group_long_output() {
     start $s 80 25 big "$MIRTAS"
     if table_ready $s 16000000 && pid=$(prog_pid big); then
         tm send-keys -t $s 7 Enter && wait_for $s "Ｋｕｔｔｅｒ公式か）?" && tm send-keys -t $s -l MANN && tm send-keys -t $s Enter
-        sleep 1
-        t0=$(now_ms)
-        tm send-keys -t $s C-c
-        while kill -0 "$pid" 2>/dev/null && (($(now_ms) - t0 < 5000)); do sleep 0.01; done
-        t1=$(now_ms)
-        ((t1 - t0 <= 500)) || fail "Ctrl-C in a long table: the program ended $((t1 - t0)) ms after the key, not within 500 ms"
+        ctrl_c_ends_soon $s "$pid" "a long table"
         check_restored $s big 130 "after Ctrl-C in a long table"
     fi
 
@@ -877,12 +884,7 @@ group_long_output() {
     if table_ready $s 16000000 && pid=$(prog_pid paper); then
         tm send-keys -t $s 9 Enter && wait_for $s "印刷します（　Ｍａｎｎｉｎｇ公式か、Ｋｕｔｔｅｒ公式か）?" &&
             tm send-keys -t $s -l MANN && tm send-keys -t $s Enter
-        sleep 1
-        t0=$(now_ms)
-        tm send-keys -t $s C-c
-        while kill -0 "$pid" 2>/dev/null && (($(now_ms) - t0 < 5000)); do sleep 0.01; done
-        t1=$(now_ms)
-        ((t1 - t0 <= 500)) || fail "Ctrl-C in a long printed table: the program ended $((t1 - t0)) ms after the key, not within 500 ms"
+        ctrl_c_ends_soon $s "$pid" "a long printed table"
         check_restored $s paper 130 "after Ctrl-C in a long printed table"
         [[ $(tail -c 2 "$WORK/paper.prn" | od -An -tx1 | tr -d ' \n') == 0d0a ]] ||
             fail "Ctrl-C in a long printed table: the printer file does not end with a whole line"

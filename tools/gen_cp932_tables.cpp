@@ -12,21 +12,11 @@
 #include <map>
 #include <vector>
 
+#include "cp932_converter.h"
+
 namespace {
 
 bool is_lead(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
-char32_t convert(iconv_t cd, const char* in, std::size_t len) {
-    char out[8];
-    char* ip = const_cast<char*>(in);
-    char* op = out;
-    std::size_t il = len;
-    std::size_t ol = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1) || il != 0 || ol != 4) return 0;
-    const auto* u = reinterpret_cast<const unsigned char*>(out);
-    return static_cast<char32_t>(u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<std::uint32_t>(u[3]) << 24));
-}
 
 }  // namespace
 
@@ -40,7 +30,7 @@ int main() {
     for (int b = 0; b < 256; ++b) {
         if (is_lead(b)) continue;
         const char c = static_cast<char>(b);
-        single[b] = convert(cd, &c, 1);
+        single[b] = cp932_by_converter(cd, &c, 1);
     }
     std::map<unsigned, char32_t> pairs;
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
@@ -48,7 +38,7 @@ int main() {
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
             if (trail == 0x7F) continue;
             const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-            const char32_t cp = convert(cd, two, 2);
+            const char32_t cp = cp932_by_converter(cd, two, 2);
             if (cp != 0) pairs[static_cast<unsigned>(lead << 8 | trail)] = cp;
         }
     }
