@@ -2,8 +2,9 @@
 
 #include <emscripten.h>
 
-// The page side is Module.page (page.js); the Node side uses Node's own
-// modules, so that the same WebAssembly runs in both.
+// The page side is Module.page (program_worker.js, the worker the page runs
+// the module in); the Node side uses Node's own modules, so that the same
+// WebAssembly runs in both.
 
 // clang-format off
 EM_JS(int, js_under_node, (), {

@@ -1,6 +1,7 @@
-// The page around the WebAssembly program (web_backend.cpp and host.cpp call
-// into Module.page): the screen drawn as text, keys and key buttons, the
-// print pane, and the start, end and restart of the programs.
+// The page: the screen drawn as text, keys and key buttons, the print pane,
+// and the start, end and restart of the programs, which run in a worker of
+// their own (program_worker.js, where the WebAssembly module is) and send
+// their frames and printed text here.
 'use strict';
 
 (function () {
@@ -14,42 +15,20 @@
   const restartEl = document.getElementById('restart');
   const statusEl = document.getElementById('status');
   const printedEl = document.getElementById('printed');
+  const worker = new Worker('program_worker.js');
 
-  // ----- keys: bytes of the headless protocol, waiting for the program -----
-  const queue = [];
-  let waiter = null;       // resolves the program's wait for a byte
-  let waitTimer = 0;
-  let stopAsked = false;
+  // ----- keys: the bytes of the headless protocol, to the program -----
   let running = false;
-
-  function wake(value) {
-    if (!waiter) return;
-    const w = waiter;
-    waiter = null;
-    clearTimeout(waitTimer);
-    w(value);
-  }
+  let sent = 0;            // bytes sent to the program since its start
   function type(text) {
-    if (!running) return;
-    for (const b of encoder.encode(text)) queue.push(b);
-    if (waiter && queue.length) wake(queue.shift());
+    if (!running || !text) return;
+    const bytes = encoder.encode(text);
+    sent += bytes.length;
+    worker.postMessage({ keys: bytes });
   }
   function stop() {
-    if (!running) return;
-    stopAsked = true;
-    wake(-2);
+    if (running) worker.postMessage({ stop: true });
   }
-  function takeStop() {
-    const s = stopAsked;
-    stopAsked = false;
-    return s;
-  }
-
-  // A zero-delay turn for the page (setTimeout would be clamped to 4 ms).
-  const channel = new MessageChannel();
-  const turns = [];
-  channel.port1.onmessage = () => { const t = turns.shift(); if (t) t(); };
-  function turn() { return new Promise((resolve) => { turns.push(resolve); channel.port2.postMessage(0); }); }
 
   // ----- the screen -----
   // Each row is drawn as runs: a span per run of one-column characters of
@@ -63,6 +42,7 @@
   let firstDrawMs = null;
   let frames = 0;
   let inputWait = false;   // the screen shown is the one the program waits on
+  let drawnTaken = 0;      // with this many of the bytes sent read
 
   function colourClass(c) {
     const base = c & 7, reverse = (c & 8) !== 0, blink = (c & 16) !== 0;
@@ -149,7 +129,7 @@
     keyButtons.push(b);
   }
 
-  function draw(cells, rows, cursorRow, cursorCol, waiting) {
+  function draw(cells, rows, cursorRow, cursorCol, waiting, taken) {
     while (rowEls.length < rows) {
       const d = document.createElement('div');
       d.className = 'row';
@@ -164,7 +144,26 @@
     });
     frames++;
     inputWait = waiting;
-    if (firstDrawMs === null) firstDrawMs = performance.now();
+    drawnTaken = taken;
+    if (firstDrawMs === null) {
+      firstDrawMs = performance.now();
+      fit();
+    }
+  }
+
+  // The program sends a frame at most about every display frame; the page
+  // draws the newest one at the next animation frame.
+  let pending = null, drawAsked = 0;
+  function drawPending() {
+    drawAsked = 0;
+    if (!pending) return;
+    const f = pending;
+    pending = null;
+    draw(f.draw, f.rows, f.cursorRow, f.cursorCol, f.waiting, f.taken);
+  }
+  function frameArrived(f) {
+    pending = f;
+    if (!drawAsked) drawAsked = requestAnimationFrame(drawPending);
   }
 
   // Scaled to fit the window: the font size that makes 80 columns and the
@@ -186,7 +185,7 @@
     printFlush = 0;
     if (pendingText && jobEl) { jobEl.appendChild(document.createTextNode(pendingText)); pendingText = ''; }
   }
-  function printBytes(sjis, text) {
+  function printBytes(sjisParts, text) {
     if (!job) {
       job = { sjis: [], text: [] };
       jobs.push(job);
@@ -194,7 +193,7 @@
       jobEl.className = 'job';
       printedEl.appendChild(jobEl);
     }
-    job.sjis.push(sjis);
+    job.sjis.push(...sjisParts);
     job.text.push(text);
     pendingText += text;
     if (!printFlush) printFlush = requestAnimationFrame(showPrinted);
@@ -265,65 +264,52 @@
   stopEl.addEventListener('click', () => { stop(); typingEl.focus(); });
 
   // ----- running the programs -----
+  let ready = false;
   function start(name) {
+    if (!ready || running) return;
     running = true;
-    stopAsked = false;
-    queue.length = 0;
+    sent = 0;
     stopEl.disabled = false;
     restartEl.hidden = true;
     statusEl.textContent = '';
     typingEl.focus();
-    Promise.resolve(Module.ccall('web_run', 'number', ['string'], [name], { async: true })).then(ended, (err) => {
-      statusEl.textContent = '内部エラー: ' + err;
-      ended(-1);
-    });
+    worker.postMessage({ start: name });
   }
-  function ended(status) {
+  function ended(status, error) {
+    drawPending();  // the last screen stays
     running = false;
-    wake(-2);
     stopEl.disabled = true;
     restartEl.hidden = false;
     page.status = status;
-    if (status > 0) statusEl.textContent = '終了 (' + status + ')';
+    if (error !== undefined) statusEl.textContent = '内部エラー: ' + error;
+    else if (status > 0) statusEl.textContent = '終了 (' + status + ')';
     restartEl.focus();
   }
   restartEl.addEventListener('click', () => start('VELDOR'));
 
+  worker.onmessage = (e) => {
+    const m = e.data;
+    if (m.draw) frameArrived(m);
+    else if (m.print) printBytes(m.print, m.text);
+    else if (m.printEnd) printEnd();
+    else if (m.ended !== undefined) ended(m.ended, m.error);
+    else if (m.ready) { ready = true; start('VELDOR'); }
+  };
+  worker.onerror = (e) => {
+    statusEl.textContent = '内部エラー: ' + (e.message || e);
+    if (running) ended(-1, e.message || String(e));
+  };
+
+  // For the tests and the curious: the state of the page.
   const page = {
-    draw,
-    nextByte(timeoutMs) {
-      if (takeStop()) return Promise.resolve(-2);
-      if (queue.length) return Promise.resolve(queue.shift());
-      return new Promise((resolve) => {
-        waiter = resolve;
-        if (timeoutMs >= 0) waitTimer = setTimeout(() => wake(-1), timeoutMs);
-      });
-    },
-    async yieldToPage() { await turn(); return takeStop() ? 1 : 0; },
-    sleep(ms) {
-      return new Promise((resolve) => {
-        const t = setTimeout(() => { clearInterval(i); resolve(takeStop() ? 1 : 0); }, ms);
-        const i = setInterval(() => { if (stopAsked) { clearTimeout(t); clearInterval(i); resolve(takeStop() ? 1 : 0); } }, 50);
-      });
-    },
-    printBytes,
-    printEnd,
-    // For the tests and the curious: the state of the page.
     get running() { return running; },
     get firstDrawMs() { return firstDrawMs; },
     get frames() { return frames; },
-    get waiting() { return running && inputWait; },
+    // The screen shown is the one the program waits on, every key sent read.
+    get waiting() { return running && inputWait && drawnTaken === sent; },
     get jobs() { return jobs.length; },
     status: null,
     start,
-  };
-
-  window.Module = {
-    page,
-    noInitialRun: true,  // main is for Node; the page starts the program itself
-    onRuntimeInitialized() { start('VELDOR'); requestAnimationFrame(fit); },
-    print: (t) => console.log(t),
-    printErr: (t) => console.error(t),
   };
   window.veldorPage = page;
 })();

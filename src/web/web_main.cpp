@@ -1,9 +1,9 @@
 // The browser edition's entry: both programs in one WebAssembly module.
 //
-// In a page, the page calls web_run("VELDOR") and gets the exit status when
-// the program ends. Under Node, main runs the program named by --program
-// (VELDOR by default) headless on standard input and output, as the native
-// programs do when their input is not a terminal.
+// In a page, the worker the page runs the module in calls web_run("VELDOR")
+// and gets the exit status when the program ends. Under Node, main runs the
+// program named by --program (VELDOR by default) headless on standard input
+// and output, as the native programs do when their input is not a terminal.
 //
 // The hand-over starts the other program's body in the same module, with a
 // new console, as the exec of the native programs starts it afresh. Under

@@ -1,0 +1,127 @@
+// The programs' side of the page: the WebAssembly module runs here, in a
+// worker of its own, so that a long table computes while the page lays out
+// and paints the frames it is sent. web_backend.cpp and host.cpp call into
+// Module.page below; the page (page.js) and this worker talk by messages:
+//
+//   page -> worker   { start: name }  { keys: Uint8Array }  { stop: true }
+//   worker -> page   { ready }  { draw: Uint32Array, rows, cursorRow, cursorCol, waiting, taken }
+//                    { print: [Uint8Array], text }  { printEnd }  { ended: status, error? }
+'use strict';
+
+// ----- keys: bytes of the headless protocol, waiting for the program -----
+const queue = [];
+let taken = 0;           // bytes the program has read since its start
+let waiter = null;       // resolves the program's wait for a byte
+let waitTimer = 0;
+let sleeper = null;      // ends a pause early when the user asks to stop
+let stopAsked = false;
+let running = false;
+
+function wake(value) {
+  if (!waiter) return;
+  const w = waiter;
+  waiter = null;
+  clearTimeout(waitTimer);
+  if (value >= 0) taken++;
+  w(value);
+}
+function takeStop() {
+  const s = stopAsked;
+  stopAsked = false;
+  return s;
+}
+
+// A zero-delay turn for the worker's messages (setTimeout would be clamped
+// to 4 ms).
+const channel = new MessageChannel();
+const turns = [];
+channel.port1.onmessage = () => { const t = turns.shift(); if (t) t(); };
+function turn() { return new Promise((resolve) => { turns.push(resolve); channel.port2.postMessage(0); }); }
+
+// ----- printing: the pieces of a job go to the page in batches -----
+let printSjis = [], printText = '';
+function sendPrinted() {
+  if (!printSjis.length) return;
+  postMessage({ print: printSjis, text: printText }, printSjis.map((b) => b.buffer));
+  printSjis = [];
+  printText = '';
+}
+
+const page = {
+  draw(cells, rows, cursorRow, cursorCol, waiting) {
+    sendPrinted();
+    const copy = cells.slice();
+    postMessage({ draw: copy, rows, cursorRow, cursorCol, waiting, taken }, [copy.buffer]);
+  },
+  nextByte(timeoutMs) {
+    sendPrinted();
+    if (takeStop()) return Promise.resolve(-2);
+    if (queue.length) { taken++; return Promise.resolve(queue.shift()); }
+    return new Promise((resolve) => {
+      waiter = resolve;
+      if (timeoutMs >= 0) waitTimer = setTimeout(() => wake(-1), timeoutMs);
+    });
+  },
+  async yieldToPage() {
+    sendPrinted();
+    await turn();
+    return takeStop() ? 1 : 0;
+  },
+  sleep(ms) {
+    sendPrinted();
+    if (stopAsked) return Promise.resolve(takeStop() ? 1 : 0);
+    return new Promise((resolve) => {
+      const done = () => { clearTimeout(t); sleeper = null; resolve(takeStop() ? 1 : 0); };
+      const t = setTimeout(done, ms);
+      sleeper = done;
+    });
+  },
+  printBytes(sjis, text) {
+    printSjis.push(sjis);
+    printText += text;
+  },
+  printEnd() {
+    sendPrinted();
+    postMessage({ printEnd: true });
+  },
+};
+
+function start(name) {
+  running = true;
+  stopAsked = false;
+  queue.length = 0;
+  taken = 0;
+  Promise.resolve(Module.ccall('web_run', 'number', ['string'], [name], { async: true })).then(
+    (status) => ended(status),
+    (err) => ended(-1, String(err)));
+}
+function ended(status, error) {
+  running = false;
+  sendPrinted();
+  postMessage(error === undefined ? { ended: status } : { ended: status, error });
+}
+
+onmessage = (e) => {
+  const m = e.data;
+  if (m.keys) {
+    if (!running) return;
+    for (const b of m.keys) queue.push(b);
+    if (waiter && queue.length) wake(queue.shift());
+  } else if (m.stop) {
+    if (!running) return;
+    stopAsked = true;
+    wake(-2);
+    if (sleeper) sleeper();
+  } else if (m.start) {
+    start(m.start);
+  }
+};
+
+self.Module = {
+  page,
+  noInitialRun: true,  // main is for Node; the page starts the program itself
+  onRuntimeInitialized() { postMessage({ ready: true }); },
+  print: (t) => console.log(t),
+  printErr: (t) => console.error(t),
+};
+importScripts('veldor.js');
