@@ -15,7 +15,13 @@
   const restartEl = document.getElementById('restart');
   const statusEl = document.getElementById('status');
   const printedEl = document.getElementById('printed');
-  const worker = new Worker('program_worker.js');
+  // A page opened from a file gets no worker (nor the module): it says so.
+  let worker = null;
+  try {
+    worker = new Worker('program_worker.js');
+  } catch (e) {
+    statusEl.textContent = 'Webサーバーから開いてください (serve this folder over http: ' + e.message + ')';
+  }
 
   // ----- keys: the bytes of the headless protocol, to the program -----
   let running = false;
@@ -287,18 +293,20 @@
   }
   restartEl.addEventListener('click', () => start('VELDOR'));
 
-  worker.onmessage = (e) => {
-    const m = e.data;
-    if (m.draw) frameArrived(m);
-    else if (m.print) printBytes(m.print, m.text);
-    else if (m.printEnd) printEnd();
-    else if (m.ended !== undefined) ended(m.ended, m.error);
-    else if (m.ready) { ready = true; start('VELDOR'); }
-  };
-  worker.onerror = (e) => {
-    statusEl.textContent = '内部エラー: ' + (e.message || e);
-    if (running) ended(-1, e.message || String(e));
-  };
+  if (worker) {
+    worker.onmessage = (e) => {
+      const m = e.data;
+      if (m.draw) frameArrived(m);
+      else if (m.print) printBytes(m.print, m.text);
+      else if (m.printEnd) printEnd();
+      else if (m.ended !== undefined) ended(m.ended, m.error);
+      else if (m.ready) { ready = true; start('VELDOR'); }
+    };
+    worker.onerror = (e) => {
+      statusEl.textContent = '内部エラー: ' + (e.message || e);
+      if (running) ended(-1, e.message || String(e));
+    };
+  }
 
   // For the tests and the curious: the state of the page.
   const page = {

@@ -11,7 +11,7 @@ namespace veldor::web {
 
 namespace {
 
-constexpr double kFrameMs = 16.0;  // a turn for the page about every display frame
+constexpr double kFrameMs = 16.0;  // a frame and a turn for messages about every display frame
 constexpr int kPollMs = 100;       // poll_key: idle wait, as in the terminal
 constexpr int kPauseMs = 1500;     // the guard pause, as in the terminal
 constexpr unsigned kLinesPerClockLook = 16;

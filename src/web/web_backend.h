@@ -1,11 +1,13 @@
-// The page's console: the model's grid drawn as text in the page, keys from
-// the page's keyboard handler and key buttons.
+// The page's console: the model's grid sent to the page, which draws it as
+// text, and keys from the page's keyboard handler and key buttons. The
+// program runs in a worker of its own beside the page.
 //
 // Keys arrive as the bytes the headless protocol uses (UTF-8 text, the xterm
 // function-key sequences, Esc then a digit), so the model's own key decoder
 // reads them. While the program computes without waiting (a long table), the
-// grid is drawn and the page let run at the display's rate; Ctrl-C or the
-// Stop button then end the program as Ctrl-C ends it in the terminal.
+// grid is sent and the worker's messages (keys, Stop) taken at the display's
+// rate; Ctrl-C or the Stop button then end the program as Ctrl-C ends it in
+// the terminal.
 #pragma once
 
 #include <cstdint>

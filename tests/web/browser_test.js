@@ -267,6 +267,14 @@ async function main() {
       'Backspace, Ctrl-T and 終了 from an input method: VELDOR ends with its farewell, the labels hidden');
     check(await page.evaluate(() => window.veldorPage.status) === 0, 'input method: the end has status 0');
 
+    // ===== Opened from a file, where a browser starts no worker =====
+    const fromFile = await browser.newPage();
+    await fromFile.goto('file://' + path.join(path.resolve(site), 'index.html'), { waitUntil: 'load' });
+    const fileStatus = await fromFile.waitForFunction(() => document.getElementById('status').textContent, { timeout: 5000 })
+      .then((h) => h.jsonValue(), () => '');
+    check(fileStatus.includes('serve this folder over http'), 'opened from a file: the page says it must be served', fileStatus);
+    await fromFile.close();
+
     // ===== Figures: a 1,000,000-row table, page against native headless =====
     if (nativeBin && fs.existsSync(path.join(nativeBin, 'mirtas'))) {
       const keys = [...PIPE, '4\n1000000\n7\nMANN\n'];
