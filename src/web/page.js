@@ -191,7 +191,7 @@
     printFlush = 0;
     if (pendingText && jobEl) { jobEl.appendChild(document.createTextNode(pendingText)); pendingText = ''; }
   }
-  function printBytes(sjisParts, text) {
+  function printBytes(sjis, text) {
     if (!job) {
       job = { sjis: [], text: [] };
       jobs.push(job);
@@ -199,7 +199,7 @@
       jobEl.className = 'job';
       printedEl.appendChild(jobEl);
     }
-    job.sjis.push(...sjisParts);
+    job.sjis.push(sjis);
     job.text.push(text);
     pendingText += text;
     if (!printFlush) printFlush = requestAnimationFrame(showPrinted);

@@ -5,7 +5,7 @@
 //
 //   page -> worker   { start: name }  { keys: Uint8Array }  { stop: true }
 //   worker -> page   { ready }  { draw: Uint32Array, rows, cursorRow, cursorCol, waiting, taken }
-//                    { print: [Uint8Array], text }  { printEnd }  { ended: status, error? }
+//                    { print: Uint8Array, text }  { printEnd }  { ended: status, error? }
 'use strict';
 
 // ----- keys: bytes of the headless protocol, waiting for the program -----
@@ -39,11 +39,15 @@ channel.port1.onmessage = () => { const t = turns.shift(); if (t) t(); };
 function turn() { return new Promise((resolve) => { turns.push(resolve); channel.port2.postMessage(0); }); }
 
 // ----- printing: the pieces of a job go to the page in batches -----
-let printSjis = [], printText = '';
+let printSjis = [], printSize = 0, printText = '';
 function sendPrinted() {
   if (!printSjis.length) return;
-  postMessage({ print: printSjis, text: printText }, printSjis.map((b) => b.buffer));
+  const bytes = new Uint8Array(printSize);
+  let at = 0;
+  for (const b of printSjis) { bytes.set(b, at); at += b.length; }
+  postMessage({ print: bytes, text: printText }, [bytes.buffer]);
   printSjis = [];
+  printSize = 0;
   printText = '';
 }
 
@@ -78,6 +82,7 @@ const page = {
   },
   printBytes(sjis, text) {
     printSjis.push(sjis);
+    printSize += sjis.length;
     printText += text;
   },
   printEnd() {

@@ -203,6 +203,19 @@ async function main() {
     await waitForText(page, menu.dumps[0][3].trim());
     sameScreen(await screenRows(page), hand.dumps[hand.dumps.length - 2], 'hand-over: leaving MIRTAS (Esc 0) starts VELDOR again');
 
+    // ===== A printed table of MIRTAS: its job in the pane, whole =====
+    await fresh(page, url);
+    const TABLE = [...PIPE, '4\n20000\n7\nMANN\n'];
+    await press(page, ['8\n', 5, ...TABLE]);
+    await waitForText(page, ANY_KEY, 60000);
+    await press(page, ['x9\nMANN\n']);
+    await page.waitForFunction((t) => window.veldorPage.waiting && window.veldorPage.jobs === 1 &&
+      document.getElementById('screen').textContent.includes(t), { timeout: 60000 }, ANY_KEY);
+    const tablePane = await page.evaluate(() => document.getElementById('printed').textContent);
+    const printedTable = headless('mirtas', [...TABLE, 'x9\nMANN\nx', 10]).printed.toString('utf8');
+    check(printedTable.split('\n').length > 20000 && tablePane === printedTable,
+      'printed table of 20,000 rows: the pane holds the printed file', `${tablePane.length} characters, expected ${printedTable.length}`);
+
     // ===== A 200,000-row table streams; Stop ends it as Ctrl-C does =====
     await fresh(page, url);
     await press(page, ['8\n', 5, ...PIPE, '4\n200000\n7\n']);
