@@ -303,8 +303,9 @@
       else if (m.ready) { ready = true; start('VELDOR'); }
     };
     worker.onerror = (e) => {
-      statusEl.textContent = '内部エラー: ' + (e.message || e);
-      if (running) ended(-1, e.message || String(e));
+      const error = e.message || String(e);
+      if (running) ended(-1, error);
+      else statusEl.textContent = '内部エラー: ' + error;
     };
   }
 
