@@ -24,11 +24,12 @@ struct TableInputs {
     float k = gradient_table::kStartCount;
 };
 
-// The columns j, D, n, I, V, Q; D and n are the table's, the others the
-// rows'.
+// The columns j, D, n, I, V, Q. D and n are the table's; j numbers the
+// row (0 on a guard's record, which has no row; the failed row's number on
+// an error's); I, V and Q are a row's results.
 std::vector<Column> table_columns(Digits digits) {
     std::vector<Column> c = {
-        {"j", Dimension::Count, true},      {"D", Dimension::Length, false},  {"n", Dimension::Coefficient, false},
+        {"j", Dimension::Count, false},      {"D", Dimension::Length, false},  {"n", Dimension::Coefficient, false},
         {"I", Dimension::Gradient, true},   {"V", Dimension::Velocity, true}, {"Q", Dimension::Flow, true},
     };
     if (digits == Digits::Screen) {

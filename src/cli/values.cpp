@@ -60,7 +60,40 @@ const Unit* find_unit(Dimension d, std::string_view symbol) {
     return nullptr;
 }
 
-ReadValue read_value(std::string_view text, Dimension d, const Unit* unit) {
+namespace {
+
+// Full-width letters, digits and signs as their ASCII forms, the
+// ideographic space as a blank, so that a unit typed in full width is the
+// unit; the number prompt reads the digits the same way.
+std::string half_width(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        if (b0 == 0xEF && i + 2 < s.size()) {
+            const auto b1 = static_cast<unsigned char>(s[i + 1]);
+            const auto b2 = static_cast<unsigned char>(s[i + 2]);
+            const char32_t cp = (char32_t{0xF} << 12) | (char32_t{b1 & 0x3Fu} << 6) | (b2 & 0x3Fu);
+            if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0xFF01 && cp <= 0xFF5E) {
+                out += static_cast<char>(cp - 0xFF01 + 0x21);
+                i += 2;
+                continue;
+            }
+        }
+        if (b0 == 0xE3 && i + 2 < s.size() && s[i + 1] == '\x80' && s[i + 2] == '\x80') {
+            out += ' ';
+            i += 2;
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+ReadValue read_value(std::string_view original, Dimension d, const Unit* unit) {
+    const std::string normal = half_width(original);
+    const std::string_view text = normal;
     std::string_view number = text;
     if (const Unit* u = split_unit(number, d)) unit = u;
     const DecimalText t = number_text(sjis::from_utf8(number));
@@ -115,7 +148,8 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 // The items read with the unit of the last one where they have none.
 std::optional<Fault> read_items(const std::vector<std::string_view>& items, Dimension d, std::vector<double>* doubles,
                                 std::vector<float>* floats) {
-    std::string_view last = items.back();
+    const std::string last_text = half_width(items.back());
+    std::string_view last = last_text;
     const Unit* common = split_unit(last, d);
     for (const std::string_view item : items) {
         const ReadValue r = read_value(item, d, common);
@@ -124,7 +158,8 @@ std::optional<Fault> read_items(const std::vector<std::string_view>& items, Dime
         if (doubles != nullptr) {
             // A range is computed in double from the decimals: read again
             // without rounding to single precision.
-            std::string_view number = item;
+            const std::string item_text = half_width(item);
+            std::string_view number = item_text;
             const Unit* u = split_unit(number, d);
             if (u == nullptr) u = common;
             const DecimalText t = number_text(sjis::from_utf8(number));
