@@ -237,6 +237,9 @@ TEST(CalcCommand, InputRowsWithUnitsInTheHeaderComeOutInOrder) {
     EXPECT_EQ(rows[2][0], "0.3");
     EXPECT_EQ(rows[2][1], "0.0025");
     EXPECT_EQ(rows[3][0], "0.05");
+    // A spreadsheet's byte order mark before the header is no part of it.
+    const Result bom = run({"hw-flow", "--input", "-", "--format", "csv"}, "\xEF\xBB\xBF" "D,I,C\n0.3,0.005,120\n");
+    EXPECT_EQ(bom.status, 0);
     // A condition not in the file comes from the command line.
     const Result mixed = run({"hw-flow", "--input", "-", "C=120", "--format", "csv"}, "D,I\n0.3,0.005\n");
     EXPECT_EQ(csv(mixed.out)[1][2], "120");
