@@ -122,6 +122,66 @@ TEST(CalcCommand, EveryScreenGivesTheScreensResults) {
     }
 }
 
+// The keys and arguments of one case of a screen.
+struct ScreenCase {
+    std::vector<std::string> args;
+    std::string keys;
+};
+ScreenCase screen_case(const registry::ScreenEntry& e, const std::vector<std::string>& values) {
+    const veldor::CalcScreen& s = e.screen();
+    ScreenCase c{{e.name, "--format", "csv", "--digits", "screen"}, open_screen(e)};
+    for (std::size_t i = 0; i < e.conditions.size(); ++i) {
+        c.args.push_back(std::string(e.conditions[i].symbol) + "=" + values[i]);
+        c.keys += fkey(key_of(s, e.conditions[i].index)) + values[i] + "\n";
+    }
+    c.keys += fkey(7);
+    return c;
+}
+
+TEST(CalcCommand, EveryScreensGuardAndErrorAsTheScreenShowsThem) {
+    for (const registry::ScreenEntry& e : registry::screens()) {
+        SCOPED_TRACE(e.name);
+        const veldor::CalcScreen& s = e.screen();
+        std::vector<std::string> values;
+        for (std::size_t i = 0; i < e.conditions.size(); ++i) values.push_back(value_for(e.conditions[i], static_cast<int>(i), 0));
+        // Each guard: its quantity 0, the others not, so that it is the one shown.
+        for (const veldor::Guard& g : s.guards) {
+            std::vector<std::string> v = values;
+            for (std::size_t i = 0; i < e.conditions.size(); ++i)
+                if (e.conditions[i].index == g.quantity) v[i] = "0";
+            const ScreenCase c = screen_case(e, v);
+            const Result r = run(c.args);
+            EXPECT_EQ(r.status, 1);
+            const auto rows = csv(r.out);
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[1].end()[-2], "guard");
+            const std::string message = rows[1].back();
+            EXPECT_EQ(std::string(g.message).find(message), 4u) << message;
+            const auto screen = veldor::e2e::run_here("veldor", c.keys);
+            EXPECT_NE(veldor::e2e::dump_with(screen, message), -1) << message;
+        }
+        // An error: a negative condition where a power of it is taken.
+        bool found = false;
+        for (std::size_t i = 0; i < e.conditions.size() && !found; ++i) {
+            std::vector<std::string> v = values;
+            v[i] = "-" + v[i];
+            const ScreenCase c = screen_case(e, v);
+            const Result r = run(c.args);
+            const auto rows = csv(r.out);
+            ASSERT_EQ(rows.size(), 2u);
+            if (rows[1].end()[-2] != "error") continue;
+            found = true;
+            EXPECT_EQ(r.status, 1);
+            const std::string message = rows[1].back();
+            EXPECT_EQ(message, veldor::error_message(veldor::err::kBadArgument));
+            const auto screen = veldor::e2e::run_here("veldor", c.keys);
+            EXPECT_EQ(screen.status, 1);
+            EXPECT_NE(screen.last().find(message), std::string::npos) << screen.last();
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 TEST(CalcCommand, AGuardAndAnErrorAsTheScreensGiveThem) {
     // Manning guards n; a negative diameter has no power 2/3 (error 5).
     Result r = run({"manning", "D=0.3", "I=0.01", "n=0,0.013", "--format", "csv"});
