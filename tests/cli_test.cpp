@@ -182,6 +182,22 @@ TEST(CalcCommand, EveryScreensGuardAndErrorAsTheScreenShowsThem) {
     }
 }
 
+TEST(CalcCommand, ScreenDigitsOverflowAsTheScreenShowsThem) {
+    // Results too wide for their field: after a "%", and far beyond it in
+    // exponential form.
+    for (const std::string d : {"50", "5000"}) {
+        SCOPED_TRACE(d);
+        const registry::ScreenEntry& e = *registry::by_name("hw-flow");
+        const ScreenCase c = screen_case(e, {d, "0.5", "140"});
+        const auto rows = csv(run(c.args).out);
+        ASSERT_EQ(rows.size(), 2u);
+        const std::string& q = rows[1][3];
+        EXPECT_EQ(q[0], '%');
+        const auto screen = veldor::e2e::run_here("veldor", c.keys);
+        EXPECT_TRUE(shows(screen.last(), q)) << q << "\n" << screen.last();
+    }
+}
+
 TEST(CalcCommand, AGuardAndAnErrorAsTheScreensGiveThem) {
     // Manning guards n; a negative diameter has no power 2/3 (error 5).
     Result r = run({"manning", "D=0.3", "I=0.01", "n=0,0.013", "--format", "csv"});
