@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/using_format.h"
+
 // libc++ has floating-point to_chars from version 14 on; libstdc++ from 11.
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
 #define VELDOR_FLOAT_TO_CHARS 0
@@ -172,12 +174,105 @@ void render(std::string& out, const ShortestDigits& s, const double* value) {
 
 void append_digits(std::string& out, const ShortestDigits& s) { render(out, s, nullptr); }
 
-ShortestDigits shortest_digits(float v) { return shortest_of(v); }
+namespace {
+
+// ----- the float's shortest digits without reading a decimal back -----
+//
+// Reading back (strtof) is what makes the search above slow where the C
+// library reads decimals in long double (the browser edition's: about 2 us
+// each). A float's decimals are checked instead against the two midpoints
+// between it and its neighbours, which are exact doubles; a decimal within
+// a few units of the last place of a midpoint is read back after all.
+
+constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// D x 10^k in double, within a few units in the last place.
+double scaled(double D, int k) {
+    while (k > 22) {
+        D *= 1e22;
+        k -= 22;
+    }
+    while (k < -22) {
+        D /= 1e22;
+        k += 22;
+    }
+    return k >= 0 ? D * kPowers[k] : D / kPowers[-k];
+}
+
+enum class Fit { In, Out, Unsure };
+
+// Whether the decimal digits (as an integer D, value D x 10^k) read back
+// to the float whose midpoints are lo and hi.
+Fit fits_between(double D, int k, double lo, double hi) {
+    const double x = scaled(D, k);
+    const double margin = x * 0x1p-48;  // well beyond the error of scaled()
+    if (x > lo + margin && x < hi - margin) return Fit::In;
+    if (x < lo - margin || x > hi + margin) return Fit::Out;
+    return Fit::Unsure;
+}
+
+// The shortest digits of a positive finite float, or false where a
+// decision was too close to call (the caller then reads back).
+bool shortest_fast(float v, ShortestDigits& out) {
+    const double x = v;
+    const double below = std::nextafter(v, 0.0f);
+    const double above = std::isinf(std::nextafter(v, INFINITY)) ? x + (x - below) : std::nextafter(v, INFINITY);
+    // Below a power of two the gap below is half the gap above.
+    const double lo = (x + below) / 2.0;
+    const double hi = (x + above) / 2.0;
+    // 16 digits, correctly rounded (the field formatter's).
+    const DecimalDigits exact = decimal_digits(v);
+    char digits[16];
+    for (int i = 0; i < 16; ++i) digits[i] = i < exact.count ? exact.digits[i] : '0';
+    const int exponent = exact.exponent - 1;
+    for (int p = 1; p <= 9; ++p) {
+        // The nearest p-digit decimal, rounded from the 16 digits; a tail of
+        // exactly one half there is too close to call.
+        double D = 0.0;
+        for (int i = 0; i < p; ++i) D = D * 10.0 + (digits[i] - '0');
+        bool half = digits[p] == '5';
+        for (int i = p + 1; i < 16 && half; ++i) half = digits[i] == '0';
+        if (half) return false;
+        if (digits[p] >= '5') D += 1.0;
+        const int k = exponent - (p - 1);
+        for (const double candidate : {D, D - 1.0, D + 1.0}) {
+            if (candidate <= 0.0) continue;
+            const Fit f = fits_between(candidate, k, lo, hi);
+            if (f == Fit::Unsure) return false;
+            if (f == Fit::Out) continue;
+            // The digits of the candidate.
+            char buf[24] = {};
+            const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned long long>(candidate));
+            const int n = static_cast<int>(r.ptr - buf);
+            out = ShortestDigits{};
+            std::memcpy(out.digits, buf, static_cast<std::size_t>(n));
+            out.count = n;
+            out.exponent = k + n - 1;
+            while (out.count > 1 && out.digits[out.count - 1] == '0') --out.count;
+            return true;
+        }
+    }
+    return false;
+}
+
+ShortestDigits shortest_float(float v) {
+    ShortestDigits s;
+    if (v != 0.0f && std::isfinite(v) && shortest_fast(std::fabs(v), s)) {
+        s.negative = std::signbit(v);
+        return s;
+    }
+    return shortest_of(v);
+}
+
+}  // namespace
+
+ShortestDigits shortest_digits(float v) { return shortest_float(v); }
 ShortestDigits shortest_digits(double v) { return shortest_of(v); }
 
 void append_shortest_portable(std::string& out, float v) {
     const double exact = v;
-    render(out, shortest_of(v), &exact);
+    render(out, shortest_float(v), &exact);
 }
 void append_shortest_portable(std::string& out, double v) { render(out, shortest_of(v), &v); }
 
