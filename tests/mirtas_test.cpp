@@ -394,7 +394,7 @@ class FailingStart : public veldor::ProgramStarter {
 public:
     std::vector<std::string> started;
     void check(std::string_view) override {}
-    int replace(std::string_view name) override {
+    int replace(std::string_view name, std::span<const std::string>) override {
         started.emplace_back(name);
         return veldor::err::kFileNotFound;
     }

@@ -25,6 +25,11 @@
 namespace veldor {
 
 inline constexpr const char* kReminderLine = "        （[Ｆ・７]計算キーは必ず押してください。）   ";
+// The reminder is red; while a condition entered since the last compute
+// or clear is waiting for the compute key, it blinks (the colour plus 16,
+// as the console's blinking colours are).
+inline constexpr int kReminderColour = 4;
+inline constexpr int kBlinking = 16;
 inline constexpr const char* kSelectionPrompt = "        10キー・ファンクションキーより選択  ";
 
 enum class KeyAction : std::uint8_t {

@@ -56,6 +56,22 @@ private:
     const Screen& screen_;
 };
 
+// The longest start of a Shift-JIS text that fits in `columns` columns,
+// cut between whole characters.
+std::string cut_to_columns(std::string_view s, int columns) {
+    std::size_t n = 0;
+    int w = 0;
+    while (n < s.size()) {
+        const std::size_t step = sjis::char_size(s, n);
+        if (w + static_cast<int>(step) > columns) break;
+        w += static_cast<int>(step);
+        n += step;
+    }
+    return std::string(s.substr(0, n));
+}
+
+constexpr const char* kPressAnyKey = "    なにか、キーを押してください。";
+
 }  // namespace
 
 struct Console::Keystroke {
@@ -231,7 +247,7 @@ std::string Console::take_line() {
             }
             case KeyKind::Enter: screen_.line_end(); return line;
             case KeyKind::CtrlT: show_key_labels(!keys_.shown); break;
-            case KeyKind::End: end_program(0);
+            case KeyKind::End: end_program(end_status_);
             default: break;
         }
     }
@@ -286,7 +302,7 @@ std::string Console::poll_key() {
         case KeyKind::Backspace: return "\b";
         case KeyKind::CtrlT: return "\x14";
         case KeyKind::NoChar: return std::string{'\0', static_cast<char>(key->code)};
-        case KeyKind::End: end_program(0);
+        case KeyKind::End: end_program(end_status_);
     }
     return {};
 }
@@ -311,6 +327,7 @@ bool Console::take_trap() {
 }
 
 void Console::pause() {
+    ++pauses_;
     backend_.show(screen_, Moment::Pause);
     backend_.pause();
 }
@@ -347,21 +364,37 @@ int Console::run_program(void (*body)(Console&)) {
     return 0;
 }
 
-void Console::report_error(const Error& e) {
+void Console::write_report(const Error& e) {
+    report_cause_ = e.cause;
     screen_.line_end();
     put_text(sjis::from_utf8(error_message(e.code)));
     screen_.line_end();
     put_text(location_line());
     screen_.line_end();
+}
+
+void Console::report_error(const Error& e) {
+    write_report(e);
     end_program(1);
 }
 
-void Console::start_program(std::string_view name) {
+void Console::report_error_and_wait(const Error& e) {
+    write_report(e);
+    if (!e.cause.empty()) put_line(cut_to_columns(sjis::from_utf8(e.cause), Screen::kColumns));
+    set_colour(6);
+    put_line(sjis::lit(kPressAnyKey));
+    end_status_ = 1;
+    wait_for_key();
+    end_status_ = 0;
+    set_colour(3);
+}
+
+void Console::start_program(std::string_view name, std::span<const std::string> args) {
     starter_.check(name);
     printer_.close();
     backend_.show(screen_, Moment::Final);
     backend_.restore();
-    const int code = starter_.replace(name);
+    const int code = starter_.replace(name, args);
     backend_.resume(screen_);
     throw Error{code};
 }
