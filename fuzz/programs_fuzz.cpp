@@ -141,7 +141,7 @@ public:
         FUZZ_CHECK(name == "VELDOR" || name == "MIRTAS", "only the two programs are started");
         if (++checks_ == plan_.check.at) throw veldor::Error{plan_.check.code};
     }
-    int replace(std::string_view name) override {
+    int replace(std::string_view name, std::span<const std::string>) override {
         if (++replaces_ == plan_.replace.at) return plan_.replace.code;
         throw SwitchTo{std::string(name)};
     }

@@ -32,6 +32,20 @@ int dump_with(const Run& r, const std::string& text, int from) {
     return -1;
 }
 
+int report_dump(const Run& r, const std::string& message, const std::string& location) {
+    for (std::size_t d = 0; d < r.dumps.size(); ++d) {
+        const std::vector<std::string> lines = lines_of(r.dumps[d]);
+        for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+            if (lines[i] != message || lines[i + 1].rfind(location, 0) != 0) continue;
+            // the wait right under the location line, or under the cause of a printer fault
+            if (lines[i + 2] == kReportKeyLine || (i + 3 < lines.size() && lines[i + 3] == kReportKeyLine)) {
+                return static_cast<int>(d);
+            }
+        }
+    }
+    return -1;
+}
+
 std::string enter(int k, const std::string& value) { return fkey(k) + value + "\n"; }
 
 bool printed_line(const std::string& printed, const std::string& line) {

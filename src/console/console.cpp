@@ -381,8 +381,10 @@ void Console::report_error(const Error& e) {
 void Console::report_error_and_wait(const Error& e) {
     write_report(e);
     if (!e.cause.empty()) put_line(cut_to_columns(sjis::from_utf8(e.cause), Screen::kColumns));
+    // No line end after it: on the last row that would scroll the report
+    // up by a line.
     set_colour(6);
-    put_line(sjis::lit(kPressAnyKey));
+    put_text(sjis::lit(kPressAnyKey));
     end_status_ = 1;
     wait_for_key();
     end_status_ = 0;

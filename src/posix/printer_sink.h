@@ -1,10 +1,5 @@
-// Where printed output goes on this machine.
-//
-// VELDOR_PRINTER names a file that is appended to or, after a leading "|",
-// a command that the stream is piped to (for example "|lp"); unset or empty,
-// the file "veldor-printer.txt" in the current directory. Output is UTF-8;
-// VELDOR_PRINTER_ENCODING=shift_jis sends the Shift-JIS bytes unchanged,
-// for a printer that takes them.
+// Where printed output goes on this machine: the file or command of the
+// printer setting (posix/printer_setting.h).
 //
 // One print job, one opening: a file is opened and appended to, a command
 // started with the job's first line and its input closed and the command
@@ -24,30 +19,13 @@
 
 #include "console/printer.h"
 #include "posix/interrupts.h"
+#include "posix/printer_setting.h"
 
 namespace veldor {
-
-inline constexpr const char* kDefaultPrinterFile = "veldor-printer.txt";
-
-// How long the end of a job waits for the printer command once its input is
-// closed; after that the command is left running and the program goes on.
-inline constexpr int kCommandWaitMs = 10000;
 
 // Bytes collected before a write: a job of a few lines is one write, a long
 // table one write per 64 KiB.
 inline constexpr std::size_t kPrinterBufferBytes = 64 * 1024;
-
-struct PrinterSetting {
-    std::string target;  // a file path, or "|command"
-    bool shift_jis = false;
-    // The default file, not one the user named: it is never followed
-    // through a symbolic link, so a link left in the working directory
-    // cannot send the printout elsewhere.
-    bool is_default = false;
-    int command_wait_ms = kCommandWaitMs;
-};
-
-PrinterSetting printer_setting_from_environment();
 
 // What the user should be told on standard error at the end of the run.
 struct PrinterNotes {
