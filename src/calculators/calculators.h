@@ -19,9 +19,14 @@ const CalcScreen& kutter();            // 9: Kutter velocity V and flow Q
 // only, so "5" typed at the prompt only redraws.
 constexpr CalcKey list_key() { return {"一覧", KeyAction::Special, nullptr, -1, false, 0}; }
 
-// Its action: hands the machine over to
-// MIRTAS, with the trap armed so that a failed start reaches the handler.
-std::optional<Outcome> hand_over_to_mirtas(Console& con, const CalcScreen& screen, Values& v, int which);
+// Its action: hands the machine over to MIRTAS with the screen's pipe
+// (D and n) on its input screen, the trap armed so that a failed start
+// reaches the handler.
+[[noreturn]] void hand_over_pipe_to_mirtas(Console& con, Single D, Single n);
+template <int D, int n>
+std::optional<Outcome> hand_over_to_mirtas(Console& con, const CalcScreen&, Values& v, int) {
+    hand_over_pipe_to_mirtas(con, v[D], v[n]);
+}
 
 // The screen of main-menu choice k (1-9).
 const CalcScreen& by_menu_number(int k);

@@ -121,7 +121,7 @@ const CalcScreen& kutter() {
         .guards = kGuards,
         .formula = formula,
         .prompt = kPrompt,
-        .special = hand_over_to_mirtas,
+        .special = hand_over_to_mirtas<D, n>,
     };
     return screen;
 }

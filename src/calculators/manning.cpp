@@ -112,7 +112,7 @@ const CalcScreen& manning() {
         .shape = ComputeShape::Guarded,
         .guards = kGuards,
         .formula = formula,
-        .special = hand_over_to_mirtas,
+        .special = hand_over_to_mirtas<D, n>,
     };
     return screen;
 }

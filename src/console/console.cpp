@@ -351,7 +351,7 @@ void Console::end_program(int status) {
     throw ProgramExit{status};
 }
 
-int Console::run_program(void (*body)(Console&)) {
+int Console::run_program(const std::function<void(Console&)>& body) {
     try {
         try {
             body(*this);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -114,7 +115,7 @@ public:
     // Runs a program's body to its end and gives its exit status. The
     // programs dispatch their errors themselves; one that still gets here
     // ends the program with the error report.
-    int run_program(void (*body)(Console&));
+    int run_program(const std::function<void(Console&)>& body);
     void reset_variables();
     void trap_errors() { trap_armed_ = true; }
     // An error reached the program's top level: true when the trap takes

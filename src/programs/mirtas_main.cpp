@@ -3,5 +3,8 @@
 #include "programs/program_main.h"
 
 int main(int argc, char** argv) {
-    return veldor::program_main("MIRTAS", argc, argv, [](veldor::Console& con) { veldor::Mirtas::run(con); });
+    veldor::MirtasStart start;
+    return veldor::program_main(
+        "MIRTAS", argc, argv, [&start](veldor::Console& con) { veldor::Mirtas::run(con, start); },
+        [&start](std::span<const std::string> args, std::string& bad) { return start.read(args, &bad); });
 }

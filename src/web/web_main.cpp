@@ -14,8 +14,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "gradient_table/mirtas.h"
@@ -31,13 +33,22 @@ namespace {
 
 struct HandOver {
     std::string name;
+    std::vector<std::string> args;  // as on a native program's command line
 };
 
-using Body = void (*)(Console&);
+using Body = void (*)(Console&, std::span<const std::string> args);
 
+// The hand-over's own arguments are always the program's; anything else
+// starts it without them.
 Body body_of(std::string_view name) {
-    if (name == "VELDOR") return [](Console& con) { MainMenu::run(con); };
-    if (name == "MIRTAS") return [](Console& con) { Mirtas::run(con); };
+    if (name == "VELDOR") return [](Console& con, std::span<const std::string>) { MainMenu::run(con); };
+    if (name == "MIRTAS") {
+        return [](Console& con, std::span<const std::string> args) {
+            MirtasStart start;
+            if (!start.read(args)) start = {};
+            Mirtas::run(con, start);
+        };
+    }
     return nullptr;
 }
 
@@ -75,33 +86,36 @@ public:
         }
     }
 
-    int replace(std::string_view name) override {
+    int replace(std::string_view name, std::span<const std::string> args) override {
         if (body_of(upper(name)) == nullptr) return err::kFileNotFound;
-        throw HandOver{upper(name)};
+        throw HandOver{upper(name), {args.begin(), args.end()}};
     }
 
 private:
     std::string directory_;
 };
 
-int run_one(Body body, const std::string& name, Backend& backend, Printer::Opener printer, ProgramStarter& starter) {
+int run_one(Body body, std::span<const std::string> args, const std::string& name, Backend& backend,
+            Printer::Opener printer, ProgramStarter& starter) {
     Console con(backend, std::move(printer), starter, name);
-    return con.run_program(body);
+    return con.run_program([body, args](Console& c) { body(c, args); });
 }
 
 // Runs `name` and whatever it hands over to; the status of the last one.
 int run_programs(std::string name, const std::string& directory) {
     WebStarter starter(directory);
+    std::vector<std::string> args;
     for (;;) {
         try {
             if (under_node()) {
                 HeadlessBackend backend(0, 1);
-                return run_one(body_of(name), name, backend, node_printer(), starter);
+                return run_one(body_of(name), args, name, backend, node_printer(), starter);
             }
             WebBackend backend;
-            return run_one(body_of(name), name, backend, page_printer(backend), starter);
+            return run_one(body_of(name), args, name, backend, page_printer(backend), starter);
         } catch (const HandOver& h) {
             name = h.name;
+            args = h.args;
         }
     }
 }
