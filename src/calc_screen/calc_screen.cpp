@@ -117,7 +117,7 @@ Outcome run(Console& con, const CalcScreen& s, Values& v) {
             set_up_keys(con, s);
         }
         draw_body(con, s, v);
-        con.set_colour(stale ? kReminderColour + kBlinking : kReminderColour);
+        con.set_colour(stale && s.shows_results ? kReminderColour + kBlinking : kReminderColour);
         con.put_line(sjis::lit(kReminderLine));
         con.set_colour(6);
         const std::string selection = con.read_line(sjis::lit(s.prompt));

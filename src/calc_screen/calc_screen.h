@@ -112,6 +112,11 @@ struct CalcScreen {
     Hook clear_values = nullptr;
     Hook print_block = nullptr;
     SpecialHook special = nullptr;
+
+    // Whether compute writes results onto this screen: then a condition
+    // entered since the last compute or clear makes the reminder blink.
+    // MIRTAS's input screen writes its tables below and keeps none.
+    bool shows_results = true;
 };
 
 // Runs the screen's loop until it is left. The values are the caller's so

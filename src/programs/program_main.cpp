@@ -27,8 +27,8 @@ namespace {
 // input screen: everything else is the screen's own dialogue.
 std::string usage(const std::string& prog) {
     const bool veldor = prog == "veldor";
-    std::string u = "Usage: " + prog + (veldor ? " [-h | --help | -V | --version]\n"
-                                               : " [-h | --help | -V | --version | NAME=VALUE...]\n");
+    std::string u = "Usage: " + prog + " [--help | --version]\n";
+    if (!veldor) u += "       " + prog + " [NAME=VALUE...]\n";
     u += veldor ? "A full-screen desk calculator for the hydraulics of water pipes: formula\n"
                   "calculators and equivalent-pipe conversions (text in Japanese).\n"
                 : "Full-screen tables of pipe velocity and flow by the Manning and Kutter\n"
@@ -40,6 +40,10 @@ std::string usage(const std::string& prog) {
                   "  n=  the roughness coefficient\n"
                   "for example: mirtas D=0.2 n=0.013\n";
     u += "\n"
+         "Options:\n"
+         "  -h, --help     this text\n"
+         "  -V, --version  the program's name and version\n"
+         "\n"
          "Keys:\n"
          "  F1-F10            the keys named on the label line; a click on a label too\n"
          "  Esc, then 1-9, 0  F1-F9, F10, when the digit follows within 1.5 s\n"
