@@ -151,10 +151,13 @@ Run run(const std::string& program, const std::string& input, const Options& opt
     envp.push_back(nullptr);
 
     const std::string path = options.bin_dir + "/" + program;
-    std::string arg0 = program;
-    char* argv[] = {arg0.data(), nullptr};
+    std::vector<std::string> args{program};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) return r;
+    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) return r;
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {

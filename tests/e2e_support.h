@@ -31,6 +31,7 @@ struct Options {
     std::string bin_dir = default_bin_dir();  // where the program is started from
     std::map<std::string, std::string> env;  // extra environment
     std::string dir;                          // working directory; a new scratch one if empty
+    std::vector<std::string> args{};          // the program's arguments
 };
 
 // Runs `program` ("veldor" or "mirtas") with `input` as its keystrokes.

@@ -271,7 +271,7 @@ TEST(HandOver, VeldorToMirtasAndBackInOneRun) {
         "[Ｆ・１]  Ｄ：管内径（ｍ）　　       0.3000",
         kMenuTitle,  // VELDOR, from its start-up
         kKutterTitle,
-        "[Ｆ・１]  Ｄ：管内径（ｍ）　　       0.0000",  // nothing passes between the programs
+        "[Ｆ・１]  Ｄ：管内径（ｍ）　　       0.0000",  // the Kutter screen's pipe: D = 0
         kMenuTitle,
     };
     for (const std::string& stop : road) {
