@@ -62,7 +62,7 @@ void Mirtas::run(Console& con, const MirtasStart& start) {
         v[k] = 10.0f;
         constexpr Quantity kStarted[] = {D, I0, k, p, n};  // in the order of MirtasStart::kNames
         for (std::size_t i = 0; i < start.values.size(); ++i)
-            if (start.values[i]) v[kStarted[i]] = *start.values[i];
+            if (start.values[i]) v[static_cast<std::size_t>(kStarted[i])] = *start.values[i];
         veldor::run(con, input_screen(), v);
         leave(con);
     } catch (const Error& e) {

@@ -102,9 +102,8 @@ int run_one(Body body, std::span<const std::string> args, const std::string& nam
 }
 
 // Runs `name` and whatever it hands over to; the status of the last one.
-int run_programs(std::string name, const std::string& directory) {
+int run_programs(std::string name, const std::string& directory, std::vector<std::string> args = {}) {
     WebStarter starter(directory);
-    std::vector<std::string> args;
     for (;;) {
         try {
             if (under_node()) {
@@ -137,14 +136,24 @@ int main(int argc, char** argv) {
     std::string program = "VELDOR";
     std::string script = argc > 0 ? argv[0] : "";
     std::string directory = script.rfind('/') == std::string::npos ? "." : script.substr(0, script.rfind('/'));
-    for (int i = 1; i + 1 < argc; i += 2) {
+    std::vector<std::string> args;  // the program's own, as natively
+    for (int i = 1; i < argc; ++i) {
         const std::string_view opt = argv[i];
-        if (opt == "--program") program = upper(argv[i + 1]);
-        else if (opt == "--dir") directory = argv[i + 1];
+        if (opt == "--program" && i + 1 < argc) program = upper(argv[++i]);
+        else if (opt == "--dir" && i + 1 < argc) directory = argv[++i];
+        else args.emplace_back(opt);
     }
     if (body_of(program) == nullptr) {
         std::fprintf(stderr, "no such program: %s\n", program.c_str());
         node_exit(2);
     }
-    node_exit(run_programs(program, directory));
+    // MIRTAS takes the values of its input screen; VELDOR nothing.
+    std::string bad = args.empty() ? "" : args.front();
+    if (!args.empty() && (program != "MIRTAS" || !veldor::MirtasStart().read(args, &bad))) {
+        const std::string prog = lower(program);
+        std::fprintf(stderr, "%s: unknown argument \"%s\"\nUsage: %s%s\n", prog.c_str(), bad.c_str(), prog.c_str(),
+                     program == "MIRTAS" ? " [NAME=VALUE...]" : "");
+        node_exit(2);
+    }
+    node_exit(run_programs(program, directory, std::move(args)));
 }
