@@ -10,7 +10,10 @@
 // Each pass of the loop draws the whole screen afresh, reads one selection
 // line and acts on it: a condition key reads a number into its quantity,
 // compute evaluates the formula, clear sets the listed quantities to 0,
-// print writes the printed block, exit leaves.
+// print writes the printed block, exit leaves. An error of an action (a
+// formula's, a table row's, the printer's) shows its report and waits for
+// a key; the next pass then draws the screen with the values from before
+// the action.
 #pragma once
 
 #include <array>

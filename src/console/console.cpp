@@ -56,20 +56,6 @@ private:
     const Screen& screen_;
 };
 
-// The longest start of a Shift-JIS text that fits in `columns` columns,
-// cut between whole characters.
-std::string cut_to_columns(std::string_view s, int columns) {
-    std::size_t n = 0;
-    int w = 0;
-    while (n < s.size()) {
-        const std::size_t step = sjis::char_size(s, n);
-        if (w + static_cast<int>(step) > columns) break;
-        w += static_cast<int>(step);
-        n += step;
-    }
-    return std::string(s.substr(0, n));
-}
-
 constexpr const char* kPressAnyKey = "    なにか、キーを押してください。";
 
 }  // namespace
@@ -380,7 +366,8 @@ void Console::report_error(const Error& e) {
 
 void Console::report_error_and_wait(const Error& e) {
     write_report(e);
-    if (!e.cause.empty()) put_line(cut_to_columns(sjis::from_utf8(e.cause), Screen::kColumns));
+    // One line: a Shift-JIS character is as many columns as bytes.
+    if (!e.cause.empty()) put_line(whole_characters(sjis::from_utf8(e.cause), Screen::kColumns));
     // No line end after it: on the last row that would scroll the report
     // up by a line.
     set_colour(6);
