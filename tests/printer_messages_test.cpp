@@ -72,7 +72,6 @@ TEST(PrinterCommandMessage, TheFirstLineOfItsErrorsIsShownSafely) {
         const std::string shown = e.cause.substr(start.size());
         // 300 bytes in all for the line: 12 of the escapes and "]0;x", the rest whole characters.
         EXPECT_EQ(shown, japanese.substr(0, (300 - 12) / 3 * 3));
-        EXPECT_EQ(notes.fault, e.cause);
     }
 }
 

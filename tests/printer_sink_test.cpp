@@ -58,7 +58,6 @@ TEST(PrinterCommand, OutlivingItsWaitIsLeftRunning) {
     EXPECT_LT(seconds_since(t0), 5.0);
     ASSERT_EQ(notes.left_running.size(), 1u);
     EXPECT_NE(notes.left_running[0].find("still running"), std::string::npos) << notes.left_running[0];
-    EXPECT_EQ(notes.fault, "");
     // It names the command's own process group, which the shell leads.
     const std::string pid = read_file(sleeper.dir + "/pid");
     ASSERT_FALSE(pid.empty());

@@ -132,12 +132,8 @@ public:
     }
 
 protected:
-    // Raises `code` with the cause in the notes.
-    [[noreturn]] void fail(int code, const std::string& cause) {
-        const std::string told = device_ + ": " + cause;
-        if (notes_ != nullptr) notes_->fault = told;
-        throw Error{code, told};
-    }
+    // Raises `code`, the cause naming the device.
+    [[noreturn]] void fail(int code, const std::string& cause) { throw Error{code, device_ + ": " + cause}; }
 
     void flush() {
         if (buffer_.empty()) return;
@@ -245,9 +241,7 @@ private:
 std::unique_ptr<PrinterSink> open_file(const PrinterSetting& setting, Interrupts* interrupts, PrinterNotes* notes) {
     const std::string device = "printer file " + quoted(setting.target);
     auto fail = [&](int e) -> std::unique_ptr<PrinterSink> {
-        const std::string told = device + ": " + open_cause(e, setting.is_default);
-        if (notes != nullptr) notes->fault = told;
-        throw Error{err::kDeviceUnavailable, told};
+        throw Error{err::kDeviceUnavailable, device + ": " + open_cause(e, setting.is_default)};
     };
     // Without blocking: a FIFO that nobody reads is ENXIO at once, not a
     // wait for ever.
@@ -454,9 +448,7 @@ std::unique_ptr<PrinterSink> start_command(const PrinterSetting& setting, Interr
     const std::string command = setting.command();
     const std::string device = "printer command " + quoted(command);
     auto fail = [&](int e) -> std::unique_ptr<PrinterSink> {
-        const std::string told = device + ": cannot be started: " + std::strerror(e);
-        if (notes != nullptr) notes->fault = told;
-        throw Error{err::kDeviceUnavailable, told};
+        throw Error{err::kDeviceUnavailable, device + ": cannot be started: " + std::strerror(e)};
     };
     // The command is the user's own setting; running it is the job. It gets
     // the stream on its standard input, its standard error to us (for the

@@ -9,8 +9,8 @@
 // no reader, a command that cannot be run (the shell's status 126 or 127)
 // is 68; a full disk 27; a command that stops reading, ends with another
 // non-zero status or by a signal 25; any other write fault 57. Each fault
-// also leaves its cause in words in PrinterNotes, for one line on standard
-// error once the terminal is the user's again.
+// carries the device and its cause in words (Error::cause), for the line
+// under its report and on standard error.
 #pragma once
 
 #include <memory>
@@ -29,14 +29,13 @@ inline constexpr std::size_t kPrinterBufferBytes = 64 * 1024;
 
 // What the user should be told on standard error at the end of the run.
 struct PrinterNotes {
-    std::string fault;                      // the cause of the last fault raised
     std::vector<std::string> left_running;  // commands that outlived their wait
 };
 
 // Opens the sink that the setting names; raises 68 if it cannot.
 // interrupts: seen while a write or the end of a job waits on the command
 // or a FIFO (null or fd -1 when nobody catches signals). notes: where the
-// causes of faults go (may be null).
+// commands left running are told (may be null).
 std::unique_ptr<PrinterSink> open_printer(const PrinterSetting& setting, Interrupts* interrupts = nullptr,
                                           PrinterNotes* notes = nullptr);
 
