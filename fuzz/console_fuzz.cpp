@@ -311,7 +311,7 @@ private:
 class NoStarter : public veldor::ProgramStarter {
 public:
     void check(std::string_view) override { throw veldor::Error{veldor::err::kFileNotFound}; }
-    int replace(std::string_view) override { return veldor::err::kFileNotFound; }
+    int replace(std::string_view, std::span<const std::string>) override { return veldor::err::kFileNotFound; }
 };
 
 // Keys typed for one read, from the input. Returns whether a Ctrl-T is

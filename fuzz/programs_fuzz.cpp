@@ -141,7 +141,7 @@ public:
         FUZZ_CHECK(name == "VELDOR" || name == "MIRTAS", "only the two programs are started");
         if (++checks_ == plan_.check.at) throw veldor::Error{plan_.check.code};
     }
-    int replace(std::string_view name) override {
+    int replace(std::string_view name, std::span<const std::string>) override {
         if (++replaces_ == plan_.replace.at) return plan_.replace.code;
         throw SwitchTo{std::string(name)};
     }
@@ -257,7 +257,10 @@ private:
 
 FUZZ_CHECKER void check_error_report(const Screen& s, const std::string& program) {
     const int r = s.cursor_row();
-    FUZZ_CHECK(r >= 3 && s.cursor_col() == 1, "the error report ends with a line end");
+    // A report that the screen would come back from waits for its key on
+    // the line under it; the input ended there.
+    const bool waiting = veldor::line_text(s, r) == "    なにか、キーを押してください。";
+    FUZZ_CHECK(r >= 3 && (waiting || s.cursor_col() == 1), "the error report ends with a line end");
     std::string name = program;
     name.resize(8, ' ');
     const std::string location = veldor::line_text(s, r - 1);

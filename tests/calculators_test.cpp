@@ -19,6 +19,7 @@ using veldor::e2e::lines_of;
 using veldor::e2e::Run;
 using veldor::e2e::enter;
 using veldor::e2e::printed_line;
+using veldor::e2e::report_dump;
 using veldor::e2e::run_here;
 
 namespace {
@@ -210,9 +211,9 @@ TEST(Calculators, ValuesTooWideForTheirFields) {
     for (const Case& c : cases) check(c);
 }
 
-// ===== Errors that end the program =====
+// ===== Errors that give the screen back =====
 
-TEST(Calculators, UndefinedPowersDivisionsAndOverflowsEndWithTheErrorReport) {
+TEST(Calculators, UndefinedPowersDivisionsAndOverflowsReportAndGiveTheScreenBack) {
     struct Failure {
         const char* name;
         std::string keys;
@@ -243,15 +244,24 @@ TEST(Calculators, UndefinedPowersDivisionsAndOverflowsEndWithTheErrorReport) {
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.name);
-        const auto r = run_here("veldor", f.keys + kLeave);
-        EXPECT_EQ(r.status, 1);
-        ASSERT_FALSE(r.dumps.empty());
-        const auto lines = lines_of(r.last());
-        std::size_t at = 0;
-        while (at < lines.size() && lines[at] != f.message) ++at;
-        ASSERT_LT(at + 1, lines.size()) << r.last();
-        EXPECT_EQ(lines[at + 1], std::string("[No line number]  module=VELDOR   at address ") + f.address);
+        // Any key after the report; then the screen is left as usual.
+        const auto r = run_here("veldor", f.keys + "x" + kLeave);
+        EXPECT_EQ(r.status, 0);
+        const int at = report_dump(r, f.message, std::string("[No line number]  module=VELDOR   at address ") + f.address);
+        ASSERT_GE(at, 1);
+        ASSERT_LT(at + 1, static_cast<int>(r.dumps.size()));
+        // The screen as it was at the selection line before the compute:
+        // every condition and result unchanged.
+        EXPECT_EQ(r.dumps[static_cast<std::size_t>(at + 1)], r.dumps[static_cast<std::size_t>(at - 1)]);
     }
+}
+
+TEST(Calculators, InputEndingAtAnErrorReportIsStatusOne) {
+    const auto r = run_here("veldor", fkey(2) + fkey(7));
+    EXPECT_EQ(r.status, 1);
+    const int at = report_dump(r, "引数が許される範囲ではありません(ERR=5)", "[No line number]  module=VELDOR   at address 0032:0007");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(r.last(), r.dumps[static_cast<std::size_t>(at)]);  // the report is what was left on the screen
 }
 
 TEST(Calculators, HwVelocityOnEntryGivesZeroWithoutError) {

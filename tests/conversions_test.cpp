@@ -12,6 +12,7 @@ using veldor::e2e::fkey;
 using veldor::e2e::lines_of;
 using veldor::e2e::Run;
 using veldor::e2e::printed_line;
+using veldor::e2e::report_dump;
 using veldor::e2e::run_here;
 
 namespace {
@@ -354,13 +355,15 @@ const std::vector<ErrorCase> kErrors = {
     {7, {{1, "1"}, {2, "1e9"}, {3, "1e-9"}}, "計算結果がオーバーフローしました(ERR=6)", "0047:0007"},
 };
 
-TEST(Conversions, FailedComputationsEndWithTheErrorReport) {
+TEST(Conversions, FailedComputationsReportAndGiveTheScreenBack) {
     for (const ErrorCase& c : kErrors) {
         SCOPED_TRACE("conversion " + std::to_string(c.k));
-        const auto r = run_here("veldor", open_conversion(c.k) + entries(c.conditions) + fkey(7) + kLeave);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(has_line(r.last(), c.message));
-        EXPECT_TRUE(has_line(r.last(), "[No line number]  module=VELDOR   at address " + c.address));
+        const auto r = run_here("veldor", open_conversion(c.k) + entries(c.conditions) + fkey(7) + "x" + kLeave);
+        EXPECT_EQ(r.status, 0);
+        const int at = report_dump(r, c.message, "[No line number]  module=VELDOR   at address " + c.address);
+        ASSERT_GE(at, 1);
+        ASSERT_LT(at + 1, static_cast<int>(r.dumps.size()));
+        EXPECT_EQ(r.dumps[static_cast<std::size_t>(at + 1)], r.dumps[static_cast<std::size_t>(at - 1)]);
     }
 }
 

@@ -32,6 +32,20 @@ int dump_with(const Run& r, const std::string& text, int from) {
     return -1;
 }
 
+int report_dump(const Run& r, const std::string& message, const std::string& location) {
+    for (std::size_t d = 0; d < r.dumps.size(); ++d) {
+        const std::vector<std::string> lines = lines_of(r.dumps[d]);
+        for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+            if (lines[i] != message || lines[i + 1].rfind(location, 0) != 0) continue;
+            // the wait right under the location line, or under the cause of a printer fault
+            if (lines[i + 2] == kReportKeyLine || (i + 3 < lines.size() && lines[i + 3] == kReportKeyLine)) {
+                return static_cast<int>(d);
+            }
+        }
+    }
+    return -1;
+}
+
 std::string enter(int k, const std::string& value) { return fkey(k) + value + "\n"; }
 
 bool printed_line(const std::string& printed, const std::string& line) {
@@ -137,10 +151,13 @@ Run run(const std::string& program, const std::string& input, const Options& opt
     envp.push_back(nullptr);
 
     const std::string path = options.bin_dir + "/" + program;
-    std::string arg0 = program;
-    char* argv[] = {arg0.data(), nullptr};
+    std::vector<std::string> args{program};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) return r;
+    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) return r;
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {

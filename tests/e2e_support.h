@@ -31,6 +31,7 @@ struct Options {
     std::string bin_dir = default_bin_dir();  // where the program is started from
     std::map<std::string, std::string> env;  // extra environment
     std::string dir;                          // working directory; a new scratch one if empty
+    std::vector<std::string> args{};          // the program's arguments
 };
 
 // Runs `program` ("veldor" or "mirtas") with `input` as its keystrokes.
@@ -43,6 +44,16 @@ Run run_here(const std::string& program, const std::string& input);
 
 // The index of the first dump at or after `from` holding `text`, or -1.
 int dump_with(const Run& r, const std::string& text, int from = 0);
+
+// The line that waits for a key under an error report the program goes
+// on from.
+inline constexpr const char* kReportKeyLine = "    なにか、キーを押してください。";
+
+// The index of the first dump that shows an error report of `message`:
+// the message on a line of its own, a line starting with `location` under
+// it, and the wait for a key under that (or under the line of a printer
+// fault's cause); -1 if none.
+int report_dump(const Run& r, const std::string& message, const std::string& location);
 
 // A value typed at the prompt of condition key k, the key pressed.
 std::string enter(int k, const std::string& value);

@@ -30,6 +30,11 @@ const std::string kFlow = "1\n";
 const std::string kPrint = fkey(9);
 const std::string kLocation = "[No line number]  module=VELDOR   at address ";
 
+bool has_line(const std::string& dump, const std::string& line) {
+    const std::vector<std::string> lines = lines_of(dump);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
 std::string repeat(const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s;
@@ -145,7 +150,7 @@ TEST(PrinterFaults, TargetThatCannotBeOpenedOrTakesNothing) {
         {"/dev/full", "用紙がありません(ERR=27)", "No space left on device"},
     };
     for (const Case& c : cases) {
-        const Result r = run("veldor", kFlow + kPrint + kPrint, Options{.env = {{"VELDOR_PRINTER", c.target}}, .dir = {}});
+        const Result r = run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER", c.target}}, .dir = {}});
         expect_report(r, c.message);
         expect_told(r, "veldor: printer file \"" + c.target + "\": " + c.cause);
     }
@@ -187,15 +192,33 @@ void expect_full_disk(bool signal_ignored) {
     constexpr int kPrints = 250;
     const std::string all = repeat(one_block(), kPrints);
     ASSERT_GT(all.size(), 128u * 1024u);
-    const Result r = run("veldor", kFlow + repeat(kPrint, kPrints),
+    // After the fault the prints go on (each F9 after a report is first its
+    // key, then a print that meets the full disk again); then the screen
+    // and the program are left as usual.
+    const Result r = run("veldor", kFlow + repeat(kPrint, kPrints) + fkey(10) + fkey(10),
                          Options{.bin_dir = limited("veldor", "128", signal_ignored), .env = {{"VELDOR_PRINTER", "paper.txt"}}, .dir = {}});
-    expect_report(r, "用紙がありません(ERR=27)");
-    expect_told(r, "veldor: printer file \"paper.txt\": File too large");
+    EXPECT_EQ(r.status, 0);
+    const int at = veldor::e2e::report_dump(r, "用紙がありません(ERR=27)", kLocation);
+    ASSERT_GE(at, 0);
+    EXPECT_TRUE(has_line(r.dumps[static_cast<std::size_t>(at)], "printer file \"paper.txt\": File too large"));
     const std::string paper = read_file(r.dir + "/paper.txt");
-    EXPECT_GE(paper.size(), 64 * one_block().size());
+    ASSERT_GE(paper.size(), 64 * one_block().size());
     EXPECT_LT(paper.size(), all.size());
-    EXPECT_EQ(paper, all.substr(0, paper.size()));
-    // cut back to its last whole line: the next run appends after it
+    // What the first fault left: a prefix of the prints, cut back to its
+    // last whole line. Each later job added the whole lines of the block
+    // that still fitted, never a part of one.
+    std::size_t same = 0;
+    while (same < paper.size() && paper[same] == all[same]) ++same;
+    EXPECT_GE(same, 64 * one_block().size());
+    const std::size_t whole = paper.rfind("\r\n", same - 2) + 2;
+    const std::string block = "\r\n" + one_block();
+    for (std::size_t from = whole; from < paper.size();) {
+        const std::size_t end = paper.find("\r\n", from);
+        ASSERT_NE(end, std::string::npos) << "a part of a line at " << from;
+        EXPECT_NE(block.find("\r\n" + paper.substr(from, end + 2 - from)), std::string::npos) << paper.substr(from, end - from);
+        from = end + 2;
+    }
+    // only whole lines: the next run appends after one
     EXPECT_EQ(paper.substr(paper.size() - 2), "\r\n");
 }
 
@@ -212,7 +235,9 @@ TEST(PrinterFaults, FaultInTheMiddleOfALongTableKeepsAPrefix) {
     // The table is more than a pipe holds, so a command that stops early
     // meets a full pipe whatever the timing.
     ASSERT_GT(whole_table().size(), 4 * static_cast<std::size_t>(pipe_capacity()));
-    const std::string keys = printed_table_keys(kTableRows);
+    // The input ends while the report waits for its key: status 1.
+    std::string keys = printed_table_keys(kTableRows);
+    keys.pop_back();
 
     // a command that reads 10 KB and ends
     const Result taken = run("mirtas", keys, Options{.env = {{"VELDOR_PRINTER", "|head -c 10000 > taken.txt"}}, .dir = {}});
@@ -279,7 +304,7 @@ TEST(PrintJobs, FailingCommandIsAnError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        const Result r = run("veldor", kFlow + kPrint + kPrint, Options{.env = {{"VELDOR_PRINTER", "|" + c.command}}, .dir = {}});
+        const Result r = run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER", "|" + c.command}}, .dir = {}});
         expect_report(r, c.message);
         expect_told(r, "veldor: printer command \"" + c.command + "\": " + c.told);
     }

@@ -5,6 +5,7 @@
 
 #include "e2e_support.h"
 
+using veldor::e2e::dump_with;
 using veldor::e2e::fkey;
 using veldor::e2e::lines_of;
 using veldor::e2e::run;
@@ -121,16 +122,25 @@ TEST(HwFlowScreen, AWrongNumberIsAskedAgainAndKeyLabelsAreRejected) {
     EXPECT_TRUE(rejected);
 }
 
-TEST(HwFlowScreen, AnOverflowEndsTheProgramWithTheErrorReport) {
+TEST(HwFlowScreen, AnOverflowShowsTheErrorReportAndAKeyGivesTheScreenBack) {
     const auto r = run_here("veldor", "1\n1\n1e30\n3\n1\n4\n1e30\n7\n" + fkey(10));
-    EXPECT_EQ(r.status, 1);
-    // An empty line, the message, the location line, then the cursor on
-    // the line below; the program does not go back to the menu.
-    const auto lines = lines_of(r.last());
+    // An empty line, the message, the location line, then the wait for a
+    // key on the line below.
+    const int at = dump_with(r, "計算結果がオーバーフローしました(ERR=6)");
+    ASSERT_GE(at, 0);
+    const auto lines = lines_of(r.dumps[static_cast<std::size_t>(at)]);
     EXPECT_EQ(lines[20], "");
     EXPECT_EQ(lines[21], "計算結果がオーバーフローしました(ERR=6)");
     EXPECT_EQ(lines[22], "[No line number]  module=VELDOR   at address 0031:0007");
-    EXPECT_EQ(lines[23], "");
+    EXPECT_EQ(lines[23], "    なにか、キーを押してください。");
+    // The function key's first byte is the key; the rest of its string is
+    // typed at the selection line of the screen drawn again, which selects
+    // nothing: the program stays on the screen, the conditions as entered
+    // and the result as before the compute.
+    EXPECT_EQ(r.status, 0);
+    const auto after = lines_of(r.last());
+    EXPECT_EQ(after[13], "        [Ｆ・１]  Ｄ：管内径（ｍ）         % 1.0000E+30");
+    EXPECT_EQ(after[19], "           ＝  0.0000（ｍ3／sec）");
 }
 
 TEST(HwFlowScreen, ANegativeDiameterIsAnUndefinedPower) {

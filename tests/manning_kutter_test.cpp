@@ -184,13 +184,15 @@ TEST(ManningKutterScreens, EdgeValuesGiveResultsWithoutMessage) {
     EXPECT_EQ(r.last().find("Ｖ ＝    0.0000"), std::string::npos);
 }
 
-TEST(ManningKutterScreens, ANegativeDiameterEndsVeldorWithTheErrorReport) {
+TEST(ManningKutterScreens, ANegativeDiameterShowsTheErrorReport) {
     for (const std::string& menu : {std::string("8"), std::string("9")}) {
         const auto r = run_here("veldor", menu + "\n1\n-0.2\n3\n0.001\n6\n0.013\n7\n");
+        // The input ends while the report waits for its key.
         EXPECT_EQ(r.status, 1);
         const auto lines = lines_of(r.last());
         EXPECT_EQ(lines[21], "引数が許される範囲ではありません(ERR=5)");
         EXPECT_EQ(lines[22], "[No line number]  module=VELDOR   at address 003" + menu + ":0007");
+        EXPECT_EQ(lines[23], "    なにか、キーを押してください。");
     }
 }
 
@@ -269,7 +271,7 @@ TEST(HandOver, VeldorToMirtasAndBackInOneRun) {
         "[Ｆ・１]  Ｄ：管内径（ｍ）　　       0.3000",
         kMenuTitle,  // VELDOR, from its start-up
         kKutterTitle,
-        "[Ｆ・１]  Ｄ：管内径（ｍ）　　       0.0000",  // nothing passes between the programs
+        "[Ｆ・１]  Ｄ：管内径（ｍ）　　       0.0000",  // the Kutter screen's pipe: D = 0
         kMenuTitle,
     };
     for (const std::string& stop : road) {

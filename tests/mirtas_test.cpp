@@ -273,7 +273,7 @@ TEST(MirtasTable, AFunctionKeyAtTheWaitTypesItsRestIntoTheNextPrompt) {
     }
 }
 
-TEST(MirtasTable, ANegativeGradientEndsTheProgramWithTheErrorReport) {
+TEST(MirtasTable, ANegativeGradientShowsTheErrorReportUnderTheRows) {
     // From 1.5 down by 1/16: row 24 reaches exactly 0, row 25 goes below.
     // Manning takes 0 (V = 0, Q = 0) and fails on the root of the negative
     // gradient; Kutter already divides by the 0.
@@ -286,9 +286,10 @@ TEST(MirtasTable, ANegativeGradientEndsTheProgramWithTheErrorReport) {
                           Case{"KUTT", "0 で除算しました(ERR=11)", 23}}) {
         const auto r = run_here("mirtas", kPipe + set(3, "1.5") + set(5, "-0.0625") + set(4, "40") + "7\n" + c.method + "\n");
         SCOPED_TRACE(c.method);
+        // The input ends while the report waits for its key.
         EXPECT_EQ(r.status, 1);
         const auto lines = lines_of(r.last());
-        EXPECT_EQ(lines[23], "");
+        EXPECT_EQ(lines[23], "    なにか、キーを押してください。");
         EXPECT_EQ(lines[22].rfind("[No line number]  module=MIRTAS   at address ", 0), 0u) << lines[22];
         EXPECT_EQ(lines[21], c.message);
         EXPECT_EQ(lines[20], "");
@@ -394,7 +395,7 @@ class FailingStart : public veldor::ProgramStarter {
 public:
     std::vector<std::string> started;
     void check(std::string_view) override {}
-    int replace(std::string_view name) override {
+    int replace(std::string_view name, std::span<const std::string>) override {
         started.emplace_back(name);
         return veldor::err::kFileNotFound;
     }

@@ -58,7 +58,12 @@ TEST(PrinterCommand, OutlivingItsWaitIsLeftRunning) {
     EXPECT_LT(seconds_since(t0), 5.0);
     ASSERT_EQ(notes.left_running.size(), 1u);
     EXPECT_NE(notes.left_running[0].find("still running"), std::string::npos) << notes.left_running[0];
-    EXPECT_EQ(notes.fault, "");
+    // It names the command's own process group, which the shell leads.
+    const std::string pid = read_file(sleeper.dir + "/pid");
+    ASSERT_FALSE(pid.empty());
+    const std::string group = pid.substr(0, pid.find('\n'));
+    EXPECT_NE(notes.left_running[0].find("(process group " + group + ")"), std::string::npos) << notes.left_running[0];
+    EXPECT_EQ(::getpgid(std::stoi(group)), std::stoi(group));
 }
 
 // Signals as the terminal backend delivers them: a pipe that becomes
@@ -108,7 +113,8 @@ TEST(PrinterCommand, ASignalEndsAWriteToACommandThatStoppedReading) {
     EXPECT_LT(seconds_since(t0), 5.0);
     sink.reset();  // what the end of the program does: the command is not waited for
     EXPECT_LT(seconds_since(t0), 5.0);
-    EXPECT_EQ(notes.left_running.size(), 1u);
+    // Nobody waited for it, so nothing "outlived its wait".
+    EXPECT_TRUE(notes.left_running.empty()) << notes.left_running.front();
 }
 
 // At most one write per 16 KiB of printed output, counted by strace on the

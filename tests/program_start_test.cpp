@@ -125,7 +125,7 @@ TEST(ExecStarter, WithoutADirectoryEveryStartIsAMissingFile) {
         } catch (const veldor::Error& e) {
             EXPECT_EQ(e.code, veldor::err::kFileNotFound) << name;
         }
-        EXPECT_EQ(starter.replace(name), veldor::err::kFileNotFound) << name;
+        EXPECT_EQ(starter.replace(name, {}), veldor::err::kFileNotFound) << name;
     }
 }
 

@@ -111,7 +111,11 @@ public:
         if (check_error != 0) throw Error{check_error};
         started.emplace_back(name);
     }
-    int replace(std::string_view) override { return err::kFileNotFound; }
+    std::vector<std::string> args;  // given to the last replace
+    int replace(std::string_view, std::span<const std::string> a) override {
+        args.assign(a.begin(), a.end());
+        return err::kFileNotFound;
+    }
 };
 
 // A console on a scripted backend with the printer into `printed`.

@@ -595,18 +595,21 @@ group_ends() {
     # the error report of veldor: F2 then F7 on a fresh screen
     start err 80 25 err "$VELDOR"
     at_menu err && tm send-keys -t err F2 && wait_row err 22 "$PROMPT_SELECT" && tm send-keys -t err F7
-    if check_restored err err 1 "after veldor's error report"; then
+    # the report waits for a key, then the screen comes back; the end as usual
+    if wait_for err "    なにか、キーを押してください。"; then
         screen=$(capture err)
         msg_row=$(grep -nxF "引数が許される範囲ではありません(ERR=5)" <<<"$screen" | cut -d: -f1)
         loc_row=$(grep -nE '^\[No line number\]  module=VELDOR   at address [0-9A-F]{4}:[0-9A-F]{4}$' <<<"$screen" | cut -d: -f1)
-        prompt_row=$(grep -nF 'PROMPT$' <<<"$screen" | cut -d: -f1)
         if [[ -z $msg_row || -z $loc_row ]]; then
             fail "veldor's error report is not on the screen:"
             show_pane err
-        elif ((loc_row != msg_row + 1 || prompt_row <= loc_row)); then
-            fail "veldor's error report: message on row $msg_row, location on $loc_row, prompt on $prompt_row"
+        elif ((loc_row != msg_row + 1)); then
+            fail "veldor's error report: message on row $msg_row, location on $loc_row"
         fi
+        tm send-keys -t err Space && wait_row err 22 "$PROMPT_SELECT" && tm send-keys -t err F10 && at_menu err &&
+            tm send-keys -t err F10
     fi
+    check_restored err err 0 "after veldor's error report and its end"
 
     # the error report of mirtas: a falling series reaches a negative gradient
     start merr 80 25 merr "$MIRTAS"
@@ -618,11 +621,16 @@ group_ends() {
         tm send-keys -t merr F5 && wait_for merr "を入力  ?" && tm send-keys -t merr -l -- -0.001 && tm send-keys -t merr Enter
         wait_row merr 11 "              [Ｆ・５]  ｐ：勾配のピッチ          -0.0010"
         tm send-keys -t merr F7 && wait_for merr "Ｋｕｔｔｅｒ公式か）?" && tm send-keys -t merr F1
-        if check_restored merr merr 1 "after mirtas' error report"; then
+        if wait_for merr "    なにか、キーを押してください。"; then
             capture merr | grep -qE '^\[No line number\]  module=MIRTAS   at address [0-9A-F]{4}:[0-9A-F]{4}$' ||
                 { fail "mirtas' error report has no location line:"; show_pane merr; }
             capture merr | grep -qxF "引数が許される範囲ではありません(ERR=5)" || fail "mirtas' error report has no message"
+            # a key: the input screen again, its values kept; F10 back to veldor, F10 its end
+            tm send-keys -t merr Space
+            wait_row merr 11 "              [Ｆ・５]  ｐ：勾配のピッチ          -0.0010" &&
+                tm send-keys -t merr F10 && at_menu merr && tm send-keys -t merr F10
         fi
+        check_restored merr merr 0 "after mirtas' error report and its end"
     fi
 
     # Ctrl-C during the guard's pause

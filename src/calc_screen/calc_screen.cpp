@@ -76,8 +76,36 @@ bool zero_divisor_guard(Console& con, std::span<const Guard> guards, const Value
     return false;
 }
 
+namespace {
+
+// What an action left to survive: the values and the reminder's state
+// from before it, so that a failed action changes nothing.
+struct Before {
+    Values values;
+    bool stale;
+};
+
+// An error of a compute, a table row or the printer: the report, a key,
+// and the screen again as it was before the action. A job that a failing
+// row left open ends first, so the rows before it reach the printer at
+// once, and the next print opens the printer afresh.
+void survive(Console& con, const Error& e) {
+    std::optional<Error> late;
+    try {
+        con.printer().end_job();
+    } catch (const Error& fault) {
+        late = fault;
+    }
+    con.report_error_and_wait(e);
+    if (late) con.report_error_and_wait(*late);
+}
+
+}  // namespace
 
 Outcome run(Console& con, const CalcScreen& s, Values& v) {
+    // A condition entered since the last compute or clear: the results on
+    // the screen are not the condition's, and the reminder blinks.
+    bool stale = false;
     for (;;) {
         con.set_place({s.id, 0});
         if (s.key_setup == KeySetup::OnlyKey4) {
@@ -89,7 +117,7 @@ Outcome run(Console& con, const CalcScreen& s, Values& v) {
             set_up_keys(con, s);
         }
         draw_body(con, s, v);
-        con.set_colour(4);
+        con.set_colour(stale && s.shows_results ? kReminderColour + kBlinking : kReminderColour);
         con.put_line(sjis::lit(kReminderLine));
         con.set_colour(6);
         const std::string selection = con.read_line(sjis::lit(s.prompt));
@@ -99,24 +127,44 @@ Outcome run(Console& con, const CalcScreen& s, Values& v) {
         const CalcKey* key = selected_key(s, selection, number);
         if (key == nullptr) continue;
         con.set_place({s.id, static_cast<std::uint16_t>(number)});
-        switch (key->action) {
-            case KeyAction::Condition:
-                v[static_cast<std::size_t>(key->quantity)] = con.read_number(sjis::lit(key->prompt));
-                break;
-            case KeyAction::Compute: compute(con, s, v); break;
-            case KeyAction::Clear: clear_values(con, s, v); break;
-            case KeyAction::Print: print_block(con, s, v); break;
-            case KeyAction::Exit: con.show_key_labels(false); return Outcome::Exit;
-            case KeyAction::Back:
-                con.clear_screen();
-                con.reset_variables();
-                return Outcome::ToMainMenu;
-            case KeyAction::Special:
-                if (s.special != nullptr) {
-                    if (auto outcome = s.special(con, s, v, key->special)) return *outcome;
+        const Before before{v, stale};
+        try {
+            switch (key->action) {
+                case KeyAction::Condition:
+                    v[static_cast<std::size_t>(key->quantity)] = con.read_number(sjis::lit(key->prompt));
+                    stale = true;  // the same value again too: the user meant a change
+                    break;
+                case KeyAction::Compute: {
+                    const std::uint64_t pauses = con.pauses();
+                    compute(con, s, v);
+                    // A guard's message (and its pause) computed nothing.
+                    if (con.pauses() == pauses) stale = false;
+                    break;
                 }
-                break;
-            case KeyAction::None: break;
+                case KeyAction::Clear:
+                    clear_values(con, s, v);
+                    stale = false;
+                    break;
+                case KeyAction::Print: print_block(con, s, v); break;
+                case KeyAction::Exit: con.show_key_labels(false); return Outcome::Exit;
+                case KeyAction::Back:
+                    con.clear_screen();
+                    con.reset_variables();
+                    return Outcome::ToMainMenu;
+                case KeyAction::Special:
+                    if (s.special != nullptr) {
+                        if (auto outcome = s.special(con, s, v, key->special)) return *outcome;
+                    }
+                    break;
+                case KeyAction::None: break;
+            }
+        } catch (const Error& e) {
+            // An armed trap is the hand-over's: a failed start goes to its
+            // handler as it always has.
+            if (con.trap_waiting()) throw;
+            v = before.values;
+            stale = before.stale;
+            survive(con, e);
         }
     }
 }

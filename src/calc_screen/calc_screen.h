@@ -10,7 +10,10 @@
 // Each pass of the loop draws the whole screen afresh, reads one selection
 // line and acts on it: a condition key reads a number into its quantity,
 // compute evaluates the formula, clear sets the listed quantities to 0,
-// print writes the printed block, exit leaves.
+// print writes the printed block, exit leaves. An error of an action (a
+// formula's, a table row's, the printer's) shows its report and waits for
+// a key; the next pass then draws the screen with the values from before
+// the action.
 #pragma once
 
 #include <array>
@@ -25,6 +28,11 @@
 namespace veldor {
 
 inline constexpr const char* kReminderLine = "        （[Ｆ・７]計算キーは必ず押してください。）   ";
+// The reminder is red; while a condition entered since the last compute
+// or clear is waiting for the compute key, it blinks (the colour plus 16,
+// as the console's blinking colours are).
+inline constexpr int kReminderColour = 4;
+inline constexpr int kBlinking = 16;
 inline constexpr const char* kSelectionPrompt = "        10キー・ファンクションキーより選択  ";
 
 enum class KeyAction : std::uint8_t {
@@ -140,6 +148,11 @@ struct CalcScreen {
     Hook clear_values = nullptr;
     Hook print_block = nullptr;
     SpecialHook special = nullptr;
+
+    // Whether compute writes results onto this screen: then a condition
+    // entered since the last compute or clear makes the reminder blink.
+    // MIRTAS's input screen writes its tables below and keeps none.
+    bool shows_results = true;
 };
 
 // A screen whose quantities are E: the accessor's type ties the screen to

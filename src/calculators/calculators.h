@@ -33,9 +33,16 @@ const ScreenOf<KutterQuantity>& kutter();                 // 9: Kutter velocity 
 // only, so "5" typed at the prompt only redraws.
 constexpr CalcKey list_key() { return {"一覧", KeyAction::Special, nullptr, -1, false, 0}; }
 
-// Its action: hands the machine over to
-// MIRTAS, with the trap armed so that a failed start reaches the handler.
-std::optional<Outcome> hand_over_to_mirtas(Console& con, const CalcScreen& screen, Values& v, int which);
+// Its action: hands the machine over to MIRTAS with the screen's pipe
+// (D and n) on its input screen, the trap armed so that a failed start
+// reaches the handler.
+[[noreturn]] void hand_over_pipe_to_mirtas(Console& con, Single D, Single n);
+template <auto D, auto n>
+    requires ScreenQuantity<decltype(D)> && std::same_as<decltype(D), decltype(n)>
+std::optional<Outcome> hand_over_to_mirtas(Console& con, const CalcScreen&, Values& v, int) {
+    const ValuesOf<decltype(D)> q(v);
+    hand_over_pipe_to_mirtas(con, q[D], q[n]);
+}
 
 // The screen of main-menu choice k (1-9).
 const CalcScreen& by_menu_number(int k);

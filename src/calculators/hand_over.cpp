@@ -1,13 +1,16 @@
+#include "calc_screen/handed_values.h"
 #include "calculators/calculators.h"
 
 namespace veldor::calculators {
 
 // The trap is armed again just before the start, so that a failed start
 // reaches the handler (its notice, then the main menu). On success this
-// program is replaced and the values of the screen are lost.
-std::optional<Outcome> hand_over_to_mirtas(Console& con, const CalcScreen&, Values&, int) {
+// program is replaced; the pipe goes along on the new one's command line,
+// the screen's other values are lost.
+void hand_over_pipe_to_mirtas(Console& con, Single D, Single n) {
+    const std::string pipe[] = {handed_value("D", D), handed_value("n", n)};
     con.trap_errors();
-    con.start_program("MIRTAS");
+    con.start_program("MIRTAS", pipe);
 }
 
 }  // namespace veldor::calculators

@@ -121,7 +121,7 @@ const ScreenOf<KutterQuantity>& kutter() {
         .guards = kUntyped<kGuards>,
         .formula = untyped_formula<KutterQuantity, formula>,
         .prompt = kPrompt,
-        .special = hand_over_to_mirtas,
+        .special = hand_over_to_mirtas<D, n>,
     }};
     return screen;
 }

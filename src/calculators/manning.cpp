@@ -112,7 +112,7 @@ const ScreenOf<ManningQuantity>& manning() {
         .shape = ComputeShape::Guarded,
         .guards = kUntyped<kGuards>,
         .formula = untyped_formula<ManningQuantity, formula>,
-        .special = hand_over_to_mirtas,
+        .special = hand_over_to_mirtas<D, n>,
     }};
     return screen;
 }

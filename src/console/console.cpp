@@ -56,6 +56,8 @@ private:
     const Screen& screen_;
 };
 
+constexpr const char* kPressAnyKey = "    なにか、キーを押してください。";
+
 }  // namespace
 
 struct Console::Keystroke {
@@ -231,7 +233,7 @@ std::string Console::take_line() {
             }
             case KeyKind::Enter: screen_.line_end(); return line;
             case KeyKind::CtrlT: show_key_labels(!keys_.shown); break;
-            case KeyKind::End: end_program(0);
+            case KeyKind::End: end_program(end_status_);
             default: break;
         }
     }
@@ -286,7 +288,7 @@ std::string Console::poll_key() {
         case KeyKind::Backspace: return "\b";
         case KeyKind::CtrlT: return "\x14";
         case KeyKind::NoChar: return std::string{'\0', static_cast<char>(key->code)};
-        case KeyKind::End: end_program(0);
+        case KeyKind::End: end_program(end_status_);
     }
     return {};
 }
@@ -311,6 +313,7 @@ bool Console::take_trap() {
 }
 
 void Console::pause() {
+    ++pauses_;
     backend_.show(screen_, Moment::Pause);
     backend_.pause();
 }
@@ -334,7 +337,7 @@ void Console::end_program(int status) {
     throw ProgramExit{status};
 }
 
-int Console::run_program(void (*body)(Console&)) {
+int Console::run_program(const std::function<void(Console&)>& body) {
     try {
         try {
             body(*this);
@@ -347,21 +350,40 @@ int Console::run_program(void (*body)(Console&)) {
     return 0;
 }
 
-void Console::report_error(const Error& e) {
+void Console::write_report(const Error& e) {
+    report_cause_ = e.cause;
     screen_.line_end();
     put_text(sjis::from_utf8(error_message(e.code)));
     screen_.line_end();
     put_text(location_line());
     screen_.line_end();
+}
+
+void Console::report_error(const Error& e) {
+    write_report(e);
     end_program(1);
 }
 
-void Console::start_program(std::string_view name) {
+void Console::report_error_and_wait(const Error& e) {
+    write_report(e);
+    // One line: a Shift-JIS character is as many columns as bytes.
+    if (!e.cause.empty()) put_line(whole_characters(sjis::from_utf8(e.cause), Screen::kColumns));
+    // No line end after it: on the last row that would scroll the report
+    // up by a line.
+    set_colour(6);
+    put_text(sjis::lit(kPressAnyKey));
+    end_status_ = 1;
+    wait_for_key();
+    end_status_ = 0;
+    set_colour(3);
+}
+
+void Console::start_program(std::string_view name, std::span<const std::string> args) {
     starter_.check(name);
     printer_.close();
     backend_.show(screen_, Moment::Final);
     backend_.restore();
-    const int code = starter_.replace(name);
+    const int code = starter_.replace(name, args);
     backend_.resume(screen_);
     throw Error{code};
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -61,8 +62,9 @@ public:
     virtual ~ProgramStarter() = default;
     // Checks that the program can be started; raises its error if not.
     virtual void check(std::string_view name) = 0;
-    // Replaces the process; returns the error number if that failed.
-    virtual int replace(std::string_view name) = 0;
+    // Replaces the process, giving the new program `args` as its
+    // arguments; returns the error number if that failed.
+    virtual int replace(std::string_view name, std::span<const std::string> args) = 0;
 };
 
 class Console {
@@ -98,24 +100,37 @@ public:
     Printer& printer() { return printer_; }
 
     // ----- program -----
-    [[noreturn]] void start_program(std::string_view name);
+    [[noreturn]] void start_program(std::string_view name, std::span<const std::string> args = {});
     [[noreturn]] void end_program(int status = 0);
     // The error report: message and location line, then the end (status 1).
     [[noreturn]] void report_error(const Error& e);
+    // The same report for an error the screen survives, the cause of a
+    // printer fault on one more line, then a wait for any key. Input that
+    // ends during the wait ends the program with status 1: the failure
+    // was the last thing that happened.
+    void report_error_and_wait(const Error& e);
+    // The cause under the last report (empty when it had none), for the
+    // line on standard error when the program ends at it.
+    const std::string& report_cause() const { return report_cause_; }
     // Runs a program's body to its end and gives its exit status. The
     // programs dispatch their errors themselves; one that still gets here
     // ends the program with the error report.
-    int run_program(void (*body)(Console&));
+    int run_program(const std::function<void(Console&)>& body);
     void reset_variables();
     void trap_errors() { trap_armed_ = true; }
     // An error reached the program's top level: true when the trap takes
     // it (the handler then runs with its flag set), false when it must be
     // reported.
     bool take_trap();
+    // True when an error now would be taken by the trap.
+    bool trap_waiting() const { return trap_armed_ && !handler_running_; }
     void set_place(Place p) { place_ = p; }
 
     // The guard pause after a zero-divisor message.
     void pause();
+    // How many pauses there have been: a compute that paused stopped at
+    // its guard and computed nothing.
+    std::uint64_t pauses() const { return pauses_; }
 
     // ----- for tests and backends -----
     const Screen& screen() const { return screen_; }
@@ -139,6 +154,10 @@ private:
     bool trap_armed_ = false;
     bool handler_running_ = false;
     Place place_;
+    std::uint64_t pauses_ = 0;
+    int end_status_ = 0;  // the status when the input ends
+    std::string report_cause_;
+    void write_report(const Error& e);
 };
 
 }  // namespace veldor

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace veldor {
@@ -11,6 +12,9 @@ namespace veldor {
 // top level to its error handler or to the error report.
 struct Error {
     int code;
+    // A printer fault's device and cause in words (UTF-8), for one line
+    // under the report; empty for every other error.
+    std::string cause{};
 };
 
 // Known error numbers.

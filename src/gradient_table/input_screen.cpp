@@ -81,6 +81,7 @@ const CalcScreen& input_screen() {
         .draw_body = draw_body,
         .compute = screen_table,
         .print_block = printed_table,
+        .shows_results = false,
     };
     return screen;
 }

@@ -1,5 +1,6 @@
 #include "gradient_table/mirtas.h"
 
+#include "calc_screen/handed_values.h"
 #include "console/sjis.h"
 #include "gradient_table/gradient_table.h"
 
@@ -30,7 +31,26 @@ namespace {
 
 }  // namespace
 
-void Mirtas::run(Console& con) {
+bool MirtasStart::read(std::span<const std::string> args, std::string* bad) {
+    for (const std::string& arg : args) {
+        const std::size_t eq = arg.find('=');
+        std::size_t which = kNames.size();
+        if (eq != std::string::npos) {
+            for (std::size_t i = 0; i < kNames.size(); ++i)
+                if (arg.compare(0, eq, kNames[i]) == 0) which = i;
+        }
+        std::optional<Single> value;
+        if (which < kNames.size()) value = read_handed_value(std::string_view(arg).substr(eq + 1));
+        if (!value) {
+            if (bad != nullptr) *bad = arg;
+            return false;
+        }
+        values[which] = value;
+    }
+    return true;
+}
+
+void Mirtas::run(Console& con, const MirtasStart& start) {
     using namespace gradient_table;
     try {
         // The first arming is removed at once by the reset, as in VELDOR.
@@ -38,9 +58,13 @@ void Mirtas::run(Console& con) {
         con.reset_variables();
         con.put_line("\f");
         Values v{};
-        ValuesOf<gradient_table::Quantity> start(v);
-        start[gradient_table::Quantity::p] = kStartPitch;
-        start[gradient_table::Quantity::k] = kStartCount;
+        ValuesOf<Quantity> q(v);
+        q[Quantity::p] = kStartPitch;
+        q[Quantity::k] = kStartCount;
+        constexpr Quantity kStarted[] = {Quantity::D, Quantity::I0, Quantity::k, Quantity::p,
+                                         Quantity::n};  // in the order of MirtasStart::kNames
+        for (std::size_t i = 0; i < start.values.size(); ++i)
+            if (start.values[i]) q[kStarted[i]] = *start.values[i];
         veldor::run(con, input_screen(), v);
         leave(con);
     } catch (const Error& e) {

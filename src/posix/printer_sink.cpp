@@ -15,6 +15,7 @@
 
 #include "console/error.h"
 #include "console/sjis.h"
+#include "posix/safe_text.h"
 
 extern char** environ;
 
@@ -131,11 +132,8 @@ public:
     }
 
 protected:
-    // Raises `code` with the cause in the notes.
-    [[noreturn]] void fail(int code, const std::string& cause) {
-        if (notes_ != nullptr) notes_->fault = device_ + ": " + cause;
-        throw Error{code};
-    }
+    // Raises `code`, the cause naming the device.
+    [[noreturn]] void fail(int code, const std::string& cause) { throw Error{code, device_ + ": " + cause}; }
 
     void flush() {
         if (buffer_.empty()) return;
@@ -243,8 +241,7 @@ private:
 std::unique_ptr<PrinterSink> open_file(const PrinterSetting& setting, Interrupts* interrupts, PrinterNotes* notes) {
     const std::string device = "printer file " + quoted(setting.target);
     auto fail = [&](int e) -> std::unique_ptr<PrinterSink> {
-        if (notes != nullptr) notes->fault = device + ": " + open_cause(e, setting.is_default);
-        throw Error{err::kDeviceUnavailable};
+        throw Error{err::kDeviceUnavailable, device + ": " + open_cause(e, setting.is_default)};
     };
     // Without blocking: a FIFO that nobody reads is ENXIO at once, not a
     // wait for ever.
@@ -288,21 +285,29 @@ public:
             if (done_) continue;
             const std::string_view got(buf, static_cast<std::size_t>(n));
             const std::size_t nl = got.find('\n');
-            line_ += got.substr(0, nl);
-            if (nl != std::string_view::npos || line_.size() >= kLongest) finish();
+            raw_ += got.substr(0, nl);
+            if (nl != std::string_view::npos || raw_.size() >= kRead) finish();
         }
     }
     bool ended() const { return ended_; }
     const std::string& line() const { return line_; }
 
 private:
+    // It goes to the user's terminal and onto the screen: only what prints,
+    // cut between whole characters.
     void finish() {
         done_ = true;
-        if (line_.size() > kLongest) line_.resize(kLongest);
-        while (!line_.empty() && (line_.back() == '\r' || line_.back() == ' ')) line_.pop_back();
+        if (raw_.size() > kRead) raw_.resize(kRead);
+        while (!raw_.empty() && (raw_.back() == '\r' || raw_.back() == ' ')) raw_.pop_back();
+        line_ = shown_safely(raw_, kLongest);
+        raw_.clear();
     }
 
     static constexpr std::size_t kLongest = 300;
+    // A character that starts within the first kLongest bytes ends within
+    // these (escapes only lengthen the line, so no later one is shown).
+    static constexpr std::size_t kRead = kLongest + 3;
+    std::string raw_;
     std::string line_;
     bool done_ = false;
     bool ended_ = false;
@@ -319,12 +324,12 @@ public:
 
     // Left without its end (the program ends by a signal or a fault
     // elsewhere): the command gets the end of its input and is not waited
-    // for beyond what has already happened.
+    // for. Nothing is told of it: nobody waited, so nothing outlived a wait.
     ~CommandSink() override {
         close_input();
         if (child_ > 0) {
             int status = 0;
-            if (::waitpid(child_, &status, WNOHANG) == 0) left_running();
+            ::waitpid(child_, &status, WNOHANG);
         }
         close_stderr();
     }
@@ -348,10 +353,12 @@ private:
         wait_for(fd_, POLLOUT, -1, interrupts_, err_fd_, [this] { take_stderr(); });
     }
 
+    // Told only after the wait has really been waited. The command leads
+    // its own process group, which is what the user can end with kill.
     void left_running() {
         if (notes_ != nullptr) {
             notes_->left_running.push_back(device_ + ": still running " + std::to_string(wait_ms_ / 1000) +
-                                           " s after its input was closed; left running (process " +
+                                           " s after its input was closed; left running (process group " +
                                            std::to_string(child_) + ")");
         }
         child_ = -1;
@@ -438,11 +445,10 @@ private:
 };
 
 std::unique_ptr<PrinterSink> start_command(const PrinterSetting& setting, Interrupts* interrupts, PrinterNotes* notes) {
-    const std::string command = setting.target.substr(1);
+    const std::string command = setting.command();
     const std::string device = "printer command " + quoted(command);
     auto fail = [&](int e) -> std::unique_ptr<PrinterSink> {
-        if (notes != nullptr) notes->fault = device + ": cannot be started: " + std::strerror(e);
-        throw Error{err::kDeviceUnavailable};
+        throw Error{err::kDeviceUnavailable, device + ": cannot be started: " + std::strerror(e)};
     };
     // The command is the user's own setting; running it is the job. It gets
     // the stream on its standard input, its standard error to us (for the
@@ -476,6 +482,9 @@ std::unique_ptr<PrinterSink> start_command(const PrinterSetting& setting, Interr
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        // A group of its own, as a shell starts a job: the command and what
+        // it starts can be named and ended together.
+        ::setpgid(0, 0);
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (::dup2(in[0], STDIN_FILENO) < 0 || ::dup2(err[1], STDERR_FILENO) < 0 || null < 0 ||
             ::dup2(null, STDOUT_FILENO) < 0) {
@@ -485,6 +494,9 @@ std::unique_ptr<PrinterSink> start_command(const PrinterSetting& setting, Interr
         ::_exit(127);
     }
     const int spawn_errno = errno;
+    // Also here, so that the group exists before anyone names it (whichever
+    // of the two runs first).
+    if (pid > 0) ::setpgid(pid, pid);
     ::close(in[0]);
     ::close(err[1]);
     if (pid < 0) {
@@ -501,21 +513,8 @@ std::unique_ptr<PrinterSink> start_command(const PrinterSetting& setting, Interr
 
 }  // namespace
 
-PrinterSetting printer_setting_from_environment() {
-    PrinterSetting s;
-    const char* target = std::getenv("VELDOR_PRINTER");
-    s.is_default = target == nullptr || *target == '\0';
-    s.target = s.is_default ? kDefaultPrinterFile : target;
-    const char* enc = std::getenv("VELDOR_PRINTER_ENCODING");
-    if (enc != nullptr) {
-        const std::string e = enc;
-        s.shift_jis = e == "shift_jis" || e == "shift-jis" || e == "sjis" || e == "cp932";
-    }
-    return s;
-}
-
 std::unique_ptr<PrinterSink> open_printer(const PrinterSetting& setting, Interrupts* interrupts, PrinterNotes* notes) {
-    if (!setting.target.empty() && setting.target[0] == '|') return start_command(setting, interrupts, notes);
+    if (setting.is_command()) return start_command(setting, interrupts, notes);
     return open_file(setting, interrupts, notes);
 }
 

@@ -1,10 +1,5 @@
-// Where printed output goes on this machine.
-//
-// VELDOR_PRINTER names a file that is appended to or, after a leading "|",
-// a command that the stream is piped to (for example "|lp"); unset or empty,
-// the file "veldor-printer.txt" in the current directory. Output is UTF-8;
-// VELDOR_PRINTER_ENCODING=shift_jis sends the Shift-JIS bytes unchanged,
-// for a printer that takes them.
+// Where printed output goes on this machine: the file or command of the
+// printer setting (posix/printer_setting.h).
 //
 // One print job, one opening: a file is opened and appended to, a command
 // started with the job's first line and its input closed and the command
@@ -14,8 +9,8 @@
 // no reader, a command that cannot be run (the shell's status 126 or 127)
 // is 68; a full disk 27; a command that stops reading, ends with another
 // non-zero status or by a signal 25; any other write fault 57. Each fault
-// also leaves its cause in words in PrinterNotes, for one line on standard
-// error once the terminal is the user's again.
+// carries the device and its cause in words (Error::cause), for the line
+// under its report and on standard error.
 #pragma once
 
 #include <memory>
@@ -24,41 +19,23 @@
 
 #include "console/printer.h"
 #include "posix/interrupts.h"
+#include "posix/printer_setting.h"
 
 namespace veldor {
-
-inline constexpr const char* kDefaultPrinterFile = "veldor-printer.txt";
-
-// How long the end of a job waits for the printer command once its input is
-// closed; after that the command is left running and the program goes on.
-inline constexpr int kCommandWaitMs = 10000;
 
 // Bytes collected before a write: a job of a few lines is one write, a long
 // table one write per 64 KiB.
 inline constexpr std::size_t kPrinterBufferBytes = 64 * 1024;
 
-struct PrinterSetting {
-    std::string target;  // a file path, or "|command"
-    bool shift_jis = false;
-    // The default file, not one the user named: it is never followed
-    // through a symbolic link, so a link left in the working directory
-    // cannot send the printout elsewhere.
-    bool is_default = false;
-    int command_wait_ms = kCommandWaitMs;
-};
-
-PrinterSetting printer_setting_from_environment();
-
 // What the user should be told on standard error at the end of the run.
 struct PrinterNotes {
-    std::string fault;                      // the cause of the last fault raised
     std::vector<std::string> left_running;  // commands that outlived their wait
 };
 
 // Opens the sink that the setting names; raises 68 if it cannot.
 // interrupts: seen while a write or the end of a job waits on the command
 // or a FIFO (null or fd -1 when nobody catches signals). notes: where the
-// causes of faults go (may be null).
+// commands left running are told (may be null).
 std::unique_ptr<PrinterSink> open_printer(const PrinterSetting& setting, Interrupts* interrupts = nullptr,
                                           PrinterNotes* notes = nullptr);
 

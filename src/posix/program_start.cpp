@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace veldor {
 
@@ -97,14 +98,17 @@ void ExecStarter::check(std::string_view name) {
     if (!S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) throw Error{err::kPathAccess};
 }
 
-int ExecStarter::replace(std::string_view name) {
+int ExecStarter::replace(std::string_view name, std::span<const std::string> args) {
     if (directory_.empty()) return err::kFileNotFound;
     const std::string path = path_of(name);
     // The whole path as argv[0]: where /proc is missing, it is how the
     // started program finds its way back.
-    std::string arg0 = path;
-    char* argv[] = {arg0.data(), nullptr};
-    ::execv(path.c_str(), argv);
+    std::vector<std::string> owned{path};
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : owned) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(path.c_str(), argv.data());
     return start_error(errno);
 }
 

@@ -35,7 +35,7 @@ public:
     explicit ExecStarter(std::string directory);
 
     void check(std::string_view name) override;
-    int replace(std::string_view name) override;
+    int replace(std::string_view name, std::span<const std::string> args) override;
 
     std::string path_of(std::string_view name) const;
 

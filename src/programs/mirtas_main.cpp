@@ -5,5 +5,8 @@
 
 int main(int argc, char** argv) {
     if (const int status = veldor::run_subcommand("mirtas", "table", argc, argv); status >= 0) return status;
-    return veldor::program_main("MIRTAS", argc, argv, [](veldor::Console& con) { veldor::Mirtas::run(con); });
+    veldor::MirtasStart start;
+    return veldor::program_main(
+        "MIRTAS", argc, argv, [&start](veldor::Console& con) { veldor::Mirtas::run(con, start); },
+        [&start](std::span<const std::string> args, std::string& bad) { return start.read(args, &bad); });
 }

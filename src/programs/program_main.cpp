@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "posix/headless_backend.h"
 #include "posix/printer_sink.h"
@@ -22,16 +23,27 @@ namespace veldor {
 
 namespace {
 
-// The usage text. The programs take no arguments: everything else is the
-// screen's own dialogue.
+// The usage text. VELDOR takes no arguments, MIRTAS the values of its
+// input screen: everything else is the screen's own dialogue.
 std::string usage(const std::string& prog) {
     const bool veldor = prog == "veldor";
     std::string u = "Usage: " + prog + " [--help | --version]\n";
+    if (!veldor) u += "       " + prog + " [NAME=VALUE...]\n";
     u += veldor ? "A full-screen desk calculator for the hydraulics of water pipes: formula\n"
                   "calculators and equivalent-pipe conversions (text in Japanese).\n"
                 : "Full-screen tables of pipe velocity and flow by the Manning and Kutter\n"
-                  "formulas over a series of gradients (text in Japanese).\n";
+                  "formulas over a series of gradients (text in Japanese).\n"
+                  "\n"
+                  "Values for the input screen, read as its number prompt reads them:\n"
+                  "  D=  the pipe's inner diameter (m)    I0=  the first gradient (h/L)\n"
+                  "  k=  the number of gradients          p=   the pitch between gradients\n"
+                  "  n=  the roughness coefficient\n"
+                  "for example: mirtas D=0.2 n=0.013\n";
     u += "\n"
+         "Options:\n"
+         "  -h, --help     this text\n"
+         "  -V, --version  the program's name and version\n"
+         "\n"
          "Keys:\n"
          "  F1-F10            the keys named on the label line; a click on a label too\n"
          "  Esc, then 1-9, 0  F1-F9, F10, when the digit follows within 1.5 s\n"
@@ -52,38 +64,46 @@ std::string usage(const std::string& prog) {
          "When standard input or output is not a terminal, keys are read from\n"
          "standard input and each screen is written to standard output as text.\n"
          "\n"
-         "Exit status: 0 at the end of the program, 1 after an error report,\n"
+         "An error of a computation or of the printer shows its report and waits\n"
+         "for a key; then the screen comes back with its values.\n"
+         "\n"
+         "Exit status: 0 at the end of the program, 1 when the input ends while an\n"
+         "error report waits for its key (or after an error that ends the program),\n"
          "2 when the terminal cannot be used or the arguments are wrong,\n"
          "128 + N when ended by signal N.\n";
     return u;
 }
 
-// --help and --version answer and end; any other argument is a usage error.
-// Returns the exit status, or -1 to go on with the program.
-int answer_arguments(const char* name, int argc, char** argv) {
+// -h/--help and -V/--version answer and end; other arguments are the
+// program's own, and one it does not take is a usage error. Returns the
+// exit status, or -1 to go on with the program.
+int answer_arguments(const char* name, int argc, char** argv, const ArgumentReader& read) {
     if (argc <= 1) return -1;
     std::string prog = name;
     for (char& c : prog) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     const char* arg = argv[1];
-    if (argc == 2 && std::strcmp(arg, "--help") == 0) {
+    if (argc == 2 && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
         std::fputs(usage(prog).c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (argc == 2 && std::strcmp(arg, "--version") == 0) {
+    if (argc == 2 && (std::strcmp(arg, "--version") == 0 || std::strcmp(arg, "-V") == 0)) {
         std::printf("%s %s\n", prog.c_str(), VELDOR_VERSION);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    std::fprintf(stderr, "%s: unknown argument \"%s\"\n%s", prog.c_str(), arg, usage(prog).c_str());
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string bad = arg;
+    if (read && read(args, bad)) return -1;
+    std::fprintf(stderr, "%s: unknown argument \"%s\"\n%s", prog.c_str(), bad.c_str(), usage(prog).c_str());
     return 2;
 }
 
 }  // namespace
 
-int program_main(const char* name, int argc, char** argv, void (*body)(Console&)) {
+int program_main(const char* name, int argc, char** argv, const Body& body, const ArgumentReader& read) {
     // Before anything is opened: a closed standard descriptor would be
     // taken by the next file opened (the printer file would get the dumps).
     open_standard_descriptors();
-    if (const int status = answer_arguments(name, argc, argv); status >= 0) return status;
+    if (const int status = answer_arguments(name, argc, argv, read); status >= 0) return status;
     // Where the other program is, fixed now: argv[0] may be a path relative
     // to the working directory at start.
     ExecStarter starter(program_directory("/proc/self/exe", argc > 0 ? argv[0] : nullptr));
@@ -116,17 +136,19 @@ int program_main(const char* name, int argc, char** argv, void (*body)(Console&)
 
     PrinterNotes notes;
     int status = 0;
+    std::string cause;
     {
         Console con(*backend, printer_opener(printer_setting_from_environment(), interrupts, &notes), starter, name);
         status = con.run_program(body);
+        cause = con.report_cause();
     }
     backend.reset();
 
-    // The screen's report says only which error; what failed, and why, is
-    // told here, on a plain line, once the terminal is the user's again.
+    // Ended at an error report: what failed, and why, is told again here,
+    // on a plain line, once the terminal is the user's again.
     std::string program = name;
     for (char& c : program) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (status == 1 && !notes.fault.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), notes.fault.c_str());
+    if (status == 1 && !cause.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), cause.c_str());
     for (const std::string& note : notes.left_running) std::fprintf(stderr, "%s: %s\n", program.c_str(), note.c_str());
 
     if (status > 128) {

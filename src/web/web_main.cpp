@@ -14,8 +14,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "gradient_table/mirtas.h"
@@ -31,13 +33,22 @@ namespace {
 
 struct HandOver {
     std::string name;
+    std::vector<std::string> args;  // as on a native program's command line
 };
 
-using Body = void (*)(Console&);
+using Body = void (*)(Console&, std::span<const std::string> args);
 
+// The hand-over's own arguments are always the program's; anything else
+// starts it without them.
 Body body_of(std::string_view name) {
-    if (name == "VELDOR") return [](Console& con) { MainMenu::run(con); };
-    if (name == "MIRTAS") return [](Console& con) { Mirtas::run(con); };
+    if (name == "VELDOR") return [](Console& con, std::span<const std::string>) { MainMenu::run(con); };
+    if (name == "MIRTAS") {
+        return [](Console& con, std::span<const std::string> args) {
+            MirtasStart start;
+            if (!start.read(args)) start = {};
+            Mirtas::run(con, start);
+        };
+    }
     return nullptr;
 }
 
@@ -75,33 +86,35 @@ public:
         }
     }
 
-    int replace(std::string_view name) override {
+    int replace(std::string_view name, std::span<const std::string> args) override {
         if (body_of(upper(name)) == nullptr) return err::kFileNotFound;
-        throw HandOver{upper(name)};
+        throw HandOver{upper(name), {args.begin(), args.end()}};
     }
 
 private:
     std::string directory_;
 };
 
-int run_one(Body body, const std::string& name, Backend& backend, Printer::Opener printer, ProgramStarter& starter) {
+int run_one(Body body, std::span<const std::string> args, const std::string& name, Backend& backend,
+            Printer::Opener printer, ProgramStarter& starter) {
     Console con(backend, std::move(printer), starter, name);
-    return con.run_program(body);
+    return con.run_program([body, args](Console& c) { body(c, args); });
 }
 
 // Runs `name` and whatever it hands over to; the status of the last one.
-int run_programs(std::string name, const std::string& directory) {
+int run_programs(std::string name, const std::string& directory, std::vector<std::string> args = {}) {
     WebStarter starter(directory);
     for (;;) {
         try {
             if (under_node()) {
                 HeadlessBackend backend(0, 1);
-                return run_one(body_of(name), name, backend, node_printer(), starter);
+                return run_one(body_of(name), args, name, backend, node_printer(), starter);
             }
             WebBackend backend;
-            return run_one(body_of(name), name, backend, page_printer(backend), starter);
+            return run_one(body_of(name), args, name, backend, page_printer(backend), starter);
         } catch (const HandOver& h) {
             name = h.name;
+            args = h.args;
         }
     }
 }
@@ -123,14 +136,24 @@ int main(int argc, char** argv) {
     std::string program = "VELDOR";
     std::string script = argc > 0 ? argv[0] : "";
     std::string directory = script.rfind('/') == std::string::npos ? "." : script.substr(0, script.rfind('/'));
-    for (int i = 1; i + 1 < argc; i += 2) {
+    std::vector<std::string> args;  // the program's own, as natively
+    for (int i = 1; i < argc; ++i) {
         const std::string_view opt = argv[i];
-        if (opt == "--program") program = upper(argv[i + 1]);
-        else if (opt == "--dir") directory = argv[i + 1];
+        if (opt == "--program" && i + 1 < argc) program = upper(argv[++i]);
+        else if (opt == "--dir" && i + 1 < argc) directory = argv[++i];
+        else args.emplace_back(opt);
     }
     if (body_of(program) == nullptr) {
         std::fprintf(stderr, "no such program: %s\n", program.c_str());
         node_exit(2);
     }
-    node_exit(run_programs(program, directory));
+    // MIRTAS takes the values of its input screen; VELDOR nothing.
+    std::string bad = args.empty() ? "" : args.front();
+    if (!args.empty() && (program != "MIRTAS" || !veldor::MirtasStart().read(args, &bad))) {
+        const std::string prog = lower(program);
+        std::fprintf(stderr, "%s: unknown argument \"%s\"\nUsage: %s%s\n", prog.c_str(), bad.c_str(), prog.c_str(),
+                     program == "MIRTAS" ? " [NAME=VALUE...]" : "");
+        node_exit(2);
+    }
+    node_exit(run_programs(program, directory, std::move(args)));
 }

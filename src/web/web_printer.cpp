@@ -1,10 +1,10 @@
 #include "web/web_printer.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "console/error.h"
 #include "console/sjis.h"
+#include "posix/printer_setting.h"
 #include "web/host.h"
 #include "web/web_backend.h"
 
@@ -91,18 +91,11 @@ Printer::Opener page_printer(WebBackend& backend) {
 }
 
 Printer::Opener node_printer() {
-    const char* target = std::getenv("VELDOR_PRINTER");
-    std::string path = (target != nullptr && *target != '\0') ? target : "veldor-printer.txt";
-    bool shift_jis = false;
-    if (const char* enc = std::getenv("VELDOR_PRINTER_ENCODING")) {
-        const std::string e = enc;
-        shift_jis = e == "shift_jis" || e == "shift-jis" || e == "sjis" || e == "cp932";
-    }
-    return [path, shift_jis]() -> std::unique_ptr<PrinterSink> {
-        if (!path.empty() && path[0] == '|') return std::make_unique<CommandSink>(path.substr(1), shift_jis);
-        const int h = node_printer_open(path.c_str());
+    return [setting = printer_setting_from_environment()]() -> std::unique_ptr<PrinterSink> {
+        if (setting.is_command()) return std::make_unique<CommandSink>(setting.command(), setting.shift_jis);
+        const int h = node_printer_open(setting.target.c_str());
         if (h < 0) throw Error{-h};
-        return std::make_unique<FileSink>(h, shift_jis);
+        return std::make_unique<FileSink>(h, setting.shift_jis);
     };
 }
 
