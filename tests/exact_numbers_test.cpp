@@ -1,0 +1,155 @@
+// Exact binary32 results of every formula screen, every conversion and
+// both methods of the gradient table: the screen's own compute reached
+// through its condition keys, each result compared bit for bit.
+//
+// The cases were found by tools/exact_search (see the README): each tells
+// today's order of steps from its near misses (a constant's last digit one
+// up or down, two steps swapped, the steps done in double and rounded
+// once). The comment under a row names what it tells apart: "shown" in the
+// digits of the screen's result field, "bits" in the last bits only. When a
+// formula's code changes on purpose, run the tool again and take its rows.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "exact_screens.h"
+
+namespace exact = veldor::exact;
+
+namespace {
+
+struct Case {
+    const char* screen;
+    std::vector<std::pair<int, const char*>> typed;     // condition key, the text typed
+    std::vector<std::pair<const char*, float>> results;  // symbol, exact value
+};
+
+std::string bits(float v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%a (0x%08x)", static_cast<double>(v), std::bit_cast<std::uint32_t>(v));
+    return buf;
+}
+
+const Case kCases[] = {
+    {"hw_flow", {{1, "6.0957"}, {3, "0.0012"}, {4, "101"}}, {{"Q", 0x1.59a3bp+6f}}},
+    // shown: 2.63 -> 2.64; 2.63 -> 2.62; 0.54 -> 0.55; 0.54 -> 0.53; 0.27853 -> 0.27854; 0.27853 -> 0.27852; in double
+    // bits: C x 0.27853 first; left to right
+    {"hw_flow", {{1, "6.9548"}, {3, "0.0004"}, {4, "84"}}, {{"Q", 0x1.c153a8p+5f}}},
+    // shown: 2.63 -> 2.64; 2.63 -> 2.62; 0.54 -> 0.55; 0.54 -> 0.53; 0.27853 -> 0.27854; 0.27853 -> 0.27852; left to right
+    // bits: in double
+    {"hw_diameter", {{2, "8.0718"}, {3, "0.001"}, {4, "143"}}, {{"D", 0x1.1fac22p+1f}}},
+    // shown: -0.38 -> -0.39; -0.38 -> -0.37; 0.38 -> 0.39; 0.38 -> 0.37; -0.205 -> -0.206; -0.205 -> -0.204; 1.6258 -> 1.6259; 1.6258 -> 1.6257
+    // bits: C^-0.38 x (Q^0.38 x I^-0.205); (Q/C)^0.38; in double
+    {"hw_gradient", {{1, "0.0514"}, {2, "0.6707"}, {4, "74"}, {5, "0.617"}}, {{"I", 0x1.a442fcp+11f}, {"h", 0x1.034d2ap+11f}}},
+    // shown: -1.85 -> -1.86; -1.85 -> -1.84; -4.87 -> -4.88; -4.87 -> -4.86; 1.85 -> 1.86; 1.85 -> 1.84; 10.666 -> 10.667; 10.666 -> 10.665; (Q/C)^1.85; h from the unrounded product; in double
+    {"hw_coefficient", {{1, "0.6443"}, {2, "8.5926"}, {3, "0.0006"}}, {{"C", 0x1.508952p+12f}}},
+    // shown: -2.63 -> -2.64; -2.63 -> -2.62; -0.54 -> -0.55; -0.54 -> -0.53; 3.5903 -> 3.5902
+    // bits: 3.5903 -> 3.5904; Q x 3.5903 first; in double
+    {"hw_coefficient", {{1, "0.2622"}, {2, "0.6947"}, {3, "0.0002"}}, {{"C", 0x1.05f324p+13f}}},
+    // shown: -2.63 -> -2.64; -2.63 -> -2.62; -0.54 -> -0.55; -0.54 -> -0.53; 3.5903 -> 3.5904
+    // bits: 3.5903 -> 3.5902; in double
+    {"hw_velocity", {{1, "31.7096"}, {3, "0.1473"}, {4, "84"}}, {{"V", 0x1.75dba4p+6f}}},
+    // shown: 0.63 -> 0.64; 0.63 -> 0.62; 0.54 -> 0.55; 0.54 -> 0.53; 0.35464 -> 0.35465; 0.35464 -> 0.35463; in double
+    {"hw_velocity", {{1, "55.8528"}, {3, "0.0129"}, {4, "70"}}, {{"V", 0x1.dded92p+4f}}},
+    // shown: 0.63 -> 0.64; 0.63 -> 0.62; 0.54 -> 0.55; 0.54 -> 0.53; 0.35464 -> 0.35463; C x 0.35464 first
+    // bits: 0.35464 -> 0.35465; in double
+    {"weston", {{1, "0.0119"}, {2, "0.1961"}, {5, "0.022"}}, {{"V", 0x1.b8ca84p+10f}, {"h", 0x1.dbe276p+11f}}},
+    // shown: 0.7854 -> 0.7855; 0.7854 -> 0.7853; 0.0126 -> 0.0127; 0.0126 -> 0.0125; 0.01739 -> 0.01738; 0.1087 -> 0.1088; 0.1087 -> 0.1086; 19.6 -> 19.7; 19.6 -> 19.5; A = (D x D) x 0.7854; h = friction x (L / D) x V^2 / 19.6; in double
+    {"tokyo", {{1, "16.32"}, {2, "408154.4"}, {5, "6941.801"}}, {{"h", 0x1.d730f2p+12f}}},
+    // shown: 1.786 -> 1.787; 1.786 -> 1.785; -4.857 -> -4.858; -4.857 -> -4.856; 0.8037 -> 0.8038; 0.8037 -> 0.8036; 0.8037 x 10^-4 first; L last; in double
+    {"manning", {{1, "5.7251"}, {3, "0.0012"}, {6, "0.0123"}}, {{"V", 0x1.c9d648p+1f}, {"Q", 0x1.705056p+6f}}},
+    // shown: 0.6666667 -> 0.6666666; 0.7854 -> 0.7855; 0.7854 -> 0.7853; V = R^(2/3) x (I^0.5 / n); V = (R^(2/3) / n) x I^0.5; Q = D x (D x 0.7854) x V; V in double
+    {"manning", {{1, "1.5749"}, {3, "0.3409"}, {6, "0.0089"}}, {{"V", 0x1.19ee3ap+5f}, {"Q", 0x1.129afcp+6f}}},
+    // shown: 0.6666667 -> 0.6666668; 0.7854 -> 0.7855; 0.7854 -> 0.7853; V = R^(2/3) x (I^0.5 / n); Q = D x (D x 0.7854) x V; Q in double
+    // bits: 0.6666667 -> 0.6666666
+    {"kutter", {{1, "23.4033"}, {3, "0.0062"}, {6, "0.013"}}, {{"Num", 0x1.90b13ap+6f}, {"Root", 0x1.861008p-3f}, {"Den", 0x1.1ffd22p+0f}, {"V", 0x1.0f5b2ep+4f}, {"Q", 0x1.c7fa9cp+12f}}},
+    // shown: 23 (1) -> 24; 23 (1) -> 22; 0.00155 (1) -> 0.00156; 0.00155 (1) -> 0.00154; 23 (2) -> 24; 23 (2) -> 22; 0.00155 (2) -> 0.00156; 0.00155 (2) -> 0.00154; 0.7854 -> 0.7855; 0.7854 -> 0.7853; root = R^0.5 x I^0.5; den = 1 + (n x (23 + 0.00155/I)) / R^0.5; V = root x (num / den); Q in double
+    {"kutter", {{1, "0.1275"}, {3, "0.9564"}, {6, "0.0171"}}, {{"Num", 0x1.45ecb2p+6f}, {"Root", 0x1.6594d2p-3f}, {"Den", 0x1.99fe64p+1f}, {"V", 0x1.1c4264p+2f}, {"Q", 0x1.d08dcp-5f}}},
+    // shown: 23 (1) -> 24; 23 (1) -> 22; 0.00155 (1) -> 0.00156; 23 (2) -> 24; 23 (2) -> 22; num = 23 + (1/n + 0.00155/I)
+    // bits: 0.00155 (1) -> 0.00154; 0.00155 (2) -> 0.00156; 0.00155 (2) -> 0.00154; 0.7854 -> 0.7855; 0.7854 -> 0.7853; Q in double
+    {"table_manning", {{1, "2.8723"}, {3, "0.0039"}, {4, "19"}, {5, "0.0028"}, {6, "0.0177"}}, {{"I", 0x1.d3c36p-5f}, {"V", 0x1.5a6c8cp+3f}, {"Q", 0x1.18966cp+6f}}},
+    // shown: 0.6666667 -> 0.6666668; 0.7854 -> 0.7855; 0.7854 -> 0.7853; V = R^(2/3) x (I^0.5 / n); V = (R^(2/3) / n) x I^0.5; V in double; I accumulated row by row
+    {"table_manning", {{1, "49.4101"}, {3, "0.0001"}, {4, "48"}, {5, "0.0046"}, {6, "0.0395"}}, {{"I", 0x1.c4673ap-3f}, {"V", 0x1.fca91p+5f}, {"Q", 0x1.dc3bep+16f}}},
+    // shown: 0.6666667 -> 0.6666666; V in double; I in double
+    // bits: 0.6666667 -> 0.6666668; 0.7854 -> 0.7855; 0.7854 -> 0.7853; Q in double; I accumulated row by row
+    {"table_manning", {{1, "3.419"}, {3, "0.0014"}, {4, "2"}, {5, "0.0006"}, {6, "0.0091"}}, {{"I", 0x1.54c986p-9f}, {"V", 0x1.42fc98p+2f}, {"Q", 0x1.72aab2p+5f}}},
+    // shown: 0.7854 -> 0.7855; 0.7854 -> 0.7853; Q = D x (D x 0.7854) x V; Q in double
+    // bits: I accumulated row by row
+    {"table_kutter", {{1, "5.0011"}, {3, "0.0004"}, {4, "2"}, {5, "0.0081"}, {6, "0.0306"}}, {{"I", 0x1.0ff972p-6f}, {"V", 0x1.3b191cp+2f}, {"Q", 0x1.82dac6p+6f}}},
+    // shown: 23 (1) -> 24; 23 (1) -> 22; 0.00155 (1) -> 0.00156; 0.00155 (1) -> 0.00154; 23 (2) -> 24; 23 (2) -> 22; 0.00155 (2) -> 0.00156; 0.00155 (2) -> 0.00154; 0.7854 -> 0.7855; 0.7854 -> 0.7853; root = R^0.5 x I^0.5; Q in double; I accumulated row by row
+    {"table_kutter", {{1, "38.6719"}, {3, "0.0014"}, {4, "26"}, {5, "0.0069"}, {6, "0.0171"}}, {{"I", 0x1.724744p-3f}, {"V", 0x1.7e89fap+6f}, {"Q", 0x1.b6ca7ep+16f}}},
+    // shown: 23 (1) -> 24; 23 (1) -> 22; 0.00155 (1) -> 0.00156; 23 (2) -> 24; 23 (2) -> 22; 0.00155 (2) -> 0.00154; den = 1 + (n x (23 + 0.00155/I)) / R^0.5
+    // bits: 0.00155 (1) -> 0.00154; 0.00155 (2) -> 0.00156; 0.7854 -> 0.7855; 0.7854 -> 0.7853; num = 23 + (1/n + 0.00155/I); V = root x (num / den); I accumulated row by row
+    {"table_kutter", {{1, "1.8338"}, {3, "0.0001"}, {4, "6"}, {5, "0.0055"}, {6, "0.0199"}}, {{"I", 0x1.0f27bcp-5f}, {"V", 0x1.588396p+2f}, {"Q", 0x1.c6f55ap+3f}}},
+    // shown: 23 (1) -> 24; 23 (1) -> 22; 0.00155 (1) -> 0.00156; 0.00155 (1) -> 0.00154; 23 (2) -> 24; 23 (2) -> 22; 0.00155 (2) -> 0.00156; 0.00155 (2) -> 0.00154; 0.7854 -> 0.7855; 0.7854 -> 0.7853; V = root x (num / den)
+    {"table_kutter", {{1, "6.3574"}, {3, "0.0261"}, {4, "5"}, {5, "0.009"}, {6, "0.0192"}}, {{"I", 0x1.2339cp-4f}, {"V", 0x1.2b1724p+4f}, {"Q", 0x1.28b08ep+9f}}},
+    // shown: 23 (1) -> 24; 23 (1) -> 22; 0.00155 (1) -> 0.00156; 23 (2) -> 24; 23 (2) -> 22; 0.00155 (2) -> 0.00154; num = 23 + (1/n + 0.00155/I)
+    // bits: 0.00155 (1) -> 0.00154; 0.00155 (2) -> 0.00156; 0.7854 -> 0.7855; 0.7854 -> 0.7853; root = R^0.5 x I^0.5; Q in double
+    {"merge_parallel", {{1, "1.3998"}, {2, "7145.11"}}, {{"d2", 0x1.4658c6p+5f}}},
+    // shown: 0.38 -> 0.39; 0.38 -> 0.37; in double
+    {"split_parallel", {{1, "0.1264"}, {2, "76.78"}}, {{"d2", 0x1.8de61ep-6f}}},
+    // shown: 0.38 -> 0.39; 0.38 -> 0.37
+    // bits: d1 x n^-0.38; in double
+    {"split_count", {{1, "54.6413"}, {2, "2.1733"}}, {{"n", 0x1.2d418ap+12f}}},
+    // shown: 2.63 -> 2.64; 2.63 -> 2.62; in double
+    // bits: d1^2.63 / d2^2.63
+    {"split_count", {{1, "3.2647"}, {2, "0.2526"}}, {{"n", 0x1.a2c5c2p+9f}}},
+    // shown: 2.63 -> 2.64; 2.63 -> 2.62; d1^2.63 / d2^2.63
+    // bits: in double
+    {"merge_two", {{1, "17.1534"}, {2, "82.9741"}}, {{"D", 0x1.4cffdap+6f}}},
+    // shown: 2.63 (1) -> 2.64; 2.63 (1) -> 2.62; 2.63 (2) -> 2.64; 2.63 (2) -> 2.62; 0.38 -> 0.39; 0.38 -> 0.37; in double
+    {"length_for_diameter", {{1, "55971.273"}, {2, "0.3483"}, {3, "0.215"}}, {{"L2", 0x1.4dd0e4p+12f}}},
+    // shown: -4.87 -> -4.88; -4.87 -> -4.86; (b / a)^-e; in double
+    {"diameter_for_length", {{1, "4.5507"}, {2, "0.019"}, {3, "1922.561"}}, {{"d2", 0x1.828fep+5f}}},
+    // shown: -0.205 -> -0.206; -0.205 -> -0.204; in double
+    {"diameter_for_length", {{1, "0.1383"}, {2, "0.008"}, {3, "3.389"}}, {{"d2", 0x1.e96358p-2f}}},
+    // shown: -0.205 -> -0.206; -0.205 -> -0.204
+    // bits: (b / a)^-e; in double
+    {"head_loss_for_diameter", {{1, "653.995"}, {2, "0.4154"}, {3, "0.2791"}}, {{"h2", 0x1.1b7d1cp+12f}}},
+    // shown: 4.87 -> 4.88; 4.87 -> 4.86; (b / a)^-e; in double
+    {"diameter_for_head_loss", {{1, "95.5058"}, {2, "0.05"}, {3, "1.466"}}, {{"d2", 0x1.7e40dp+5f}}},
+    // shown: 0.205 -> 0.206; 0.205 -> 0.204; in double
+    {"diameter_for_head_loss", {{1, "2.6061"}, {2, "0.003"}, {3, "0.78"}}, {{"d2", 0x1.aac488p-1f}}},
+    // shown: 0.205 -> 0.206; 0.205 -> 0.204
+    // bits: (b / a)^-e; in double
+    {"flow_for_diameter", {{1, "0.0002"}, {2, "0.7813"}, {3, "86.9342"}}, {{"Q2", 0x1.818cdp+5f}}},
+    // shown: -2.63 -> -2.64; -2.63 -> -2.62; (b / a)^-e; in double
+    {"diameter_for_flow", {{1, "7.0657"}, {2, "0.2279"}, {3, "3.8226"}}, {{"d2", 0x1.4a1652p+4f}}},
+    // shown: -0.38 -> -0.39; -0.38 -> -0.37; in double
+    {"diameter_for_flow", {{1, "13.0351"}, {2, "0.0005"}, {3, "0.041"}}, {{"d2", 0x1.163e1ap+6f}}},
+    // shown: -0.38 -> -0.39; -0.38 -> -0.37; (b / a)^-e
+};
+
+TEST(ExactNumbers, EveryResultBitForBit) {
+    for (const Case& c : kCases) {
+        exact::Typed typed;
+        std::string what = c.screen;
+        for (const auto& [key, text] : c.typed) {
+            typed.emplace_back(key, exact::typed_value(text));
+            what.append(" ").append(std::to_string(key)).append("=").append(text);
+        }
+        SCOPED_TRACE(what);
+        const auto got = exact::compute(c.screen, typed);
+        for (const auto& [symbol, want] : c.results) {
+            const auto r = got.find(symbol);
+            ASSERT_NE(r, got.end()) << symbol;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(r->second), std::bit_cast<std::uint32_t>(want))
+                << symbol << " = " << bits(r->second) << ", expected " << bits(want);
+        }
+    }
+}
+
+// Every screen with a formula has rows of its own in the table.
+TEST(ExactNumbers, EveryScreenHasCases) {
+    std::set<std::string> covered;
+    for (const Case& c : kCases) covered.insert(c.screen);
+    for (const std::string& name : exact::screen_names()) EXPECT_EQ(covered.count(name), 1u) << name;
+}
+
+}  // namespace
