@@ -3,7 +3,9 @@
 # in tmux panes, typed at with send-keys and read back with capture-pane
 # (text, and with -e the colours and attributes of every cell).
 #
-# Usage: terminal_suite.sh BIN_DIR
+# Usage: terminal_suite.sh BIN_DIR [GROUP...]
+# Runs the groups named (all of them when none is), each within
+# TERMINAL_CASE_LIMIT seconds (60 unless set).
 # Exits 0 when every check holds, 1 on a failure (each one printed with what
 # differed), 77 when tmux or python3 is missing.
 #
@@ -25,6 +27,7 @@ command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
 
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_support.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/named_cases.sh"
 WORK=$(mktemp -d)
 RUN_ID="$$-$RANDOM"
 GROUP_NAMES=(menu_keys calculator layout conversion hand_over ends job_control geometry long_output fatal_signals conventions)
@@ -1038,30 +1041,13 @@ group_conventions() {
 
 # ===== Running the groups =====
 
-declare -A PIDS
-start_time=$SECONDS
-for g in "${GROUP_NAMES[@]}"; do
-    (
-        SOCK="vsuite-$RUN_ID-$g"
-        FAILURES=0
-        "group_$g"
-        exit $((FAILURES > 0 ? 1 : 0))
-    ) >"$WORK/$g.log" 2>&1 &
-    PIDS[$g]=$!
-done
+run_group() {
+    SOCK="vsuite-$RUN_ID-$1"
+    FAILURES=0
+    "group_$1"
+    exit $((FAILURES > 0 ? 1 : 0))
+}
 
-passed=0
-failed=0
-for g in "${GROUP_NAMES[@]}"; do
-    if wait "${PIDS[$g]}" && ! grep -q '^FAIL' "$WORK/$g.log"; then
-        passed=$((passed + 1))
-        echo "ok   $g"
-    else
-        failed=$((failed + 1))
-        echo "FAIL $g"
-    fi
-    sed 's/^/     /' "$WORK/$g.log"
-done
-echo "terminal suite ($((SECONDS - start_time)) s): $passed groups passed, $failed failed"
-echo "groups: $passed passed, $failed failed"
-((failed == 0))
+ALL_CASES=("${GROUP_NAMES[@]}")
+select_cases "${@:2}" || exit 1
+run_cases run_group "${TERMINAL_CASE_LIMIT:-60}" "${CASES[@]}"
