@@ -30,7 +30,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/tmux_support.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/named_cases.sh"
 WORK=$(mktemp -d)
 RUN_ID="$$-$RANDOM"
-GROUP_NAMES=(menu_keys calculator layout conversion hand_over ends job_control geometry long_output fatal_signals conventions)
+GROUP_NAMES=(menu_keys calculator layout conversion hand_over ends job_control geometry long_output fatal_signals conventions label_clicks)
 
 cleanup() {
     local g
@@ -1037,6 +1037,37 @@ group_conventions() {
         tm send-keys -t $s F10 && at_menu $s && tm send-keys -t $s F10
         check_restored $s nocolour 0 "after NO_COLOR"
     fi
+}
+
+# ===== The label line under the mouse: each cell's first and last column =====
+
+# click SESSION COLUMN: a press and release of the first button on the
+# label line (row 25), as a terminal reports them in the SGR form.
+click() {
+    local seq
+    seq=$(printf '\e[<0;%d;25M\e[<0;%d;25m' "$2" "$2")
+    # shellcheck disable=SC2046  # one argument per byte
+    tm send-keys -t "$1" -H $(printf '%s' "$seq" | od -An -tx1)
+}
+
+group_label_clicks() {
+    local s=clicks k r title col
+    start $s 80 25 clicks "$VELDOR"
+    at_menu $s || return
+    # key k's cell is columns 8k-7 to 8k: both ends open screen k, and
+    # the exit key of the screen (columns 73 and 80) brings the menu back
+    for k in 1 2 3 4 5 6 7 8 9; do
+        IFS='|' read -r r title <<<"${TITLES[k]}"
+        for col in $((8 * k - 7)) $((8 * k)); do
+            click $s "$col"
+            wait_row $s "$r" "$title" || { fail "clicks: column $col did not open screen $k"; return; }
+            click $s $((k % 2 == 1 ? 73 : 80))
+            at_menu $s || { fail "clicks: column $((k % 2 == 1 ? 73 : 80)) did not leave screen $k"; return; }
+        done
+    done
+    # column 80 on the menu: key 10, the end
+    click $s 80
+    check_restored $s clicks 0 "after a click on column 80"
 }
 
 # ===== Running the groups =====
