@@ -1,13 +1,15 @@
 // MIRTAS's quantities, its input screen and its two table actions.
 #pragma once
 
+#include <cstdint>
+
 #include "calc_screen/calc_screen.h"
 
 namespace veldor::gradient_table {
 
 // The five inputs of the input screen, then the working values of the
 // tables, overwritten row by row.
-enum Quantity : int {
+enum class Quantity : std::uint8_t {
     D,     // pipe inner diameter (m)
     I0,    // first gradient h/L
     k,     // number of gradients: the rows of a table
