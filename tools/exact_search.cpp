@@ -17,7 +17,9 @@
 // (the formula's code changed: bring the copy and its mutants up to date)
 // or a mutant is caught by no sample.
 //
-// Usage: exact_search [--samples N] [--seed S] [SCREEN...]
+// Usage: exact_search [--samples N] [--seed S] [--with SCREEN:SYMBOL=TEXT,...]...
+//                     [SCREEN...]
+// --with adds an input of one's own (a worked example, say), always kept.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -48,11 +50,10 @@ using K = std::vector<S>;        // the constants, in the order written below
 
 // ===== Fields and results =====
 
-// A field a value is typed into: its key, and the range sampled, log-
-// uniformly, with this many decimals (what the field shows).
+// A field a value is typed into: its quantity's symbol, and the range
+// sampled, log-uniformly, with this many decimals (what the field shows).
 struct Field {
     const char* symbol;
-    int key;
     double lo, hi;
     int decimals;
 };
@@ -78,14 +79,14 @@ struct Formula {
 };
 
 // Field kinds.
-Field pipe(const char* s, int key) { return {s, key, 0.01, 99.9999, 4}; }
-Field gradient(const char* s, int key) { return {s, key, 0.0001, 0.9999, 4}; }
-Field coefficient(int key) { return {"C", key, 60, 160, 0}; }
-Field flow(const char* s, int key) { return {s, key, 0.0001, 99.9999, 4}; }
-Field length(const char* s, int key) { return {s, key, 0.001, 99999.999, 3}; }
-Field head(const char* s, int key) { return {s, key, 0.001, 9999.999, 3}; }
-Field roughness(int key) { return {"n", key, 0.008, 0.04, 4}; }
-Field count(int key) { return {"n", key, 1.01, 9999.99, 2}; }
+Field pipe(const char* s) { return {s, 0.01, 99.9999, 4}; }
+Field gradient(const char* s) { return {s, 0.0001, 0.9999, 4}; }
+Field coefficient() { return {"C", 60, 160, 0}; }
+Field flow(const char* s) { return {s, 0.0001, 99.9999, 4}; }
+Field length(const char* s) { return {s, 0.001, 99999.999, 3}; }
+Field head(const char* s) { return {s, 0.001, 9999.999, 3}; }
+Field roughness() { return {"n", 0.008, 0.04, 4}; }
+Field count() { return {"n", 1.01, 9999.99, 2}; }
 
 double d(S x) { return static_cast<double>(x.value()); }
 float f(double x) { return static_cast<float>(x); }
@@ -96,7 +97,7 @@ std::vector<Formula> formulas() {
     std::vector<Formula> all;
 
     // Q = C x (0.27853 x (D^2.63 x I^0.54))
-    all.push_back({"hw_flow", {pipe("D", 1), gradient("I", 3), coefficient(4)}, {{"Q", 2, 4}}, {"2.63", "0.54", "0.27853"},
+    all.push_back({"hw-flow", {pipe("D"), gradient("I"), coefficient()}, {{"Q", 2, 4}}, {"2.63", "0.54", "0.27853"},
                    [](const In& x, const K& k) -> Out {
                        S t = power(x[0], k[0]) * power(x[1], k[1]);
                        t = k[2] * t;
@@ -109,7 +110,7 @@ std::vector<Formula> formulas() {
                      }}}});
 
     // D = 1.6258 x ((C^-0.38 x Q^0.38) x I^-0.205)
-    all.push_back({"hw_diameter", {flow("Q", 2), gradient("I", 3), coefficient(4)}, {{"D", 2, 4}}, {"-0.38", "0.38", "-0.205", "1.6258"},
+    all.push_back({"hw-diameter", {flow("Q"), gradient("I"), coefficient()}, {{"D", 2, 4}}, {"-0.38", "0.38", "-0.205", "1.6258"},
                    [](const In& x, const K& k) -> Out {
                        S t = power(x[2], k[0]) * power(x[0], k[1]);
                        t = t * power(x[1], k[2]);
@@ -124,7 +125,7 @@ std::vector<Formula> formulas() {
                      }}}});
 
     // I = 10.666 x ((C^-1.85 x D^-4.87) x Q^1.85), h = L x I
-    all.push_back({"hw_gradient", {pipe("D", 1), flow("Q", 2), coefficient(4), length("L", 5)}, {{"I", 2, 4}, {"h", 4, 3}},
+    all.push_back({"hw-gradient", {pipe("D"), flow("Q"), coefficient(), length("L")}, {{"I", 2, 4}, {"h", 4, 3}},
                    {"-1.85", "-4.87", "1.85", "10.666"},
                    [](const In& x, const K& k) -> Out {
                        S t = power(x[2], k[0]) * power(x[0], k[1]);
@@ -146,7 +147,7 @@ std::vector<Formula> formulas() {
                      }}}});
 
     // C = Q x (3.5903 x (D^-2.63 x I^-0.54))
-    all.push_back({"hw_coefficient", {pipe("D", 1), flow("Q", 2), gradient("I", 3)}, {{"C", 4, 0}}, {"-2.63", "-0.54", "3.5903"},
+    all.push_back({"hw-coefficient", {pipe("D"), flow("Q"), gradient("I")}, {{"C", 4, 0}}, {"-2.63", "-0.54", "3.5903"},
                    [](const In& x, const K& k) -> Out {
                        S t = power(x[0], k[0]) * power(x[2], k[1]);
                        t = k[2] * t;
@@ -158,7 +159,7 @@ std::vector<Formula> formulas() {
                      }}}});
 
     // V = C x (0.35464 x (D^0.63 x I^0.54))
-    all.push_back({"hw_velocity", {pipe("D", 1), gradient("I", 3), coefficient(4)}, {{"V", 3, 3}}, {"0.63", "0.54", "0.35464"},
+    all.push_back({"hw-velocity", {pipe("D"), gradient("I"), coefficient()}, {{"V", 3, 3}}, {"0.63", "0.54", "0.35464"},
                    [](const In& x, const K& k) -> Out {
                        S t = power(x[0], k[0]) * power(x[1], k[1]);
                        t = k[2] * t;
@@ -171,7 +172,7 @@ std::vector<Formula> formulas() {
 
     // A = D x (D x 0.7854), V = Q / A,
     // h = (((0.0126 + (0.01739 - D x 0.1087) / V^0.5) / (19.6 x D)) x L) x V) x V
-    all.push_back({"weston", {pipe("D", 1), flow("Q", 2), length("L", 5)}, {{"V", 3, 3}, {"h", 4, 3}},
+    all.push_back({"weston", {pipe("D"), flow("Q"), length("L")}, {{"V", 3, 3}, {"h", 4, 3}},
                    {"0.7854", "0.0126", "0.01739", "0.1087", "19.6"},
                    [](const In& x, const K& k) -> Out {
                        const S A = x[0] * (x[0] * k[0]);
@@ -196,7 +197,7 @@ std::vector<Formula> formulas() {
                      }}}});
 
     // h = 0.8037 x (L x ((10^-4 x Q^1.786) x D^-4.857))
-    all.push_back({"tokyo", {{"D", 1, 1.0, 9999.99, 2}, {"Q", 2, 0.01, 999999.99, 2}, length("L", 5)}, {{"h", 4, 3}},
+    all.push_back({"tokyo", {{"D", 1.0, 9999.99, 2}, {"Q", 0.01, 999999.99, 2}, length("L")}, {{"h", 4, 3}},
                    {"1.786", "-4.857", "0.8037"},
                    [](const In& x, const K& k) -> Out {
                        S t = power(10.0f, -4.0f) * power(x[1], k[0]);
@@ -242,7 +243,7 @@ std::vector<Formula> formulas() {
              return {f(V), manning_flow(x[0], S(f(V))).value()};
          }},
     };
-    all.push_back({"manning", {pipe("D", 1), gradient("I", 3), roughness(6)}, {{"V", 4, 4}, {"Q", 2, 4}}, {"0.6666667", "0.7854"},
+    all.push_back({"manning", {pipe("D"), gradient("I"), roughness()}, {{"V", 4, 4}, {"Q", 2, 4}}, {"0.6666667", "0.7854"},
                    manning, manning_reorders});
 
     // num = (23 + 1/n) + 0.00155/I, root = ((I x D) / 4)^0.5,
@@ -275,14 +276,14 @@ std::vector<Formula> formulas() {
         {"V = root x (num / den)", kutter_with(4)},
         {"Q in double", kutter_with(5)},
     };
-    all.push_back({"kutter", {pipe("D", 1), gradient("I", 3), roughness(6)},
+    all.push_back({"kutter", {pipe("D"), gradient("I"), roughness()},
                    {{"Num", 4, 4}, {"Root", 4, 4}, {"Den", 4, 4}, {"V", 4, 4}, {"Q", 4, 4}},
                    {"23", "0.00155", "23", "0.00155", "0.7854"}, kutter, kutter_reorders});
 
     // The gradient table: row j's gradient I0 + j x p, then the pipe formula.
     // The last row is compared: k rows of gradients over the whole range.
-    const std::vector<Field> table_fields = {pipe("D", 1), {"I0", 3, 0.0001, 0.1, 4}, {"k", 4, 1, 60, 0}, {"p", 5, 0.0001, 0.01, 4},
-                                             roughness(6)};
+    const std::vector<Field> table_fields = {pipe("D"), {"I0", 0.0001, 0.1, 4}, {"k", 1, 60, 0}, {"p", 0.0001, 0.01, 4},
+                                             roughness()};
     // The last row's I as the table forms it (j counted in binary32).
     const auto row_gradient = [](const In& x) { return x[1] + x[2] * x[3]; };
     const auto to_pipe = [=](const In& x) -> In { return {x[0], row_gradient(x), x[4]}; };
@@ -309,7 +310,7 @@ std::vector<Formula> formulas() {
                                           const Out r = manning({x[0], I, x[4]}, {0.6666667f, 0.7854f});
                                           return {I.value(), r[0], r[1]};
                                       }});
-    all.push_back({"table_manning", table_fields, {{"I", 2, 4}, {"V", 2, 4}, {"Q", 2, 4}}, {"0.6666667", "0.7854"},
+    all.push_back({"table-manning", table_fields, {{"I", 2, 4}, {"V", 2, 4}, {"Q", 2, 4}}, {"0.6666667", "0.7854"},
                    [=](const In& x, const K& k) -> Out {
                        const Out r = manning(to_pipe(x), k);
                        return {row_gradient(x).value(), r[0], r[1]};
@@ -322,7 +323,7 @@ std::vector<Formula> formulas() {
                                          const Out r = kutter({x[0], I, x[4]}, {23.0f, 0.00155f, 23.0f, 0.00155f, 0.7854f});
                                          return {I.value(), r[3], r[4]};
                                      }});
-    all.push_back({"table_kutter", table_fields, {{"I", 2, 4}, {"V", 2, 4}, {"Q", 2, 4}}, {"23", "0.00155", "23", "0.00155", "0.7854"},
+    all.push_back({"table-kutter", table_fields, {{"I", 2, 4}, {"V", 2, 4}, {"Q", 2, 4}}, {"23", "0.00155", "23", "0.00155", "0.7854"},
                    [=](const In& x, const K& k) -> Out {
                        const Out r = kutter(to_pipe(x), k);
                        return {row_gradient(x).value(), r[3], r[4]};
@@ -330,18 +331,18 @@ std::vector<Formula> formulas() {
                    table_kutter_reorders});
 
     // ----- the conversions: one power of a ratio, or of a count -----
-    all.push_back({"merge_parallel", {pipe("d1", 1), count(2)}, {{"d2", 2, 4}}, {"0.38"},
+    all.push_back({"parallel-merge", {pipe("d1"), count()}, {{"d2", 2, 4}}, {"0.38"},
                    [](const In& x, const K& k) -> Out { return {(x[0] * power(x[1], k[0])).value()}; },
                    {{"in double", [](const In& x) -> Out { return {f(d(x[0]) * std::pow(d(x[1]), 0.38))}; }}}});
-    all.push_back({"split_parallel", {pipe("d1", 1), count(2)}, {{"d2", 2, 4}}, {"0.38"},
+    all.push_back({"parallel-split", {pipe("d1"), count()}, {{"d2", 2, 4}}, {"0.38"},
                    [](const In& x, const K& k) -> Out { return {(x[0] / power(x[1], k[0])).value()}; },
                    {{"d1 x n^-0.38", [](const In& x) -> Out { return {(x[0] * power(x[1], -0.38f)).value()}; }},
                     {"in double", [](const In& x) -> Out { return {f(d(x[0]) / std::pow(d(x[1]), 0.38))}; }}}});
-    all.push_back({"split_count", {pipe("d1", 1), pipe("d2", 2)}, {{"n", 4, 2}}, {"2.63"},
+    all.push_back({"parallel-count", {pipe("d1"), pipe("d2")}, {{"n", 4, 2}}, {"2.63"},
                    [](const In& x, const K& k) -> Out { return {power(x[0] / x[1], k[0]).value()}; },
                    {{"d1^2.63 / d2^2.63", [](const In& x) -> Out { return {(power(x[0], 2.63f) / power(x[1], 2.63f)).value()}; }},
                     {"in double", [](const In& x) -> Out { return {f(std::pow(d(x[0]) / d(x[1]), 2.63))}; }}}});
-    all.push_back({"merge_two", {pipe("d1", 1), pipe("d2", 2)}, {{"D", 2, 4}}, {"2.63", "2.63", "0.38"},
+    all.push_back({"two-pipes", {pipe("d1"), pipe("d2")}, {{"D", 2, 4}}, {"2.63", "2.63", "0.38"},
                    [](const In& x, const K& k) -> Out { return {power(power(x[0], k[0]) + power(x[1], k[1]), k[2]).value()}; },
                    {{"in double", [](const In& x) -> Out { return {f(std::pow(std::pow(d(x[0]), 2.63) + std::pow(d(x[1]), 2.63), 0.38))}; }}}});
     // X2 = X1 x (a / b)^e: the ratio upside down with the exponent's sign
@@ -355,12 +356,12 @@ std::vector<Formula> formulas() {
                          }}}});
     };
     // The fields in the order X1, a, b of X2 = X1 x (a / b)^e.
-    ratio_power("length_for_diameter", {length("L1", 1), pipe("d1", 2), pipe("d2", 3)}, {"L2", 4, 3}, "-4.87", -4.87f);
-    ratio_power("diameter_for_length", {pipe("d1", 1), length("L1", 2), length("L2", 3)}, {"d2", 2, 4}, "-0.205", -0.205f);
-    ratio_power("head_loss_for_diameter", {head("h1", 1), pipe("d1", 2), pipe("d2", 3)}, {"h2", 4, 3}, "4.87", 4.87f);
-    ratio_power("diameter_for_head_loss", {pipe("d1", 1), head("h1", 2), head("h2", 3)}, {"d2", 2, 4}, "0.205", 0.205f);
-    ratio_power("flow_for_diameter", {flow("Q1", 1), pipe("d1", 2), pipe("d2", 3)}, {"Q2", 2, 4}, "-2.63", -2.63f);
-    ratio_power("diameter_for_flow", {pipe("d1", 1), flow("Q1", 2), flow("Q2", 3)}, {"d2", 2, 4}, "-0.38", -0.38f);
+    ratio_power("length-equivalent", {length("L1"), pipe("d1"), pipe("d2")}, {"L2", 4, 3}, "-4.87", -4.87f);
+    ratio_power("length-diameter", {pipe("d1"), length("L1"), length("L2")}, {"d2", 2, 4}, "-0.205", -0.205f);
+    ratio_power("head-loss-equivalent", {head("h1"), pipe("d1"), pipe("d2")}, {"h2", 4, 3}, "4.87", 4.87f);
+    ratio_power("head-loss-diameter", {pipe("d1"), head("h1"), head("h2")}, {"d2", 2, 4}, "0.205", 0.205f);
+    ratio_power("flow-equivalent", {flow("Q1"), pipe("d1"), pipe("d2")}, {"Q2", 2, 4}, "-2.63", -2.63f);
+    ratio_power("flow-diameter", {pipe("d1"), flow("Q1"), flow("Q2")}, {"d2", 2, 4}, "-0.38", -0.38f);
     return all;
 }
 
@@ -438,7 +439,7 @@ Sample draw(const Formula& fm, std::mt19937_64& rng) {
 // its compute stops with an error or writes no row.
 Out screen_results(const Formula& fm, const Sample& s) {
     exact::Typed typed;
-    for (std::size_t i = 0; i < fm.fields.size(); ++i) typed.emplace_back(fm.fields[i].key, s.values[i].value());
+    for (std::size_t i = 0; i < fm.fields.size(); ++i) typed.emplace_back(fm.fields[i].symbol, s.values[i].value());
     try {
         const auto r = exact::compute(fm.screen, typed);
         if (r.empty()) return {};
@@ -480,14 +481,34 @@ struct Found {
     std::map<std::size_t, int> caught;  // mutant -> difference
 };
 
+// Inputs given on the command line (--with), taken before any found.
+std::multimap<std::string, std::map<std::string, std::string>> g_with;
+
 // Returns false when the copy disagrees with the code or a mutant escapes.
 bool search(const Formula& fm, int samples, std::mt19937_64& rng) {
     const std::vector<Variant> ms = mutants(fm);
     std::vector<Found> found;
     K today;
     for (const char* c : fm.constants) today.push_back(std::strtof(c, nullptr));
-    for (int i = 0; i < samples; ++i) {
-        Found fd{draw(fm, rng), {}, {}};
+    const auto [with_begin, with_end] = g_with.equal_range(fm.screen);
+    const auto forced = static_cast<std::size_t>(std::distance(with_begin, with_end));
+    auto with = with_begin;
+    for (int i = 0; i < samples + static_cast<int>(forced); ++i) {
+        Found fd{{}, {}, {}};
+        if (with != with_end) {
+            for (const Field& field : fm.fields) {
+                const auto t = with->second.find(field.symbol);
+                if (t == with->second.end()) {
+                    std::fprintf(stderr, "%s: --with gives no %s\n", fm.screen, field.symbol);
+                    return false;
+                }
+                fd.sample.typed.push_back(t->second);
+                fd.sample.values.push_back(exact::typed_value(t->second));
+            }
+            ++with;
+        } else {
+            fd.sample = draw(fm, rng);
+        }
         fd.results = screen_results(fm, fd.sample);
         if (fd.results.empty()) continue;
         Out copy;
@@ -509,12 +530,16 @@ bool search(const Formula& fm, int samples, std::mt19937_64& rng) {
             }
             if (diff > 0) fd.caught[m] = diff;
         }
-        if (!fd.caught.empty()) found.push_back(std::move(fd));
+        if (!fd.caught.empty() || found.size() < forced) found.push_back(std::move(fd));
     }
     // Greedy: the sample that adds most, a shown difference counting over
     // any number of differences in the last bits only.
     std::map<std::size_t, int> best;  // mutant -> best difference among the chosen
     std::vector<const Found*> chosen;
+    for (std::size_t i = 0; i < forced && i < found.size(); ++i) {
+        chosen.push_back(&found[i]);
+        for (const auto& [m, diff] : found[i].caught) best[m] = std::max(best[m], diff);
+    }
     for (;;) {
         const Found* pick = nullptr;
         long gain_of_pick = 0;
@@ -537,7 +562,7 @@ bool search(const Formula& fm, int samples, std::mt19937_64& rng) {
     for (const Found* fd : chosen) {
         std::printf("    {\"%s\", {", fm.screen);
         for (std::size_t i = 0; i < fm.fields.size(); ++i) {
-            std::printf("%s{%d, \"%s\"}", i ? ", " : "", fm.fields[i].key, fd->sample.typed[i].c_str());
+            std::printf("%s{\"%s\", \"%s\"}", i ? ", " : "", fm.fields[i].symbol, fd->sample.typed[i].c_str());
         }
         std::printf("}, {");
         for (std::size_t i = 0; i < fm.results.size(); ++i) {
@@ -574,8 +599,21 @@ int main(int argc, char** argv) {
             samples = std::atoi(argv[++i]);
         } else if (a == "--seed" && i + 1 < argc) {
             seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (a == "--with" && i + 1 < argc) {
+            // SCREEN:SYMBOL=TEXT,SYMBOL=TEXT...
+            const std::string w = argv[++i];
+            const std::size_t colon = w.find(':');
+            std::map<std::string, std::string> typed;
+            for (std::size_t at = colon + 1; colon != std::string::npos && at < w.size();) {
+                const std::size_t comma = std::min(w.find(',', at), w.size());
+                const std::string item = w.substr(at, comma - at);
+                const std::size_t eq = item.find('=');
+                if (eq != std::string::npos) typed[item.substr(0, eq)] = item.substr(eq + 1);
+                at = comma + 1;
+            }
+            g_with.emplace(w.substr(0, colon), typed);
         } else if (a.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "usage: exact_search [--samples N] [--seed S] [SCREEN...]\n");
+            std::fprintf(stderr, "usage: exact_search [--samples N] [--seed S] [--with SCREEN:SYMBOL=TEXT,...]... [SCREEN...]\n");
             return 2;
         } else {
             only.insert(a);
