@@ -107,6 +107,9 @@ std::vector<Formula> formulas() {
                     {"left to right", [](const In& x) -> Out { return {(((0.27853f * x[2]) * power(x[0], 2.63f)) * power(x[1], 0.54f)).value()}; }},
                     {"in double", [](const In& x) -> Out {
                          return {f(d(x[2]) * (0.27853 * (std::pow(d(x[0]), 2.63) * std::pow(d(x[1]), 0.54))))};
+                     }},
+                    {"the products in double", [](const In& x) -> Out {
+                         return {f(d(x[2]) * (d(0.27853f) * (d(power(x[0], 2.63f)) * d(power(x[1], 0.54f)))))};
                      }}}});
 
     // D = 1.6258 x ((C^-0.38 x Q^0.38) x I^-0.205)
@@ -122,6 +125,9 @@ std::vector<Formula> formulas() {
                     {"(Q/C)^0.38", [](const In& x) -> Out { return {(1.6258f * (power(x[0] / x[2], 0.38f) * power(x[1], -0.205f))).value()}; }},
                     {"in double", [](const In& x) -> Out {
                          return {f(1.6258 * (std::pow(d(x[2]), -0.38) * std::pow(d(x[0]), 0.38) * std::pow(d(x[1]), -0.205)))};
+                     }},
+                    {"the products in double", [](const In& x) -> Out {
+                         return {f(d(1.6258f) * ((d(power(x[2], -0.38f)) * d(power(x[0], 0.38f))) * d(power(x[1], -0.205f))))};
                      }}}});
 
     // I = 10.666 x ((C^-1.85 x D^-4.87) x Q^1.85), h = L x I
@@ -144,6 +150,10 @@ std::vector<Formula> formulas() {
                     {"in double", [](const In& x) -> Out {
                          const double I = 10.666 * std::pow(d(x[2]), -1.85) * std::pow(d(x[0]), -4.87) * std::pow(d(x[1]), 1.85);
                          return {f(I), f(d(x[3]) * I)};
+                     }},
+                    {"the products in double", [](const In& x) -> Out {
+                         const double I = d(10.666f) * ((d(power(x[2], -1.85f)) * d(power(x[0], -4.87f))) * d(power(x[1], 1.85f)));
+                         return {f(I), f(d(x[3]) * d(S(f(I))))};
                      }}}});
 
     // C = Q x (3.5903 x (D^-2.63 x I^-0.54))
@@ -156,6 +166,9 @@ std::vector<Formula> formulas() {
                    {{"Q x 3.5903 first", [](const In& x) -> Out { return {((x[1] * 3.5903f) * (power(x[0], -2.63f) * power(x[2], -0.54f))).value()}; }},
                     {"in double", [](const In& x) -> Out {
                          return {f(d(x[1]) * 3.5903 * std::pow(d(x[0]), -2.63) * std::pow(d(x[2]), -0.54))};
+                     }},
+                    {"the products in double", [](const In& x) -> Out {
+                         return {f(d(x[1]) * (d(3.5903f) * (d(power(x[0], -2.63f)) * d(power(x[2], -0.54f)))))};
                      }}}});
 
     // V = C x (0.35464 x (D^0.63 x I^0.54))
@@ -168,6 +181,9 @@ std::vector<Formula> formulas() {
                    {{"C x 0.35464 first", [](const In& x) -> Out { return {((x[2] * 0.35464f) * (power(x[0], 0.63f) * power(x[1], 0.54f))).value()}; }},
                     {"in double", [](const In& x) -> Out {
                          return {f(d(x[2]) * 0.35464 * std::pow(d(x[0]), 0.63) * std::pow(d(x[1]), 0.54))};
+                     }},
+                    {"the products in double", [](const In& x) -> Out {
+                         return {f(d(x[2]) * (d(0.35464f) * (d(power(x[0], 0.63f)) * d(power(x[1], 0.54f)))))};
                      }}}});
 
     // A = D x (D x 0.7854), V = Q / A,
@@ -213,6 +229,9 @@ std::vector<Formula> formulas() {
                      }},
                     {"in double", [](const In& x) -> Out {
                          return {f(0.8037 * d(x[2]) * 1e-4 * std::pow(d(x[1]), 1.786) * std::pow(d(x[0]), -4.857))};
+                     }},
+                    {"the products in double", [](const In& x) -> Out {
+                         return {f(d(0.8037f) * (d(x[2]) * ((d(power(10.0f, -4.0f)) * d(power(x[1], 1.786f))) * d(power(x[0], -4.857f)))))};
                      }}}});
 
     // V = (R^(2/3) x I^0.5) / n, R = D / 4; Q = ((D x D) x 0.7854) x V
@@ -344,7 +363,10 @@ std::vector<Formula> formulas() {
                     {"in double", [](const In& x) -> Out { return {f(std::pow(d(x[0]) / d(x[1]), 2.63))}; }}}});
     all.push_back({"two-pipes", {pipe("d1"), pipe("d2")}, {{"D", 2, 4}}, {"2.63", "2.63", "0.38"},
                    [](const In& x, const K& k) -> Out { return {power(power(x[0], k[0]) + power(x[1], k[1]), k[2]).value()}; },
-                   {{"in double", [](const In& x) -> Out { return {f(std::pow(std::pow(d(x[0]), 2.63) + std::pow(d(x[1]), 2.63), 0.38))}; }}}});
+                   {{"in double", [](const In& x) -> Out { return {f(std::pow(std::pow(d(x[0]), 2.63) + std::pow(d(x[1]), 2.63), 0.38))}; }},
+                    {"the sum in double", [](const In& x) -> Out {
+                         return {f(std::pow(d(power(x[0], 2.63f)) + d(power(x[1], 2.63f)), 0.38))};
+                     }}}});
     // X2 = X1 x (a / b)^e: the ratio upside down with the exponent's sign
     // turned, and the whole in double.
     const auto ratio_power = [&all](const char* screen, std::vector<Field> fields, Shown shown, const char* e, float exponent) {
