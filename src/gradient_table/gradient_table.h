@@ -25,6 +25,11 @@ enum class Quantity : std::uint8_t {
     Den,   // Kutter: 1 + (23 + 0.00155/I) x n / R^0.5
 };
 
+// The series the input screen starts with: the pitch and the count (the
+// first gradient starts at 0 like the pipe).
+inline constexpr float kStartPitch = 0.0005f;
+inline constexpr float kStartCount = 10.0f;
+
 // The input screen: keys 7 and 9 run the tables, key 10 leaves the loop.
 const CalcScreen& input_screen();
 

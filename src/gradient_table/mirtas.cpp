@@ -39,8 +39,8 @@ void Mirtas::run(Console& con) {
         con.put_line("\f");
         Values v{};
         ValuesOf<gradient_table::Quantity> start(v);
-        start[gradient_table::Quantity::p] = 0.0005f;
-        start[gradient_table::Quantity::k] = 10.0f;
+        start[gradient_table::Quantity::p] = kStartPitch;
+        start[gradient_table::Quantity::k] = kStartCount;
         veldor::run(con, input_screen(), v);
         leave(con);
     } catch (const Error& e) {

@@ -14,6 +14,9 @@ namespace veldor::gradient_table {
 
 enum class Method : std::uint8_t { Manning, Kutter };
 
+// A row as the screen and the printer write it: D, n, I, V, Q.
+inline constexpr const char* kRowImage = "       ##.####   ##.####    ##.####       ##.####       ##.####";
+
 inline constexpr GuardOf<Quantity> kManningGuards[] = {
     {Quantity::n, "    ***      ０で除算しました。ｎを再入力   ***"},
 };

@@ -59,7 +59,6 @@ constexpr const char* kManningTitle = "       Ｍａｎｎｉｎｇの公式";
 constexpr const char* kManningHeading = " 　　  Ｄ（ｍ）   　Ｎ　　　 勾配　　　Ｖ（ｍ／sec） Ｑ（ｍ3／sec）";
 constexpr const char* kKutterTitle = "       Ｋｕｔｔｅｒの公式";
 constexpr const char* kKutterHeading = " 　　  Ｄ（ｍ）   　Ｎ　　 　勾配　　　Ｖ（ｍ／sec） Ｑ（ｍ3／sec）";
-constexpr const char* kRow = "       ##.####   ##.####    ##.####       ##.####       ##.####";
 
 // Title and heading, to the screen or the printer (both take the same calls).
 template <typename Target>
@@ -73,7 +72,7 @@ void write_heading(Target& out, Method m) {
 // in view.
 template <typename Target>
 void row_loop(Method m, Values& v, Target& out) {
-    const std::string& image = sjis::lit(kRow);
+    const std::string& image = sjis::lit(kRowImage);
     for_each_row(m, v, [&](const ValuesOf<Quantity>& r) {
         out.put_field_line(image, {r[D], r[n], r[I], r[V], r[Q]});
     });
