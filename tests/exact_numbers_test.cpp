@@ -1,6 +1,8 @@
 // Exact binary32 results of every formula screen, every conversion and
-// both methods of the gradient table: the screen's own compute, given the
-// quantities its condition keys fill, each result compared bit for bit.
+// both methods of the gradient table, compared bit for bit twice: from the
+// screen's own compute, given the quantities its condition keys fill, and
+// from the command line's full digits (`veldor calc`, `mirtas table`, CSV),
+// which name each binary32 value exactly.
 //
 // The cases were found by tools/exact_search (see the README), with inputs
 // of its own given by --with (hw-flow: D = 2, I = 0.005, C = 120; manning
@@ -15,11 +17,16 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "e2e_support.h"
 #include "exact_screens.h"
 
 namespace exact = veldor::exact;
@@ -157,6 +164,71 @@ TEST(ExactNumbers, EveryResultBitForBit) {
             ASSERT_NE(r, got.end()) << symbol;
             EXPECT_EQ(std::bit_cast<std::uint32_t>(r->second), std::bit_cast<std::uint32_t>(want))
                 << symbol << " = " << bits(r->second) << ", expected " << bits(want);
+        }
+    }
+}
+
+// ===== Through the command line =====
+
+// A CSV line split at its commas (the numbers and symbols here hold none).
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream in(line);
+    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
+    return out;
+}
+
+// The last record of the command's CSV, by column; the columns named as in
+// the header without their units ("V [m/s]" is V).
+std::map<std::string, std::string> last_record(const std::string& command, int& status) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (p == nullptr) return {};
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    status = ::pclose(p);
+    std::vector<std::string> lines;
+    std::stringstream in(out);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    if (lines.size() < 2) return {};
+    const std::vector<std::string> names = fields(lines.front());
+    const std::vector<std::string> values = fields(lines.back());
+    std::map<std::string, std::string> record;
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) record[names[i].substr(0, names[i].find(' '))] = values[i];
+    return record;
+}
+
+std::string command_of(const Case& c) {
+    const std::string screen = c.screen;
+    const std::string bin = veldor::e2e::default_bin_dir();
+    std::string command = screen.rfind("table-", 0) == 0 ? "'" + bin + "/mirtas' table " + screen.substr(6)
+                                                          : "'" + bin + "/veldor' calc " + screen;
+    for (const auto& [symbol, text] : c.typed) command += std::string(" ") + symbol + "=" + text;
+    return command + " --digits full --format csv";
+}
+
+// Kutter's three terms are the screen's own working values: the command
+// line writes V and Q only.
+bool term_of_the_screen(const std::string& symbol) { return symbol == "Num" || symbol == "Root" || symbol == "Den"; }
+
+TEST(ExactNumbers, TheCommandLineGivesTheSameBits) {
+    for (const Case& c : kCases) {
+        const std::string command = command_of(c);
+        SCOPED_TRACE(command);
+        int status = -1;
+        const auto record = last_record(command, status);
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(record.count("status"), 1u);
+        EXPECT_EQ(record.at("status"), "ok");
+        for (const auto& [symbol, want] : c.results) {
+            const auto r = record.find(symbol);
+            if (r == record.end() && term_of_the_screen(symbol)) continue;
+            ASSERT_NE(r, record.end()) << symbol;
+            char* end = nullptr;
+            const float got = std::strtof(r->second.c_str(), &end);
+            ASSERT_TRUE(!r->second.empty() && *end == '\0') << symbol << " = \"" << r->second << "\"";
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want))
+                << symbol << " = " << r->second << " = " << bits(got) << ", expected " << bits(want);
         }
     }
 }
