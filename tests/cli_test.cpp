@@ -122,6 +122,82 @@ TEST(CalcCommand, EveryScreenGivesTheScreensResults) {
     }
 }
 
+// The keys and arguments of one case of a screen.
+struct ScreenCase {
+    std::vector<std::string> args;
+    std::string keys;
+};
+ScreenCase screen_case(const registry::ScreenEntry& e, const std::vector<std::string>& values) {
+    const veldor::CalcScreen& s = e.screen();
+    ScreenCase c{{e.name, "--format", "csv", "--digits", "screen"}, open_screen(e)};
+    for (std::size_t i = 0; i < e.conditions.size(); ++i) {
+        c.args.push_back(std::string(e.conditions[i].symbol) + "=" + values[i]);
+        c.keys += fkey(key_of(s, e.conditions[i].index)) + values[i] + "\n";
+    }
+    c.keys += fkey(7);
+    return c;
+}
+
+TEST(CalcCommand, EveryScreensGuardAndErrorAsTheScreenShowsThem) {
+    for (const registry::ScreenEntry& e : registry::screens()) {
+        SCOPED_TRACE(e.name);
+        const veldor::CalcScreen& s = e.screen();
+        std::vector<std::string> values;
+        for (std::size_t i = 0; i < e.conditions.size(); ++i) values.push_back(value_for(e.conditions[i], static_cast<int>(i), 0));
+        // Each guard: its quantity 0, the others not, so that it is the one shown.
+        for (const veldor::Guard& g : s.guards) {
+            std::vector<std::string> v = values;
+            for (std::size_t i = 0; i < e.conditions.size(); ++i)
+                if (e.conditions[i].index == g.quantity) v[i] = "0";
+            const ScreenCase c = screen_case(e, v);
+            const Result r = run(c.args);
+            EXPECT_EQ(r.status, 1);
+            const auto rows = csv(r.out);
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[1].end()[-2], "guard");
+            const std::string message = rows[1].back();
+            EXPECT_EQ(std::string(g.message).find(message), 4u) << message;
+            const auto screen = veldor::e2e::run_here("veldor", c.keys);
+            EXPECT_NE(veldor::e2e::dump_with(screen, message), -1) << message;
+        }
+        // An error: a negative condition where a power of it is taken.
+        bool found = false;
+        for (std::size_t i = 0; i < e.conditions.size() && !found; ++i) {
+            std::vector<std::string> v = values;
+            v[i] = "-" + v[i];
+            const ScreenCase c = screen_case(e, v);
+            const Result r = run(c.args);
+            const auto rows = csv(r.out);
+            ASSERT_EQ(rows.size(), 2u);
+            if (rows[1].end()[-2] != "error") continue;
+            found = true;
+            EXPECT_EQ(r.status, 1);
+            const std::string message = rows[1].back();
+            EXPECT_EQ(message, veldor::error_message(veldor::err::kBadArgument));
+            const auto screen = veldor::e2e::run_here("veldor", c.keys);
+            EXPECT_EQ(screen.status, 1);
+            EXPECT_NE(screen.last().find(message), std::string::npos) << screen.last();
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST(CalcCommand, ScreenDigitsOverflowAsTheScreenShowsThem) {
+    // Results too wide for their field: after a "%", and far beyond it in
+    // exponential form.
+    for (const std::string d : {"50", "5000"}) {
+        SCOPED_TRACE(d);
+        const registry::ScreenEntry& e = *registry::by_name("hw-flow");
+        const ScreenCase c = screen_case(e, {d, "0.5", "140"});
+        const auto rows = csv(run(c.args).out);
+        ASSERT_EQ(rows.size(), 2u);
+        const std::string& q = rows[1][3];
+        EXPECT_EQ(q[0], '%');
+        const auto screen = veldor::e2e::run_here("veldor", c.keys);
+        EXPECT_TRUE(shows(screen.last(), q)) << q << "\n" << screen.last();
+    }
+}
+
 TEST(CalcCommand, AGuardAndAnErrorAsTheScreensGiveThem) {
     // Manning guards n; a negative diameter has no power 2/3 (error 5).
     Result r = run({"manning", "D=0.3", "I=0.01", "n=0,0.013", "--format", "csv"});
@@ -237,6 +313,9 @@ TEST(CalcCommand, InputRowsWithUnitsInTheHeaderComeOutInOrder) {
     EXPECT_EQ(rows[2][0], "0.3");
     EXPECT_EQ(rows[2][1], "0.0025");
     EXPECT_EQ(rows[3][0], "0.05");
+    // A spreadsheet's byte order mark before the header is no part of it.
+    const Result bom = run({"hw-flow", "--input", "-", "--format", "csv"}, "\xEF\xBB\xBF" "D,I,C\n0.3,0.005,120\n");
+    EXPECT_EQ(bom.status, 0);
     // A condition not in the file comes from the command line.
     const Result mixed = run({"hw-flow", "--input", "-", "C=120", "--format", "csv"}, "D,I\n0.3,0.005\n");
     EXPECT_EQ(csv(mixed.out)[1][2], "120");

@@ -16,6 +16,18 @@ for dir in console terminal; do
     status=1
   done < <(grep -HnE '^#include "' "$src/$dir"/*.h "$src/$dir"/*.cpp | grep -vE '#include "(console|terminal)/' || true)
 done
+# The command line's code (src/cli) is pure too, so that the browser
+# edition links it: the standard library and the project's pure layers and
+# screens, no POSIX; the machine side is src/programs/cli_main.cpp.
+cli_std="$std|charconv|vector"
+while IFS= read -r line; do
+  echo "not a standard C++ header in src/cli: $line" >&2
+  status=1
+done < <(grep -HnE '^#include <' "$src"/cli/*.h "$src"/cli/*.cpp | grep -vE "#include <($cli_std)>" || true)
+while IFS= read -r line; do
+  echo "src/cli reaches the machine side: $line" >&2
+  status=1
+done < <(grep -HnE '^#include "(posix|programs|web)/' "$src"/cli/*.h "$src"/cli/*.cpp || true)
 # The model does not know the terminal renderer.
 if grep -HnE '^#include "terminal/' "$src"/console/*.h "$src"/console/*.cpp; then status=1; fi
 exit $status

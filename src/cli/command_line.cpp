@@ -67,6 +67,8 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
         std::string value;
         if (a == "--list") {
             cl.list = true;
+        } else if (a == "--help" || a == "-h") {
+            cl.help = true;
         } else if (option_value(args, i, "--format", value, fault)) {
             if (fault) return fault;
             if (value == "csv") cl.format = Format::Csv;
@@ -144,7 +146,10 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
         const std::optional<std::string> text = io.read_input ? io.read_input(*cl.input, why) : std::nullopt;
         if (!text) return Fault{"cannot read " + *cl.input + (why.empty() ? "" : ": " + why)};
         std::string error;
-        const std::optional<std::vector<CsvRow>> rows = read_csv(*text, error);
+        // A spreadsheet's UTF-8 export may begin with a byte order mark.
+        std::string_view csv = *text;
+        if (csv.substr(0, 3) == "\xEF\xBB\xBF") csv.remove_prefix(3);
+        const std::optional<std::vector<CsvRow>> rows = read_csv(csv, error);
         if (!rows) return Fault{*cl.input + ": " + error};
         if (rows->empty()) return Fault{*cl.input + ": no header row"};
         const CsvRow& header = rows->front();

@@ -18,6 +18,13 @@ namespace veldor {
 
 namespace {
 
+// A signal that ends the run (Ctrl-C, a hang-up, a termination): noted
+// here and acted on between two pieces of output, so that the records
+// already begun are written whole before the program ends by it.
+volatile std::sig_atomic_t g_ending_signal = 0;
+extern "C" void note_signal(int sig) { g_ending_signal = sig; }
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 // Whole writes to standard output; a failed write ends the run with status
 // 1 after the records already written, which are whole.
 struct Output {
@@ -26,7 +33,7 @@ struct Output {
         while (!failed && !bytes.empty()) {
             const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
             if (n < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR) continue;  // the rest of the piece still goes out
                 failed = true;
                 return;
             }
@@ -60,12 +67,16 @@ int run_subcommand(const char* program, const char* command, int argc, char** ar
     if (argc < 2 || std::strcmp(argv[1], command) != 0) return -1;
     // A reader that has gone away is a failed write, not a reason to die.
     std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    for (const int sig : kEndingSignals) ::sigaction(sig, &action, nullptr);
     const std::vector<std::string> args(argv + 2, argv + argc);
     Output output;
     cli::Io io;
     io.out = [&](std::string_view bytes) {
         output.write(bytes);
-        if (output.failed) throw Stopped{};
+        if (output.failed || g_ending_signal != 0) throw Stopped{};
     };
     io.fault = [&](std::string_view line) { std::fprintf(stderr, "%s %s: %.*s\n", program, command, static_cast<int>(line.size()), line.data()); };
     io.read_input = read_file;
@@ -89,6 +100,12 @@ int run_subcommand(const char* program, const char* command, int argc, char** ar
         status = 1;
     }
     if (shown) std::fputs("\r\033[K", stderr);
+    if (const int sig = g_ending_signal; sig != 0) {
+        // Ended as the signal would have ended it, so the caller sees it.
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return 128 + sig;
+    }
     if (output.failed) {
         std::fprintf(stderr, "%s %s: standard output: %s\n", program, command, std::strerror(errno));
         return 1;
