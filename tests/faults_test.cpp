@@ -297,6 +297,7 @@ TEST(PrintJobs, FailingCommandIsAnError) {
     };
     const Case cases[] = {
         {"nosuchcommand", "デバイスが準備されていません(ERR=68)", "exited with status 127: "},
+        {"/dev/null", "デバイスが準備されていません(ERR=68)", "exited with status 126: "},  // found, cannot be run
         {"sh -c \"cat >/dev/null; exit 3\"", "デバイスが異常です(ERR=25)", "exited with status 3"},
         {"echo no default destination >&2; cat >/dev/null; exit 1", "デバイスが異常です(ERR=25)",
          "exited with status 1: no default destination"},

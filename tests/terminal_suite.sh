@@ -3,7 +3,9 @@
 # in tmux panes, typed at with send-keys and read back with capture-pane
 # (text, and with -e the colours and attributes of every cell).
 #
-# Usage: terminal_suite.sh BIN_DIR
+# Usage: terminal_suite.sh BIN_DIR [GROUP...]
+# Runs the groups named (all of them when none is), each within
+# TERMINAL_CASE_LIMIT seconds (60 unless set).
 # Exits 0 when every check holds, 1 on a failure (each one printed with what
 # differed), 77 when tmux or python3 is missing.
 #
@@ -25,9 +27,10 @@ command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
 
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_support.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/named_cases.sh"
 WORK=$(mktemp -d)
 RUN_ID="$$-$RANDOM"
-GROUP_NAMES=(menu_keys calculator layout conversion hand_over ends job_control geometry long_output fatal_signals conventions)
+GROUP_NAMES=(menu_keys calculator layout conversion hand_over ends job_control geometry long_output fatal_signals conventions label_clicks)
 
 cleanup() {
     local g
@@ -1044,32 +1047,46 @@ group_conventions() {
     fi
 }
 
+# ===== The label line under the mouse: each cell's first and last column =====
+
+# click SESSION COLUMN: a press and release of the first button on the
+# label line (row 25), as a terminal reports them in the SGR form.
+click() {
+    local seq
+    seq=$(printf '\e[<0;%d;25M\e[<0;%d;25m' "$2" "$2")
+    # shellcheck disable=SC2046  # one argument per byte
+    tm send-keys -t "$1" -H $(printf '%s' "$seq" | od -An -tx1)
+}
+
+group_label_clicks() {
+    local s=clicks k r title col
+    start $s 80 25 clicks "$VELDOR"
+    at_menu $s || return
+    # key k's cell is columns 8k-7 to 8k: both ends open screen k, and
+    # the exit key of the screen (columns 73 and 80) brings the menu back
+    for k in 1 2 3 4 5 6 7 8 9; do
+        IFS='|' read -r r title <<<"${TITLES[k]}"
+        for col in $((8 * k - 7)) $((8 * k)); do
+            click $s "$col"
+            wait_row $s "$r" "$title" || { fail "clicks: column $col did not open screen $k"; return; }
+            click $s $((k % 2 == 1 ? 73 : 80))
+            at_menu $s || { fail "clicks: column $((k % 2 == 1 ? 73 : 80)) did not leave screen $k"; return; }
+        done
+    done
+    # column 80 on the menu: key 10, the end
+    click $s 80
+    check_restored $s clicks 0 "after a click on column 80"
+}
+
 # ===== Running the groups =====
 
-declare -A PIDS
-start_time=$SECONDS
-for g in "${GROUP_NAMES[@]}"; do
-    (
-        SOCK="vsuite-$RUN_ID-$g"
-        FAILURES=0
-        "group_$g"
-        exit $((FAILURES > 0 ? 1 : 0))
-    ) >"$WORK/$g.log" 2>&1 &
-    PIDS[$g]=$!
-done
+run_group() {
+    SOCK="vsuite-$RUN_ID-$1"
+    FAILURES=0
+    "group_$1"
+    exit $((FAILURES > 0 ? 1 : 0))
+}
 
-passed=0
-failed=0
-for g in "${GROUP_NAMES[@]}"; do
-    if wait "${PIDS[$g]}" && ! grep -q '^FAIL' "$WORK/$g.log"; then
-        passed=$((passed + 1))
-        echo "ok   $g"
-    else
-        failed=$((failed + 1))
-        echo "FAIL $g"
-    fi
-    sed 's/^/     /' "$WORK/$g.log"
-done
-echo "terminal suite ($((SECONDS - start_time)) s): $passed groups passed, $failed failed"
-echo "groups: $passed passed, $failed failed"
-((failed == 0))
+ALL_CASES=("${GROUP_NAMES[@]}")
+select_cases "${@:2}" || exit 1
+run_cases run_group "${TERMINAL_CASE_LIMIT:-60}" "${CASES[@]}"
