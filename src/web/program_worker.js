@@ -5,6 +5,7 @@
 //
 //   page -> worker   { start: name }  { keys: Uint8Array }  { stop: true }
 //   worker -> page   { ready }  { draw: Uint32Array, rows, cursorRow, cursorCol, waiting, taken }
+//                    { labels: Uint32Array (web_labels.h) }
 //                    { print: Uint8Array, text }  { printEnd }  { ended: status, error? }
 'use strict';
 
@@ -56,6 +57,9 @@ const page = {
     sendPrinted();
     const copy = cells.slice();
     postMessage({ draw: copy, rows, cursorRow, cursorCol, waiting, taken }, [copy.buffer]);
+  },
+  labels(words) {
+    postMessage({ labels: words }, [words.buffer]);
   },
   nextByte(timeoutMs) {
     sendPrinted();

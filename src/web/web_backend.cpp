@@ -43,6 +43,7 @@ void WebBackend::draw(const Screen& screen, bool waiting) {
     std::size_t i = 0;
     for (int row = 1; row <= screen.rows(); ++row)
         for (int col = 1; col <= Screen::kColumns; ++col) cells_[i++] = packed_cell(screen.cell(row, col));
+    labels_.update(screen);
     web::draw(cells_.data(), screen.rows(), screen.cursor_row(), screen.cursor_col(), waiting);
     last_frame_ms_ = web::now_ms();
 }

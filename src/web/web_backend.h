@@ -15,6 +15,7 @@
 
 #include "console/backend.h"
 #include "console/key_decoder.h"
+#include "web/web_labels.h"
 
 namespace veldor::web {
 
@@ -42,6 +43,7 @@ private:
     [[noreturn]] void stopped();
 
     KeyDecoder decoder_;
+    LabelSender labels_;
     std::vector<std::uint32_t> cells_;
     double last_frame_ms_ = 0;
     unsigned since_clock_ = 0;
