@@ -67,7 +67,8 @@ const dumpWith = (run, text) => run.dumps.find((d) => d.some((l) => l.includes(t
 
 // ----- a static server for the site folder -----
 function serve(dir) {
-  const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+  const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+    '.svg': 'image/svg+xml', '.png': 'image/png', '.ico': 'image/x-icon', '.webmanifest': 'application/manifest+json' };
   const server = http.createServer((req, res) => {
     const name = path.normalize(decodeURIComponent(req.url.split('?')[0])).replace(/^(\.\.[/\\])+/, '');
     const file = path.join(dir, name === '/' ? 'index.html' : name);
@@ -101,6 +102,26 @@ function check(ok, what, detail = '') {
   console.log((ok ? 'ok   ' : 'FAIL ') + what + (ok || !detail ? '' : '\n' + detail));
   if (!ok) failures++;
 }
+// ----- pixels and colours -----
+let PNG = null;
+try { ({ PNG } = require('pngjs')); } catch (e) { /* checked where used */ }
+const shot = async (page, clip) => PNG.sync.read(Buffer.from(await page.screenshot({ clip })));
+const rgbAt = (img, x, y) => { const i = (y * img.width + x) * 4; return [img.data[i], img.data[i + 1], img.data[i + 2]]; };
+const near = (a, b, tol = 24) => a.every((v, i) => Math.abs(v - b[i]) <= tol);
+const parseRgb = (css) => css.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number);
+function contrast(a, b) {
+  const lum = (c) => c.map((v) => { v /= 255; return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; })
+    .reduce((s, v, i) => s + v * [0.2126, 0.7152, 0.0722][i], 0);
+  const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p);
+  return (x + 0.05) / (y + 0.05);
+}
+// The box of the label line's column col (0-based), in page coordinates.
+const labelCell = (page, col) => page.evaluate((c) => {
+  const rows = document.querySelectorAll('#screen .row');
+  const r = rows[rows.length - 1].getBoundingClientRect();
+  return { x: r.left + (c + 0.5) * r.width / 80, y: r.top + r.height / 2 };
+}, col);
+
 function sameScreen(rows, dump, what) {
   const a = rows.join('\n'), b = (dump || []).join('\n');
   check(a === b, what, 'page:\n' + a + '\nheadless:\n' + b);
@@ -110,6 +131,267 @@ const MAIN_TITLE_KEYS = [];
 const FLOW = [1, 1, '0.3\n', 3, '0.005\n', 4, '120\n', 7];
 const PIPE = ['1\n0.2\n6\n0.013\n'];
 const ANY_KEY = 'なにか、キーを押してください。';
+
+// ===== Every device: phones upright and sideways, a tablet =====
+async function devices(browser, url) {
+  for (const [width, height] of [[390, 844], [844, 390], [768, 1024]]) {
+    const what = `${width}x${height}`;
+    const page = await browser.newPage();
+    await page.setViewport({ width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    await fresh(page, url);
+    await waitForText(page, 'ファンクションキーより選択');
+    await page.screenshot({ path: path.join(out, `device-${what}.png`) });
+    const m = await page.evaluate(() => {
+      const box = (el) => { const r = el.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }; };
+      const screen = document.getElementById('screen');
+      return {
+        viewport: { width: document.documentElement.clientWidth, height: window.innerHeight },
+        font: parseFloat(getComputedStyle(screen).fontSize),
+        screen: box(screen),
+        box: { scrollWidth: document.getElementById('screenbox').scrollWidth },
+        page: { scrollHeight: document.documentElement.scrollHeight },
+        keys: [...document.querySelectorAll('#keys button')].map(box),
+        controls: ['ctrl-t', 'stop'].map((id) => box(document.getElementById(id))),
+        meta: document.querySelector('meta[name=viewport]').content,
+      };
+    });
+    check(m.font >= 8, `${what}: the screen's text is at least 8 px`, JSON.stringify(m.font));
+    // Every column in view, or reachable by scrolling the screen's box.
+    check(m.screen.left >= 0 && (m.screen.right <= m.viewport.width || m.box.scrollWidth >= m.screen.width),
+      `${what}: the whole screen is in view or reachable`, JSON.stringify(m.screen));
+    const fits = (b) => b.width >= 44 && b.height >= 44 && b.left >= 0 && b.right <= m.viewport.width && b.bottom <= m.page.scrollHeight;
+    check(m.keys.length === 10 && m.keys.every(fits) && m.controls.every(fits),
+      `${what}: ten key buttons, Ctrl-T and Stop, each at least 44 x 44 px and within the width`, JSON.stringify(m.keys.concat(m.controls)));
+    // The buttons beside one another on the rows they share: Ctrl-T and Stop
+    // at the ends of the key rows.
+    const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    const all = m.keys.concat(m.controls);
+    check(all.every((a, i) => all.every((b, j) => i === j || !overlap(a, b))) && all.every((b) => !overlap(b, m.screen)),
+      `${what}: no button covers another or the screen`, JSON.stringify(all));
+    check(!/user-scalable\s*=\s*no|maximum-scale/.test(m.meta), `${what}: pinch zoom allowed`, m.meta);
+    // The phone's own keyboard: a tap on the screen brings the typing field
+    // (and so the keyboard), whose inserted text and Enter are the keys.
+    await page.touchscreen.tap(m.screen.left + m.screen.width / 2, m.screen.top + m.screen.height / 3);
+    check(await page.evaluate(() => document.activeElement.id) === 'typing', `${what}: a tap on the screen focuses the typing field`);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Input.insertText', { text: '1' });
+    await page.keyboard.press('Enter');
+    await waitForText(page, 'Ｈazen－Ｗilliams  式より流量Ｑ');
+    check(true, `${what}: text from the on-screen keyboard and Enter open the flow screen`);
+    await page.close();
+  }
+}
+
+// ===== Clean cells: a coloured row with full-width text, the ↵, contrast =====
+async function cleanCells(page, url) {
+  await fresh(page, url);
+  await press(page, ['8\n', 5]);
+  await waitForText(page, 'Ｍａｎｎｉｎｇ及びＫｕｔｔｅｒ式');
+  // MIRTAS's title: black on yellow, full-width and half-width cells.
+  const row = await page.evaluate(() => {
+    for (const r of document.querySelectorAll('#screen .row')) {
+      const coloured = [...r.children].filter((s) => /\bb[1-7]\b/.test(s.className));
+      if (coloured.some((s) => s.classList.contains('w')) && coloured.some((s) => !s.classList.contains('w'))) {
+        const boxes = coloured.map((s) => s.getBoundingClientRect());
+        return { tops: boxes.map((b) => b.top), bottoms: boxes.map((b) => b.bottom), cells: boxes.map((b) => [b.left, b.right]),
+          left: Math.min(...boxes.map((b) => b.left)),
+          right: Math.max(...boxes.map((b) => b.right)), bg: getComputedStyle(coloured[0]).backgroundColor };
+      }
+    }
+    return null;
+  });
+  check(!!row, 'clean cells: MIRTAS shows a coloured row with full-width and half-width text');
+  if (!row) return;
+  const top = Math.max(...row.tops), bottom = Math.min(...row.bottoms);
+  check(Math.max(...row.tops) - Math.min(...row.tops) < 0.5 && Math.max(...row.bottoms) - Math.min(...row.bottoms) < 0.5,
+    'clean cells: every cell of the coloured row has the same top and bottom', JSON.stringify(row));
+  const clip = { x: Math.ceil(row.left), y: Math.floor(top), width: Math.floor(row.right - row.left) - 1, height: Math.ceil(bottom - top) };
+  const img = await shot(page, clip);
+  const bg = parseRgb(row.bg);
+  // A band is a line of pixels without background across a cell; a glyph
+  // that reaches the edge (a descender) covers only part of its cell.
+  const banded = [];
+  for (const y of [0, 1, img.height - 2, img.height - 1]) {
+    for (const [l, r] of row.cells) {
+      const x0 = Math.max(0, Math.ceil(l) - clip.x), x1 = Math.min(img.width, Math.floor(r) - clip.x);
+      let bgPixels = 0;
+      for (let x = x0; x < x1; x++) if (near(rgbAt(img, x, y), bg)) bgPixels++;
+      if (x1 > x0 && bgPixels < (x1 - x0) / 2) banded.push(`line ${y}, cell ${Math.round(l)}-${Math.round(r)}`);
+    }
+  }
+  let inked = 0;
+  for (let y = 0; y < img.height; y++) for (let x = 0; x < img.width; x++) if (!near(rgbAt(img, x, y), bg)) { inked++; break; }
+  check(banded.length === 0 && inked > img.height / 2,
+    'clean cells (pixels): the coloured row\'s background fills every cell to its top and bottom, no band', `${banded.join('; ')}; ${inked} lines with text of ${img.height}`);
+  await page.screenshot({ path: path.join(out, 'mirtas-title.png') });
+
+  // The ↵ of a label: its glyph drawn whole in its column, not its left half.
+  const sym = await page.evaluate(() => {
+    const rows = document.querySelectorAll('#screen .row');
+    const s = [...rows[rows.length - 1].querySelectorAll('span')].find((e) => e.textContent === '\u21B5');
+    if (!s) return null;
+    const b = s.getBoundingClientRect();
+    const probe = document.createElement('span');
+    probe.textContent = '0';
+    rows[0].appendChild(probe);
+    const ch = probe.getBoundingClientRect().width;
+    probe.remove();
+    return { left: b.left, top: b.top, width: b.width, height: b.height, ch };
+  });
+  check(!!sym && Math.abs(sym.width - sym.ch) < 0.5, 'the label line\'s ↵ takes one column', JSON.stringify(sym));
+  if (sym) {
+    // A glyph cut to its column is cut at the column's edge, showing its
+    // arrowhead and stroke (a ←); a whole ↵ stays inside the column, its
+    // upright stroke in the column's right third.
+    const g = await shot(page, { x: Math.ceil(sym.left), y: Math.floor(sym.top), width: Math.floor(sym.ch), height: Math.floor(sym.height) });
+    const ink = (x, y) => !near(rgbAt(g, x, y), [0, 0, 0], 80);
+    const inkRows = (x) => { let n = 0; for (let y = 0; y < g.height; y++) if (ink(x, y)) n++; return n; };
+    const columns = [...Array(g.width).keys()].map(inkRows);
+    const upright = Math.max(...columns.slice(Math.floor(g.width * 2 / 3)));
+    check(columns[g.width - 1] === 0 && upright >= 5,
+      'the label line\'s ↵ is whole (pixels): inside its column, its upright stroke on the right', `ink rows per pixel column: ${columns.join(' ')}`);
+  }
+
+  // Every text colour on its background: the colour on black, and black on
+  // the colour for reverse video.
+  const colours = await page.evaluate(() => {
+    const probe = (cls) => { const s = document.createElement('span'); s.className = cls; document.body.appendChild(s);
+      const c = getComputedStyle(s); const r = [c.color, c.backgroundColor]; s.remove(); return r; };
+    const black = probe('b0')[1];
+    const r = [];
+    for (let b = 1; b <= 7; b++) r.push({ cls: 'f' + b, fg: probe('f' + b)[0], bg: black }, { cls: 'f0 b' + b, fg: probe('f0')[0], bg: probe('b' + b)[1] });
+    return r;
+  });
+  const low = colours.map((c) => ({ ...c, ratio: contrast(parseRgb(c.fg), parseRgb(c.bg)) })).filter((c) => c.ratio < 4.5);
+  check(low.length === 0, 'every screen colour has a contrast of at least 4.5:1 on its background', JSON.stringify(low));
+}
+
+// ===== The key labels of the screen: a click or tap is that key =====
+async function labelClicks(page, url, menu) {
+  await fresh(page, url);
+  await waitForText(page, menu.dumps[0][3].trim());
+  // Key 10's cell has a two-digit number; its last column is the screen's.
+  const flowTitle = 'Ｈazen－Ｗilliams  式より流量Ｑ（ｍ3／sec）を求める。';
+  let p = await labelCell(page, 3);  // inside "1HW(Q)↵"
+  await page.mouse.click(p.x, p.y);
+  await waitForText(page, flowTitle);
+  check(true, 'label click: a click on label 1 of the screen opens the flow screen');
+  await page.screenshot({ path: path.join(out, 'label-clicked.png') });
+  p = await labelCell(page, 79);  // the last column: key 10's cell
+  await page.mouse.click(p.x, p.y);
+  await waitForText(page, menu.dumps[0][3].trim());
+  sameScreen(await screenRows(page), menu.dumps[0], 'label click: a click on the last column (key 10) leaves to the main menu');
+  // Hidden labels: a click on the blank line does nothing.
+  await page.keyboard.down('Control');
+  await page.keyboard.press('t');
+  await page.keyboard.up('Control');
+  await page.waitForFunction(() => { const r = document.querySelectorAll('#screen .row'); return r[r.length - 1].textContent.trim() === ''; });
+  const buttons = await page.$$eval('#keys button', (bs) => bs.map((b) => b.textContent));
+  check(buttons.every((t, i) => t === 'F' + (i + 1)), 'labels hidden: the key buttons name only their keys', buttons.join(' | '));
+  p = await labelCell(page, 3);
+  await page.mouse.click(p.x, p.y);
+  await page.keyboard.type('x');
+  const promptRow = menu.dumps[0].findIndex((l) => l.includes('選択してください'));
+  await page.waitForFunction((r) => document.querySelectorAll('#screen .row')[r].textContent.trimEnd().endsWith('? x'), {}, promptRow);
+  check((await screenRows(page))[promptRow].endsWith('? x'), 'labels hidden: a click on the blank label line does nothing');
+}
+
+// ===== Help =====
+async function help(page, url, menu) {
+  await fresh(page, url);
+  await waitForText(page, menu.dumps[0][3].trim());
+  const title = await page.title();
+  check(/VELDOR/.test(title) && /MIRTAS/.test(title) && /[\u3040-\u30ff\u4e00-\u9fff]/.test(title) && /hydraulics/i.test(title),
+    'the page title names the programs in Japanese and English', title);
+  const name = await page.$eval('#help-button', (b) => [b.textContent, b.getAttribute('aria-label')]);
+  check(name[0] === '?' && name[1] === 'ヘルプ / Help', 'help: a "?" control named ヘルプ / Help', JSON.stringify(name));
+  // Opened by keyboard alone: Tab to the control, Enter.
+  await page.focus('#help-button');
+  await page.keyboard.press('Enter');
+  const open = await page.evaluate(() => ({ hidden: document.getElementById('help').hidden, expanded: document.getElementById('help-button').getAttribute('aria-expanded'),
+    ja: document.querySelector('#help [lang=ja]').textContent, en: document.querySelector('#help [lang=en]').textContent }));
+  const topics = ['F1', 'Enter', 'Esc', 'Ctrl-T', 'Stop', 'Shift-JIS', 'veldor calc', 'mirtas table'];
+  check(!open.hidden && open.expanded === 'true' && topics.every((t) => open.ja.includes(t) && open.en.includes(t)) &&
+    /Hazen/.test(open.en) && /一覧表/.test(open.ja) && /[Pp]rint/.test(open.en) && /印刷/.test(open.ja) && /[Dd]ownload/.test(open.en),
+    'help: Enter on the control opens a panel in Japanese and English on the keys, typing, printing, downloads and the command line', JSON.stringify(open));
+  await page.screenshot({ path: path.join(out, 'help-open.png'), fullPage: true });
+  // Esc closes it and is not a key of the program: the next digit is typed
+  // at the prompt, not taken as Esc then a digit.
+  await page.keyboard.press('Escape');
+  const closed = await page.evaluate(() => ({ hidden: document.getElementById('help').hidden, focus: document.activeElement.id,
+    expanded: document.getElementById('help-button').getAttribute('aria-expanded') }));
+  check(closed.hidden && closed.expanded === 'false' && closed.focus === 'help-button', 'help: Esc closes it, the focus back on its control', JSON.stringify(closed));
+  await page.focus('#typing');
+  await page.keyboard.type('1');
+  const promptRow = menu.dumps[0].findIndex((l) => l.includes('選択してください'));
+  await page.waitForFunction((r) => document.querySelectorAll('#screen .row')[r].textContent.trimEnd().endsWith('? 1'), { timeout: 5000 }, promptRow)
+    .then(() => check(true, 'help: the Esc that closed it did not reach the program'), () => check(false, 'help: the Esc that closed it did not reach the program'));
+  await page.keyboard.press('Backspace');
+  await page.click('#help-button');
+  const again = await page.$eval('#help', (h) => h.hidden);
+  await page.click('#help-button');
+  check(!again && await page.$eval('#help', (h) => h.hidden), 'help: the control opens and closes it');
+  await page.screenshot({ path: path.join(out, 'help-closed.png') });
+}
+
+// ===== Offline: the site from the service worker's cache =====
+async function offline(browser) {
+  const server = await serve(path.resolve(site));
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const failed = [];
+  page.on('requestfailed', (r) => failed.push(r.url() + ' ' + (r.failure() || {}).errorText));
+  page.on('response', (r) => { if (r.status() >= 400) failed.push(r.url() + ' ' + r.status()); });
+  await fresh(page, url);
+  await waitForText(page, 'ファンクションキーより選択');
+  check(failed.length === 0, 'no request of the page fails on load (favicon, icons, manifest)', failed.join('\n'));
+  const manifest = await page.evaluate(async () => {
+    const m = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+    const icons = await Promise.all(m.icons.map(async (i) => ({ ...i, ok: (await fetch(i.src)).ok })));
+    return { name: m.name, theme: m.theme_color, icons };
+  });
+  check(/VELDOR/.test(manifest.name) && !!manifest.theme && manifest.icons.some((i) => i.sizes === '512x512' && i.ok) &&
+    manifest.icons.some((i) => i.sizes === '192x192' && i.ok), 'manifest: a name, a theme and icons of 192 and 512 px in the site', JSON.stringify(manifest));
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 10000 });
+  // The server gone: the page, the worker and the module come from the cache.
+  server.closeAllConnections();
+  await new Promise((r) => server.close(r));
+  await fresh(page, url);
+  await press(page, FLOW);
+  await waitForText(page, '＝  0.0806（ｍ3／sec）');
+  check(true, 'offline: with the server gone the page loads and computes the flow case');
+  await context.close();
+}
+
+// ===== Accessibility: axe-core on three screens, the live region =====
+async function runAxe(page, what) {
+  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+  const bad = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+  check(bad.length === 0, `axe-core: no serious or critical violation on ${what}`,
+    bad.map((v) => `${v.impact} ${v.id}: ${v.help}\n  ` + v.nodes.slice(0, 3).map((n) => n.target.join(' ') + ' ' + n.failureSummary).join('\n  ')).join('\n'));
+}
+async function accessible(page, url) {
+  await fresh(page, url);
+  await waitForText(page, 'ファンクションキーより選択');
+  await runAxe(page, 'the main menu');
+  await press(page, FLOW);
+  await waitForText(page, '＝  0.0806（ｍ3／sec）');
+  const spoken = await page.$eval('#spoken', (s) => [s.textContent, s.getAttribute('aria-live')]);
+  check(spoken[1] === 'polite' && spoken[0].includes('0.0806') && /\?\s*$/.test(spoken[0]) && !spoken[0].includes('Ｈazen'),
+    'live region: after the computation it reads the changed result line and the prompt, not the unchanged title', spoken[0]);
+  await runAxe(page, 'a calculator screen');
+  await press(page, [9]);
+  await page.waitForFunction(() => window.veldorPage.jobs === 1 && document.getElementById('printed').textContent.includes('0.0806'));
+  await runAxe(page, 'the print pane');
+  // By keyboard alone: Tab reaches the key buttons, Enter presses one.
+  await page.focus('#keys button[data-key="10"]');
+  await page.keyboard.press('Enter');
+  await waitForText(page, 'ファンクションキーより選択');
+  check(true, 'keyboard alone: Enter on key button 10 leaves the flow screen');
+}
 
 async function main() {
   const server = await serve(path.resolve(site));
@@ -140,7 +422,7 @@ async function main() {
     const buttons = await page.$$eval('#keys button', (bs) => bs.map((b) => b.textContent));
     const labelRow = menu.dumps[0][24];
     check(buttons.length === 10 && buttons.every((t, i) => {
-      const label = t.replace(/^F\d+ ?/, '');
+      const label = t.replace(/^F\d+\n?/, '');
       return label === '' || labelRow.includes(String(i + 1) + label);
     }), 'key buttons: ten, with the labels of the label line', buttons.join(' | ') + '\n' + labelRow);
 
@@ -287,6 +569,14 @@ async function main() {
       .then((h) => h.jsonValue(), () => '');
     check(fileStatus.includes('serve this folder over http'), 'opened from a file: the page says it must be served', fileStatus);
     await fromFile.close();
+
+    // ===== The page on every device, clean cells, the labels, help, offline, accessibility =====
+    await devices(browser, url);
+    await cleanCells(page, url);
+    await labelClicks(page, url, menu);
+    await help(page, url, menu);
+    await offline(browser);
+    await accessible(page, url);
 
     // ===== Figures: a 1,000,000-row table, page against native headless =====
     if (nativeBin && fs.existsSync(path.join(nativeBin, 'mirtas'))) {
