@@ -111,6 +111,9 @@ public:
     // The guard pause after a zero-divisor message.
     void pause();
 
+    // A gradient table was written whole: told to the backend.
+    void table_written(const TableRun& table) { backend_.table_written(table); }
+
     // ----- for tests and backends -----
     const Screen& screen() const { return screen_; }
     const SoftKeys& soft_keys() const { return keys_; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "calc_screen/calc_screen.h"
+#include "calc_screen/pipe_formulas.h"
 
 namespace veldor::gradient_table {
 
@@ -22,6 +23,20 @@ enum Quantity : int {
     Root,  // Kutter: (R x I)^0.5
     Den,   // Kutter: 1 + (23 + 0.00155/I) x n / R^0.5
 };
+
+enum class Method { Manning, Kutter };
+
+// Row j (1, 2, 3, ...) of a table: its gradient I0 + j x p, the velocity
+// and the flow, and Kutter's working terms. The row loop and every other
+// reader of a table's rows (the page's chart) compute rows by this alone.
+struct TableRow {
+    Single I, V, Q;
+    KutterTerms kutter;
+};
+TableRow table_row(Method m, Single D, Single n, Single I0, Single p, Single j);
+
+// The number of rows of a table of count k: rows 1, 2, ... up to k.
+std::int32_t table_rows(Single k);
 
 // The input screen: keys 7 and 9 run the tables, key 10 leaves the loop.
 const CalcScreen& input_screen();

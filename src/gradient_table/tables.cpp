@@ -16,8 +16,6 @@ namespace veldor::gradient_table {
 
 namespace {
 
-enum class Method { Manning, Kutter };
-
 // ===== Method choice =====
 
 constexpr const char* kScreenKeys[10] = {"MANN", "MANN", "MANN", "MANN", "MANN",
@@ -97,19 +95,21 @@ void row_loop(Method m, Values& v, Target& out) {
     const std::string& image = sjis::lit(kRow);
     v[limit] = v[k];
     for (v[j] = 1.0f; v[j] <= v[limit]; v[j] = v[j] + 1.0f) {
-        v[I] = v[I0] + (v[j] * v[p]);
-        if (m == Method::Manning) {
-            v[V] = manning_velocity(v[D], v[I], v[n]);
-        } else {
-            const KutterTerms t = kutter_velocity(v[D], v[I], v[n]);
-            v[Num] = t.numerator;
-            v[Root] = t.root;
-            v[Den] = t.denominator;
-            v[V] = t.V;
+        const TableRow r = table_row(m, v[D], v[n], v[I0], v[p], v[j]);
+        v[I] = r.I;
+        if (m == Method::Kutter) {
+            v[Num] = r.kutter.numerator;
+            v[Root] = r.kutter.root;
+            v[Den] = r.kutter.denominator;
         }
-        v[Q] = full_pipe_flow(v[D], v[V]);
+        v[V] = r.V;
+        v[Q] = r.Q;
         out.put_field_line(image, {v[D], v[n], v[I], v[V], v[Q]});
     }
+}
+
+TableRun run_of(Method m, const Values& v, bool printed) {
+    return {m == Method::Kutter, v[D].value(), v[n].value(), v[I0].value(), v[p].value(), table_rows(v[limit]), printed};
 }
 
 // The wait after a table, on the screen in both cases.
@@ -122,12 +122,31 @@ void wait_for_key(Console& con) {
 
 }  // namespace
 
+TableRow table_row(Method m, Single D, Single n, Single I0, Single p, Single j) {
+    TableRow r;
+    r.I = I0 + (j * p);
+    if (m == Method::Manning) {
+        r.V = manning_velocity(D, r.I, n);
+    } else {
+        r.kutter = kutter_velocity(D, r.I, n);
+        r.V = r.kutter.V;
+    }
+    r.Q = full_pipe_flow(D, r.V);
+    return r;
+}
+
+std::int32_t table_rows(Single k) {
+    // j counts 1, 2, ... while j <= k; k is below 2^24 (refused otherwise).
+    return k.value() >= 1.0f ? static_cast<std::int32_t>(k.value()) : 0;
+}
+
 void screen_table(Console& con, const CalcScreen&, Values& v) {
     const std::optional<Method> m = choose_method(con, kScreenKeys, kScreenPrompt);
     if (!m || !guards_pass(con, *m, v)) return;
     con.set_colour(3);
     write_heading(con, *m);
     row_loop(*m, v, con);
+    con.table_written(run_of(*m, v, false));
     wait_for_key(con);
 }
 
@@ -140,6 +159,7 @@ void printed_table(Console& con, const CalcScreen&, Values& v) {
     write_heading(printer, *m);
     row_loop(*m, v, printer);
     printer.end_job();  // the table is one print job
+    con.table_written(run_of(*m, v, true));
     wait_for_key(con);
 }
 

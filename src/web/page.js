@@ -267,6 +267,8 @@
     download('veldor-printer.txt', jobs.flatMap((j) => j.text), 'text/plain;charset=utf-8'));
   document.getElementById('download-sjis').addEventListener('click', () =>
     download('veldor-printer-sjis.txt', jobs.flatMap((j) => j.sjis), 'text/plain;charset=shift_jis'));
+  document.getElementById('download-chart-svg').addEventListener('click', () =>
+    download('mirtas-chart.svg', [window.veldorChart.svgText()], 'image/svg+xml'));
   document.getElementById('print').addEventListener('click', () => { showPrinted(); window.print(); });
   document.getElementById('print-clear').addEventListener('click', () => {
     jobs.length = 0;
@@ -374,6 +376,7 @@
       const m = e.data;
       if (m.draw) frameArrived(m);
       else if (m.labels) labelsArrived(m.labels);
+      else if (m.table) window.veldorChart.show(m.table, m.rows);
       else if (m.print) printBytes(m.print, m.text);
       else if (m.printEnd) printEnd();
       else if (m.ended !== undefined) ended(m.ended, m.error);

@@ -5,7 +5,7 @@
 //
 //   page -> worker   { start: name }  { keys: Uint8Array }  { stop: true }
 //   worker -> page   { ready }  { draw: Uint32Array, rows, cursorRow, cursorCol, waiting, taken }
-//                    { labels: Uint32Array (web_labels.h) }
+//                    { labels: Uint32Array (web_labels.h) }  { table, rows: Float32Array (web_table.h) }
 //                    { print: Uint8Array, text }  { printEnd }  { ended: status, error? }
 'use strict';
 
@@ -57,6 +57,10 @@ const page = {
     sendPrinted();
     const copy = cells.slice();
     postMessage({ draw: copy, rows, cursorRow, cursorCol, waiting, taken }, [copy.buffer]);
+  },
+  table(table, rows) {
+    sendPrinted();
+    postMessage({ table, rows }, [rows.buffer]);
   },
   labels(words) {
     postMessage({ labels: words }, [words.buffer]);

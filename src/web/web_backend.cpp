@@ -6,6 +6,7 @@
 #include "console/screen_text.h"
 #include "console/sjis.h"
 #include "web/host.h"
+#include "web/web_table.h"
 
 namespace veldor::web {
 
@@ -93,6 +94,8 @@ std::optional<Key> WebBackend::poll_key(const Screen& screen) {
     draw(screen, true);
     return decoder_.decode(*this, now_ms() + kPollMs);
 }
+
+void WebBackend::table_written(const TableRun& table) { send_table(table); }
 
 void WebBackend::pause() {
     if (sleep_in_page(kPauseMs)) stopped();

@@ -31,6 +31,7 @@ public:
     void pause() override;
     void restore() override {}
     void resume(const Screen&) override {}
+    void table_written(const TableRun& table) override;
 
     // Gives the page a turn at most every frame; ends the program when the
     // user asked to stop. For other long work than screen lines (printing).

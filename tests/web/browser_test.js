@@ -393,6 +393,57 @@ async function accessible(page, url) {
   check(true, 'keyboard alone: Enter on key button 10 leaves the flow screen');
 }
 
+// ===== The chart of a table, its readings and its downloads =====
+async function chart(page, url) {
+  // A printed table of 12 rows: the chart has every row, each as printed.
+  await fresh(page, url);
+  const SMALL = [...PIPE, '4\n12\n9\nMANN\n'];
+  await press(page, ['8\n', 5, ...SMALL]);
+  await waitForText(page, ANY_KEY);
+  const printed = headless('mirtas', [...SMALL, 'x', 10]).printed.toString('utf8');
+  const printedRows = printed.split('\n').filter((l) => /^\s+\d+\.\d{4}\s/.test(l)).map((l) => l.trim().split(/\s+/));
+  const small = await page.evaluate(() => ({ hidden: document.getElementById('chartpane').hidden, rows: window.veldorChart.rows,
+    caption: document.getElementById('chart-caption').textContent }));
+  check(!small.hidden && small.rows === 12 && printedRows.length === 12 && /Manning: D = 0\.2 m, n = 0\.013, 12 rows/.test(small.caption),
+    'chart: after a printed table of 12 rows, a chart of all 12', JSON.stringify(small));
+  // Pointing at the chart reads a row: the values of the printed row, in full.
+  const box = await page.$eval('#chart svg', (s) => { s.scrollIntoView(); const r = s.getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height }; });
+  await page.mouse.move(box.x + box.w * 0.99, box.y + box.h / 2);
+  const last = await page.$eval('#chart-readout', (r) => r.textContent);
+  const m = /j = (\d+)\s+I = (\S+)\s+V = (\S+) m\/s\s+Q = (\S+) m3\/s/.exec(last);
+  const row = m && printedRows[+m[1] - 1];
+  check(!!m && m[1] === '12' && row && [m[2], m[3], m[4]].every((v, i) => Number(v).toFixed(4) === row[2 + i]),
+    'chart: the pointer at the right end reads the last row, in full digits, as printed to 4 decimals', last + '\n' + (row || []).join(' '));
+  await page.screenshot({ path: path.join(out, 'chart.png'), fullPage: true });
+
+  // A screen table of 20,000 rows: 10,000 of them, evenly, first and last.
+  await fresh(page, url);
+  await press(page, ['8\n', 5, ...PIPE, '4\n20000\n7\nMANN\n']);
+  await waitForText(page, ANY_KEY, 60000);
+  const big = await page.evaluate(() => {
+    const d = document.querySelector('#chart .series-v').getAttribute('d');
+    window.veldorChart.select(0);
+    const first = document.getElementById('chart-readout').textContent;
+    window.veldorChart.select(9999);
+    return { rows: window.veldorChart.rows, points: d.split(/[ML]/).length - 1, first, last: document.getElementById('chart-readout').textContent,
+      caption: document.getElementById('chart-caption').textContent };
+  });
+  check(big.rows === 10000 && big.points === 10000 && /^j = 1 /.test(big.first) && /^j = 20000 /.test(big.last) &&
+    big.caption.includes('10,000 of 20,000 rows'), 'chart: a table of 20,000 rows drawn with 10,000 of them, from the first to the last', JSON.stringify(big));
+
+  // The chart as an SVG file.
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'veldor-chart-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.click('#download-chart-svg');
+  const file = path.join(downloads, 'mirtas-chart.svg');
+  for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
+  const svg = fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : '';
+  check(/^<\?xml/.test(svg) && /<svg[^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/.test(svg) && (svg.match(/L/g) || []).length >= 2 * 9999,
+    'chart: downloaded as an SVG file with both lines', svg.slice(0, 200));
+  fs.rmSync(downloads, { recursive: true, force: true });
+}
+
 async function main() {
   const server = await serve(path.resolve(site));
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -577,6 +628,7 @@ async function main() {
     await help(page, url, menu);
     await offline(browser);
     await accessible(page, url);
+    await chart(page, url);
 
     // ===== Figures: a 1,000,000-row table, page against native headless =====
     if (nativeBin && fs.existsSync(path.join(nativeBin, 'mirtas'))) {
