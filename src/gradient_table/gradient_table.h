@@ -1,14 +1,15 @@
 // MIRTAS's quantities, its input screen and its two table actions.
 #pragma once
 
+#include <cstdint>
+
 #include "calc_screen/calc_screen.h"
-#include "calc_screen/pipe_formulas.h"
 
 namespace veldor::gradient_table {
 
 // The five inputs of the input screen, then the working values of the
 // tables, overwritten row by row.
-enum Quantity : int {
+enum class Quantity : std::uint8_t {
     D,     // pipe inner diameter (m)
     I0,    // first gradient h/L
     k,     // number of gradients: the rows of a table
@@ -24,19 +25,10 @@ enum Quantity : int {
     Den,   // Kutter: 1 + (23 + 0.00155/I) x n / R^0.5
 };
 
-enum class Method { Manning, Kutter };
-
-// Row j (1, 2, 3, ...) of a table: its gradient I0 + j x p, the velocity
-// and the flow, and Kutter's working terms. The row loop and every other
-// reader of a table's rows (the page's chart) compute rows by this alone.
-struct TableRow {
-    Single I, V, Q;
-    KutterTerms kutter;
-};
-TableRow table_row(Method m, Single D, Single n, Single I0, Single p, Single j);
-
-// The number of rows of a table of count k: rows 1, 2, ... up to k.
-std::int32_t table_rows(Single k);
+// The series the input screen starts with: the pitch and the count (the
+// first gradient starts at 0 like the pipe).
+inline constexpr float kStartPitch = 0.0005f;
+inline constexpr float kStartCount = 10.0f;
 
 // The input screen: keys 7 and 9 run the tables, key 10 leaves the loop.
 const CalcScreen& input_screen();

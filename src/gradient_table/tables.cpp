@@ -8,13 +8,16 @@
 // back their own strings.
 #include <optional>
 
-#include "calc_screen/pipe_formulas.h"
 #include "console/sjis.h"
 #include "gradient_table/gradient_table.h"
+#include "gradient_table/table_rows.h"
 
 namespace veldor::gradient_table {
 
 namespace {
+
+using enum Quantity;
+
 
 // ===== Method choice =====
 
@@ -38,32 +41,12 @@ std::optional<Method> choose_method(Console& con, const char* const (&keys)[10],
 
 // ===== Guards =====
 
-constexpr Guard kManningGuards[] = {
-    {n, "    ***      ０で除算しました。ｎを再入力   ***"},
-};
-// Kutter tests the first gradient I0, not the gradients of the rows.
-constexpr Guard kKutterGuards[] = {
-    {n, "    ***      ０で除算しました。ｎを再入力   ***"},
-    {I0, "    ***      ０で除算しました。Ｉを再入力   ***"},
-    {D, "    ***      ０で除算しました。Ｄを再入力   ***"},
-};
-
-// From 2^24 on, j + 1 rounds back to j in single precision: a count that
-// large would never let the row number pass it and the table would never
-// end. Such a count is refused like a guarded 0, asking for k again.
-constexpr float kUncountable = 16777216.0f;
-constexpr const char* kCountTooLarge = "    ***      個数が大きすぎます。ｋを再入力   ***";
-
 // True when the table may be written; otherwise a message was shown and
 // the pause taken (colour 30 stays until the table's colour 3).
 bool guards_pass(Console& con, Method m, const Values& v) {
-    if (zero_divisor_guard(con, m == Method::Manning ? std::span<const Guard>(kManningGuards)
-                                                     : std::span<const Guard>(kKutterGuards),
-                           v)) {
-        return false;
-    }
-    if (v[k] >= kUncountable) {
-        con.put_line(sjis::lit(kCountTooLarge));
+    con.set_colour(30);
+    if (const char* message = refusal(m, v)) {
+        con.put_line(sjis::lit(message));
         con.pause();
         return false;
     }
@@ -76,7 +59,6 @@ constexpr const char* kManningTitle = "       Ｍａｎｎｉｎｇの公式";
 constexpr const char* kManningHeading = " 　　  Ｄ（ｍ）   　Ｎ　　　 勾配　　　Ｖ（ｍ／sec） Ｑ（ｍ3／sec）";
 constexpr const char* kKutterTitle = "       Ｋｕｔｔｅｒの公式";
 constexpr const char* kKutterHeading = " 　　  Ｄ（ｍ）   　Ｎ　　 　勾配　　　Ｖ（ｍ／sec） Ｑ（ｍ3／sec）";
-constexpr const char* kRow = "       ##.####   ##.####    ##.####       ##.####       ##.####";
 
 // Title and heading, to the screen or the printer (both take the same calls).
 template <typename Target>
@@ -85,31 +67,20 @@ void write_heading(Target& out, Method m) {
     out.put_line(sjis::lit(m == Method::Manning ? kManningHeading : kKutterHeading));
 }
 
-// The row loop. The first row's gradient is I0 + p, not I0; a count of 2.5
-// gives rows 1 and 2, a count of 0 or below none. Each row is written as
-// soon as it is computed, so a row that fails leaves the rows before it on
-// the screen or on paper. On the screen the rows scroll and there is no
-// paging: of a long table only the last rows stay in view.
+// Each row is written as soon as it is computed. On the screen the rows
+// scroll and there is no paging: of a long table only the last rows stay
+// in view.
 template <typename Target>
 void row_loop(Method m, Values& v, Target& out) {
-    const std::string& image = sjis::lit(kRow);
-    v[limit] = v[k];
-    for (v[j] = 1.0f; v[j] <= v[limit]; v[j] = v[j] + 1.0f) {
-        const TableRow r = table_row(m, v[D], v[n], v[I0], v[p], v[j]);
-        v[I] = r.I;
-        if (m == Method::Kutter) {
-            v[Num] = r.kutter.numerator;
-            v[Root] = r.kutter.root;
-            v[Den] = r.kutter.denominator;
-        }
-        v[V] = r.V;
-        v[Q] = r.Q;
-        out.put_field_line(image, {v[D], v[n], v[I], v[V], v[Q]});
-    }
+    const std::string& image = sjis::lit(kRowImage);
+    for_each_row(m, v, [&](const ValuesOf<Quantity>& r) {
+        out.put_field_line(image, {r[D], r[n], r[I], r[V], r[Q]});
+    });
 }
 
-TableRun run_of(Method m, const Values& v, bool printed) {
-    return {m == Method::Kutter, v[D].value(), v[n].value(), v[I0].value(), v[p].value(), table_rows(v[limit]), printed};
+TableRun run_of(Method m, Values& values, bool printed) {
+    const ValuesOf<Quantity> v(values);
+    return {m == Method::Kutter, v[D].value(), v[n].value(), v[I0].value(), v[p].value(), v[k].value(), printed};
 }
 
 // The wait after a table, on the screen in both cases.
@@ -121,24 +92,6 @@ void wait_for_key(Console& con) {
 }
 
 }  // namespace
-
-TableRow table_row(Method m, Single D, Single n, Single I0, Single p, Single j) {
-    TableRow r;
-    r.I = I0 + (j * p);
-    if (m == Method::Manning) {
-        r.V = manning_velocity(D, r.I, n);
-    } else {
-        r.kutter = kutter_velocity(D, r.I, n);
-        r.V = r.kutter.V;
-    }
-    r.Q = full_pipe_flow(D, r.V);
-    return r;
-}
-
-std::int32_t table_rows(Single k) {
-    // j counts 1, 2, ... while j <= k; k is below 2^24 (refused otherwise).
-    return k.value() >= 1.0f ? static_cast<std::int32_t>(k.value()) : 0;
-}
 
 void screen_table(Console& con, const CalcScreen&, Values& v) {
     const std::optional<Method> m = choose_method(con, kScreenKeys, kScreenPrompt);

@@ -267,6 +267,12 @@
     download('veldor-printer.txt', jobs.flatMap((j) => j.text), 'text/plain;charset=utf-8'));
   document.getElementById('download-sjis').addEventListener('click', () =>
     download('veldor-printer-sjis.txt', jobs.flatMap((j) => j.sjis), 'text/plain;charset=shift_jis'));
+  // The table of the chart: its rows come from the module on request.
+  let shownTable = null;
+  document.getElementById('download-table-csv').addEventListener('click', () => {
+    const t = window.veldorChart.table;
+    if (t && worker) worker.postMessage({ tableCsv: t });
+  });
   document.getElementById('download-chart-svg').addEventListener('click', () =>
     download('mirtas-chart.svg', [window.veldorChart.svgText()], 'image/svg+xml'));
   document.getElementById('print').addEventListener('click', () => { showPrinted(); window.print(); });
@@ -376,7 +382,9 @@
       const m = e.data;
       if (m.draw) frameArrived(m);
       else if (m.labels) labelsArrived(m.labels);
-      else if (m.table) window.veldorChart.show(m.table, m.rows);
+      else if (m.table) { shownTable = m.table; worker.postMessage({ chartRows: m.table }); }
+      else if (m.chartRows) window.veldorChart.show(shownTable, m.chartRows);
+      else if (m.tableCsv) download('mirtas-table.csv', [m.tableCsv], 'text/csv;charset=utf-8');
       else if (m.print) printBytes(m.print, m.text);
       else if (m.printEnd) printEnd();
       else if (m.ended !== undefined) ended(m.ended, m.error);

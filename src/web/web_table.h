@@ -1,6 +1,8 @@
-// A gradient table for the page's chart: its rows, every one up to
-// kChartRows, beyond that kChartRows of them evenly spread from the first to
-// the last, each computed by the table's own row function.
+// A gradient table for the page: told to the page when it is written, its
+// rows for the chart and as CSV computed when the page asks for them, by
+// the table's own row loop (the chart: every row up to kChartRows, beyond
+// that kChartRows of them evenly spread from the first to the last row; the
+// CSV: every row, as `mirtas table … --format csv` writes it).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +18,7 @@ inline constexpr std::int32_t kChartRows = 10000;
 // (on the screen that row ended the table with its error).
 std::vector<float> chart_rows(const TableRun& table, std::int32_t most = kChartRows);
 
-// Sends the table and its chart rows to the page.
+// Tells the page of a table written whole.
 void send_table(const TableRun& table);
 
 }  // namespace veldor::web
