@@ -48,8 +48,9 @@ window.veldorChart = (function () {
       vHi = Math.max(vHi, V(i)); qHi = Math.max(qHi, Q(i));
     }
     const name = table.method === 'kutter' ? 'Kutter' : 'Manning';
+    const total = table.k >= 1 ? Math.floor(table.k) : 0;  // rows 1, 2, ... while j <= k
     caption.textContent = `${name}: D = ${shortest(table.D)} m, n = ${shortest(table.n)}, ` +
-      (n < table.rows ? `${n.toLocaleString('en')} of ${table.rows.toLocaleString('en')} rows (evenly thinned)` : `${n.toLocaleString('en')} rows`);
+      (n < total ? `${n.toLocaleString('en')} of ${total.toLocaleString('en')} rows (evenly thinned)` : `${n.toLocaleString('en')} rows`);
     pane.hidden = false;
     holder.textContent = '';
     current = null;

@@ -394,6 +394,25 @@ async function accessible(page, url) {
 }
 
 // ===== The chart of a table, its readings and its downloads =====
+// A file the page downloads, by its name (waits for it).
+async function downloaded(page, button, name) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldor-dl-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  await page.click(button);
+  const file = path.join(dir, name);
+  for (let i = 0; i < 200 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
+  await new Promise((r) => setTimeout(r, 100));
+  const got = fs.existsSync(file) ? fs.readFileSync(file) : Buffer.alloc(0);
+  fs.rmSync(dir, { recursive: true, force: true });
+  return got;
+}
+// The native command line's CSV of a table (null without the native build).
+function nativeCsv(args) {
+  if (!nativeBin || !fs.existsSync(path.join(nativeBin, 'mirtas'))) return null;
+  return spawnSync(path.join(nativeBin, 'mirtas'), ['table', ...args, '--format', 'csv']).stdout;
+}
+
 async function chart(page, url) {
   // A printed table of 12 rows: the chart has every row, each as printed.
   await fresh(page, url);
@@ -415,6 +434,12 @@ async function chart(page, url) {
   check(!!m && m[1] === '12' && row && [m[2], m[3], m[4]].every((v, i) => Number(v).toFixed(4) === row[2 + i]),
     'chart: the pointer at the right end reads the last row, in full digits, as printed to 4 decimals', last + '\n' + (row || []).join(' '));
   await page.screenshot({ path: path.join(out, 'chart.png'), fullPage: true });
+  // Its rows as CSV: the command line's, byte for byte.
+  const csv = await downloaded(page, '#download-table-csv', 'mirtas-table.csv');
+  const expected = nativeCsv(['manning', 'D=0.2', 'n=0.013', 'I0=0', 'p=0.0005', 'k=12']);
+  check(csv.toString('utf8').startsWith('j,D [m],n,I,V [m/s],Q [m3/s],status,message\r\n') && csv.toString().split('\n').length === 14 &&
+    (expected === null || csv.equals(expected)), 'chart: the rows downloaded as CSV, byte for byte those of `mirtas table … --format csv`',
+    csv.toString('utf8').slice(0, 300) + '\nexpected:\n' + String(expected).slice(0, 300));
 
   // A screen table of 20,000 rows: 10,000 of them, evenly, first and last.
   await fresh(page, url);
@@ -431,17 +456,14 @@ async function chart(page, url) {
   check(big.rows === 10000 && big.points === 10000 && /^j = 1 /.test(big.first) && /^j = 20000 /.test(big.last) &&
     big.caption.includes('10,000 of 20,000 rows'), 'chart: a table of 20,000 rows drawn with 10,000 of them, from the first to the last', JSON.stringify(big));
 
-  // The chart as an SVG file.
-  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'veldor-chart-'));
-  const cdp = await page.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await page.click('#download-chart-svg');
-  const file = path.join(downloads, 'mirtas-chart.svg');
-  for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
-  const svg = fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : '';
+  // The chart as an SVG file; the CSV has every row, not the chart's.
+  const svg = (await downloaded(page, '#download-chart-svg', 'mirtas-chart.svg')).toString('utf8');
   check(/^<\?xml/.test(svg) && /<svg[^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/.test(svg) && (svg.match(/L/g) || []).length >= 2 * 9999,
     'chart: downloaded as an SVG file with both lines', svg.slice(0, 200));
-  fs.rmSync(downloads, { recursive: true, force: true });
+  const bigCsv = await downloaded(page, '#download-table-csv', 'mirtas-table.csv');
+  const bigExpected = nativeCsv(['manning', 'D=0.2', 'n=0.013', 'I0=0', 'p=0.0005', 'k=20000']);
+  check(bigCsv.toString().split('\r\n').length === 20002 && (bigExpected === null || bigCsv.equals(bigExpected)),
+    'chart: the CSV of the 20,000-row table has every row, as the command line writes them', `${bigCsv.length} bytes`);
 }
 
 async function main() {
