@@ -134,6 +134,7 @@ const ANY_KEY = 'なにか、キーを押してください。';
 
 // ===== Every device: phones upright and sideways, a tablet =====
 async function devices(browser, url) {
+  const fonts = {};
   for (const [width, height] of [[390, 844], [844, 390], [768, 1024]]) {
     const what = `${width}x${height}`;
     const page = await browser.newPage();
@@ -155,6 +156,7 @@ async function devices(browser, url) {
         meta: document.querySelector('meta[name=viewport]').content,
       };
     });
+    fonts[`screen_font_px_${what}`] = m.font;
     check(m.font >= 8, `${what}: the screen's text is at least 8 px`, JSON.stringify(m.font));
     // Every column in view, or reachable by scrolling the screen's box.
     check(m.screen.left >= 0 && (m.screen.right <= m.viewport.width || m.box.scrollWidth >= m.screen.width),
@@ -180,6 +182,7 @@ async function devices(browser, url) {
     check(true, `${what}: text from the on-screen keyboard and Enter open the flow screen`);
     await page.close();
   }
+  return fonts;
 }
 
 // ===== Clean cells: a coloured row with full-width text, the ↵, contrast =====
@@ -413,12 +416,18 @@ function nativeCsv(args) {
   return spawnSync(path.join(nativeBin, 'mirtas'), ['table', ...args, '--format', 'csv']).stdout;
 }
 
+// The chart of the table of k rows drawn (its rows come after the table's
+// wait line, asked of the module by the page).
+const chartOf = (page, k) => page.waitForFunction((n) => window.veldorChart.table && window.veldorChart.table.k === n &&
+  !!document.querySelector('#chart svg'), { timeout: 20000 }, k);
+
 async function chart(page, url) {
   // A printed table of 12 rows: the chart has every row, each as printed.
   await fresh(page, url);
   const SMALL = [...PIPE, '4\n12\n9\nMANN\n'];
   await press(page, ['8\n', 5, ...SMALL]);
   await waitForText(page, ANY_KEY);
+  await chartOf(page, 12);
   const printed = headless('mirtas', [...SMALL, 'x', 10]).printed.toString('utf8');
   const printedRows = printed.split('\n').filter((l) => /^\s+\d+\.\d{4}\s/.test(l)).map((l) => l.trim().split(/\s+/));
   const small = await page.evaluate(() => ({ hidden: document.getElementById('chartpane').hidden, rows: window.veldorChart.rows,
@@ -445,6 +454,7 @@ async function chart(page, url) {
   await fresh(page, url);
   await press(page, ['8\n', 5, ...PIPE, '4\n20000\n7\nMANN\n']);
   await waitForText(page, ANY_KEY, 60000);
+  await chartOf(page, 20000);
   const big = await page.evaluate(() => {
     const d = document.querySelector('#chart .series-v').getAttribute('d');
     window.veldorChart.select(0);
@@ -644,7 +654,7 @@ async function main() {
     await fromFile.close();
 
     // ===== The page on every device, clean cells, the labels, help, offline, accessibility =====
-    await devices(browser, url);
+    Object.assign(figures, await devices(browser, url));
     await cleanCells(page, url);
     await labelClicks(page, url, menu);
     await help(page, url, menu);
