@@ -165,8 +165,10 @@
   // After each wait the polite live region gets the lines that changed
   // since the last wait (a new screen: all of it, a result: its lines) and
   // the prompt line, so that a result is heard without reading the grid.
+  // Typing at a prompt changes only the prompt line: that is not said again
+  // (a screen reader echoes the keys itself).
   const spokenEl = document.getElementById('spoken');
-  let spokenRows = [];
+  let spokenRows = [], spokenPrompt = -1;
   function rowText(cells, r) {
     let text = '';
     for (let col = 0; col < COLUMNS; col++) {
@@ -180,8 +182,11 @@
     for (let r = 0; r < rows - 1; r++) texts.push(rowText(cells, r));
     const prompt = cursorRow - 1;
     const said = texts.filter((t, r) => r !== prompt && t && t !== spokenRows[r]);
-    if (texts[prompt]) said.push(texts[prompt]);
+    const samePrompt = prompt === spokenPrompt;
     spokenRows = texts;
+    spokenPrompt = prompt;
+    if (!said.length && samePrompt) return;
+    if (texts[prompt]) said.push(texts[prompt]);
     const text = said.join('\n');
     if (spokenEl.textContent !== text) spokenEl.textContent = text;
   }

@@ -380,11 +380,21 @@ async function accessible(page, url) {
   await fresh(page, url);
   await waitForText(page, 'ファンクションキーより選択');
   await runAxe(page, 'the main menu');
-  await press(page, FLOW);
+  // The screen before the computation seen (a wait drawn), then key 7.
+  await press(page, FLOW.slice(0, -1));
+  await waitForText(page, '120');
+  await press(page, [7]);
   await waitForText(page, '＝  0.0806（ｍ3／sec）');
   const spoken = await page.$eval('#spoken', (s) => [s.textContent, s.getAttribute('aria-live')]);
   check(spoken[1] === 'polite' && spoken[0].includes('0.0806') && /\?\s*$/.test(spoken[0]) && !spoken[0].includes('Ｈazen'),
     'live region: after the computation it reads the changed result line and the prompt, not the unchanged title', spoken[0]);
+  // Typing at the prompt is not said again: only its echo changed.
+  await page.focus('#typing');
+  await page.keyboard.type('5');
+  await page.waitForFunction(() => window.veldorPage.waiting && /\? 5\s*$/m.test([...document.querySelectorAll('#screen .row')].map((r) => r.textContent.trimEnd()).join('\n')));
+  const afterEcho = await page.$eval('#spoken', (s) => s.textContent);
+  await page.keyboard.press('Backspace');
+  check(afterEcho === spoken[0], 'live region: a typed character\'s echo is not read again', afterEcho);
   await runAxe(page, 'a calculator screen');
   await press(page, [9]);
   await page.waitForFunction(() => window.veldorPage.jobs === 1 && document.getElementById('printed').textContent.includes('0.0806'));
