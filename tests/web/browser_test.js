@@ -92,6 +92,8 @@ async function waitForText(page, text, timeout = 20000) {
     throw new Error(`no "${text}" on the screen:\n${(await screenRows(page)).join('\n')}`);
   }
 }
+// Whether the program comes to wait on a screen with this text.
+const shows = (page, text, timeout) => waitForText(page, text, timeout).then(() => true, () => false);
 async function fresh(page, url) {
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.veldorPage && window.veldorPage.running && window.veldorPage.firstDrawMs !== null);
@@ -178,8 +180,7 @@ async function devices(browser, url) {
     const cdp = await page.createCDPSession();
     await cdp.send('Input.insertText', { text: '1' });
     await page.keyboard.press('Enter');
-    await waitForText(page, 'Ｈazen－Ｗilliams  式より流量Ｑ');
-    check(true, `${what}: text from the on-screen keyboard and Enter open the flow screen`);
+    check(await shows(page, 'Ｈazen－Ｗilliams  式より流量Ｑ'), `${what}: text from the on-screen keyboard and Enter open the flow screen`);
     await page.close();
   }
   return fonts;
@@ -277,8 +278,7 @@ async function labelClicks(page, url, menu) {
   const flowTitle = 'Ｈazen－Ｗilliams  式より流量Ｑ（ｍ3／sec）を求める。';
   let p = await labelCell(page, 3);  // inside "1HW(Q)↵"
   await page.mouse.click(p.x, p.y);
-  await waitForText(page, flowTitle);
-  check(true, 'label click: a click on label 1 of the screen opens the flow screen');
+  check(await shows(page, flowTitle), 'label click: a click on label 1 of the screen opens the flow screen');
   await page.screenshot({ path: path.join(out, 'label-clicked.png') });
   p = await labelCell(page, 79);  // the last column: key 10's cell
   await page.mouse.click(p.x, p.y);
@@ -327,8 +327,9 @@ async function help(page, url, menu) {
   await page.focus('#typing');
   await page.keyboard.type('1');
   const promptRow = menu.dumps[0].findIndex((l) => l.includes('選択してください'));
-  await page.waitForFunction((r) => document.querySelectorAll('#screen .row')[r].textContent.trimEnd().endsWith('? 1'), { timeout: 5000 }, promptRow)
-    .then(() => check(true, 'help: the Esc that closed it did not reach the program'), () => check(false, 'help: the Esc that closed it did not reach the program'));
+  const typedOne = await page.waitForFunction((r) => document.querySelectorAll('#screen .row')[r].textContent.trimEnd().endsWith('? 1'),
+    { timeout: 5000 }, promptRow).then(() => true, () => false);
+  check(typedOne, 'help: the Esc that closed it did not reach the program');
   await page.keyboard.press('Backspace');
   await page.click('#help-button');
   const again = await page.$eval('#help', (h) => h.hidden);
@@ -338,8 +339,15 @@ async function help(page, url, menu) {
 }
 
 // ===== Offline: the site from the service worker's cache =====
+// The service worker's version, as the build writes it into sw.js.
+const swVersion = (dir) => (/const VERSION = '([^']*)'/.exec(fs.readFileSync(path.join(dir, 'sw.js'), 'utf8')) || [])[1];
+const cacheNames = (page) => page.evaluate(() => caches.keys());
+
 async function offline(browser) {
-  const server = await serve(path.resolve(site));
+  // A copy of the site, so that a new build of it can be made here.
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'veldor-site-'));
+  fs.cpSync(path.resolve(site), copy, { recursive: true });
+  const server = await serve(copy);
   const url = `http://127.0.0.1:${server.address().port}/`;
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
@@ -358,14 +366,28 @@ async function offline(browser) {
     manifest.icons.some((i) => i.sizes === '192x192' && i.ok), 'manifest: a name, a theme and icons of 192 and 512 px in the site', JSON.stringify(manifest));
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 10000 });
+  const first = swVersion(copy);
+  check(JSON.stringify(await cacheNames(page)) === JSON.stringify(['veldor-' + first]), 'offline: the site kept in the cache of its build', first);
+  // A new build (one file changed, sw.js written again by the build's step):
+  // a new version, whose cache takes the old one's place.
+  fs.appendFileSync(path.join(copy, 'page.css'), '\n/* another build */\n');
+  const rebuilt = spawnSync('cmake', [`-DSITE_DIR=${copy}`, `-DTEMPLATE=${path.join(__dirname, '../../src/web/sw.js.in')}`,
+    '-P', path.join(__dirname, '../../src/web/site_version.cmake')]);
+  const second = swVersion(copy);
+  check(rebuilt.status === 0 && second && second !== first, 'offline: a changed file gives the service worker a new version', `${first} -> ${second} ${rebuilt.stderr}`);
+  await fresh(page, url);
+  const replaced = await page.waitForFunction(async (v) => JSON.stringify(await caches.keys()) === JSON.stringify(['veldor-' + v]),
+    { timeout: 10000 }, second).then(() => true, () => false);
+  check(replaced, 'offline: after a reload the new build\'s cache replaces the old one', JSON.stringify(await cacheNames(page)));
+  await page.waitForFunction(() => !!navigator.serviceWorker.controller);
   // The server gone: the page, the worker and the module come from the cache.
   server.closeAllConnections();
   await new Promise((r) => server.close(r));
   await fresh(page, url);
   await press(page, FLOW);
-  await waitForText(page, '＝  0.0806（ｍ3／sec）');
-  check(true, 'offline: with the server gone the page loads and computes the flow case');
+  check(await shows(page, '＝  0.0806（ｍ3／sec）'), 'offline: with the server gone the page loads and computes the flow case');
   await context.close();
+  fs.rmSync(copy, { recursive: true, force: true });
 }
 
 // ===== Accessibility: axe-core on three screens, the live region =====
@@ -402,8 +424,7 @@ async function accessible(page, url) {
   // By keyboard alone: Tab reaches the key buttons, Enter presses one.
   await page.focus('#keys button[data-key="10"]');
   await page.keyboard.press('Enter');
-  await waitForText(page, 'ファンクションキーより選択');
-  check(true, 'keyboard alone: Enter on key button 10 leaves the flow screen');
+  check(await shows(page, 'ファンクションキーより選択'), 'keyboard alone: Enter on key button 10 leaves the flow screen');
 }
 
 // ===== The chart of a table, its readings and its downloads =====
