@@ -290,15 +290,24 @@
   });
 
   // ----- keyboard -----
+  // The typing field always holds one invisible character, so that a
+  // phone's keyboard has something to delete: its Backspace is often no key
+  // event at all, only that character gone.
+  const SENTINEL = '\u200B';
+  function resetTyping() {
+    typingEl.value = SENTINEL;
+    typingEl.setSelectionRange(1, 1);
+  }
+  resetTyping();
   let composing = false;
   typingEl.addEventListener('compositionstart', () => { composing = true; });
   typingEl.addEventListener('compositionend', (e) => {
     composing = false;
     type(e.data || '');
-    typingEl.value = '';
+    resetTyping();
   });
-  // A phone's on-screen keyboard often sends no key events (or keys named
-  // "Unidentified"), only what it does to the field: taken from there.
+  // Other on-screen keyboards send no key events (or keys named
+  // "Unidentified"), only what they do to the field: taken from there.
   typingEl.addEventListener('beforeinput', (e) => {
     if (composing || e.isComposing) return;
     if (e.inputType === 'deleteContentBackward') { e.preventDefault(); type('\x08'); }
@@ -306,9 +315,12 @@
   });
   typingEl.addEventListener('input', () => {
     if (composing) return;
-    type(typingEl.value);
-    typingEl.value = '';
+    const v = typingEl.value;
+    if (!v.includes(SENTINEL)) type('\x08');
+    type(v.replace(SENTINEL, ''));
+    resetTyping();
   });
+  typingEl.addEventListener('focus', resetTyping);
   function selectionInPage() { const s = window.getSelection(); return s && !s.isCollapsed && String(s).length > 0; }
   // Enter and Space on a control of the page are that control's, not the
   // program's: a page used by keyboard alone.

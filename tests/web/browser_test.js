@@ -178,6 +178,17 @@ async function devices(browser, url) {
     await page.touchscreen.tap(m.screen.left + m.screen.width / 2, m.screen.top + m.screen.height / 3);
     check(await page.evaluate(() => document.activeElement.id) === 'typing', `${what}: a tap on the screen focuses the typing field`);
     const cdp = await page.createCDPSession();
+    // A wrong digit taken back as such a keyboard does it: the field's
+    // content deleted, with no key event.
+    const prompt = () => page.evaluate(() => [...document.querySelectorAll('#screen .row')].map((r) => r.textContent.trimEnd())
+      .find((t) => t.includes('選択してください')));
+    await cdp.send('Input.insertText', { text: '9' });
+    const typed = await page.waitForFunction(() => /\? 9$/.test([...document.querySelectorAll('#screen .row')].map((r) => r.textContent.trimEnd()).join('\n').split('\n').find((t) => t.includes('選択してください')) || ''),
+      { timeout: 5000 }).then(() => true, () => false);
+    await page.evaluate(() => { const t = document.getElementById('typing'); t.select(); document.execCommand('delete'); });
+    const erased = await page.waitForFunction(() => /\?$/.test([...document.querySelectorAll('#screen .row')].map((r) => r.textContent.trimEnd()).find((t) => t.includes('選択してください')) || ''),
+      { timeout: 5000 }).then(() => true, () => false);
+    check(typed && erased, `${what}: the on-screen keyboard's text is echoed, and its deletion without a key event takes it back`, await prompt());
     await cdp.send('Input.insertText', { text: '1' });
     await page.keyboard.press('Enter');
     check(await shows(page, 'Ｈazen－Ｗilliams  式より流量Ｑ'), `${what}: text from the on-screen keyboard and Enter open the flow screen`);
