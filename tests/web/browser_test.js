@@ -464,33 +464,38 @@ const chartOf = (page, k) => page.waitForFunction((n) => window.veldorChart.tabl
   !!document.querySelector('#chart svg'), { timeout: 20000 }, k);
 
 async function chart(page, url) {
-  // A printed table of 12 rows: the chart has every row, each as printed.
-  await fresh(page, url);
-  const SMALL = [...PIPE, '4\n12\n9\nMANN\n'];
-  await press(page, ['8\n', 5, ...SMALL]);
-  await waitForText(page, ANY_KEY);
-  await chartOf(page, 12);
-  const printed = headless('mirtas', [...SMALL, 'x', 10]).printed.toString('utf8');
-  const printedRows = printed.split('\n').filter((l) => /^\s+\d+\.\d{4}\s/.test(l)).map((l) => l.trim().split(/\s+/));
-  const small = await page.evaluate(() => ({ hidden: document.getElementById('chartpane').hidden, rows: window.veldorChart.rows,
-    caption: document.getElementById('chart-caption').textContent }));
-  check(!small.hidden && small.rows === 12 && printedRows.length === 12 && /Manning: D = 0\.2 m, n = 0\.013, 12 rows/.test(small.caption),
-    'chart: after a printed table of 12 rows, a chart of all 12', JSON.stringify(small));
-  // Pointing at the chart reads a row: the values of the printed row, in full.
-  const box = await page.$eval('#chart svg', (s) => { s.scrollIntoView(); const r = s.getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height }; });
-  await page.mouse.move(box.x + box.w * 0.99, box.y + box.h / 2);
-  const last = await page.$eval('#chart-readout', (r) => r.textContent);
-  const m = /j = (\d+)\s+I = (\S+)\s+V = (\S+) m\/s\s+Q = (\S+) m3\/s/.exec(last);
-  const row = m && printedRows[+m[1] - 1];
-  check(!!m && m[1] === '12' && row && [m[2], m[3], m[4]].every((v, i) => Number(v).toFixed(4) === row[2 + i]),
-    'chart: the pointer at the right end reads the last row, in full digits, as printed to 4 decimals', last + '\n' + (row || []).join(' '));
-  await page.screenshot({ path: path.join(out, 'chart.png'), fullPage: true });
-  // Its rows as CSV: the command line's, byte for byte.
-  const csv = await downloaded(page, '#download-table-csv', 'mirtas-table.csv');
-  const expected = nativeCsv(['manning', 'D=0.2', 'n=0.013', 'I0=0', 'p=0.0005', 'k=12']);
-  check(csv.toString('utf8').startsWith('j,D [m],n,I,V [m/s],Q [m3/s],status,message\r\n') && csv.toString().split('\n').length === 14 &&
-    (expected === null || csv.equals(expected)), 'chart: the rows downloaded as CSV, byte for byte those of `mirtas table … --format csv`',
-    csv.toString('utf8').slice(0, 300) + '\nexpected:\n' + String(expected).slice(0, 300));
+  // A printed table of 12 rows, by each method: the chart has every row,
+  // each as printed, and its CSV is the command line's.
+  for (const [key, method, name, I0] of [['MANN', 'manning', 'Manning', '0'], ['KUTT', 'kutter', 'Kutter', '0.001']]) {
+    await fresh(page, url);
+    const SMALL = [...PIPE, `3\n${I0}\n4\n12\n9\n${key}\n`];
+    await press(page, ['8\n', 5, ...SMALL]);
+    await waitForText(page, ANY_KEY);
+    await chartOf(page, 12);
+    const printed = headless('mirtas', [...SMALL, 'x', 10]).printed.toString('utf8');
+    const printedRows = printed.split('\n').filter((l) => /^\s+\d+\.\d{4}\s/.test(l)).map((l) => l.trim().split(/\s+/));
+    const small = await page.evaluate(() => ({ hidden: document.getElementById('chartpane').hidden, rows: window.veldorChart.rows,
+      caption: document.getElementById('chart-caption').textContent }));
+    check(!small.hidden && small.rows === 12 && printedRows.length === 12 && small.caption.startsWith(`${name}: D = 0.2 m, n = 0.013, 12 rows`),
+      `chart (${name}): after a printed table of 12 rows, a chart of all 12`, JSON.stringify(small));
+    // Pointing at the chart reads a row: the values of the printed row, in full.
+    const box = await page.$eval('#chart svg', (e) => { e.scrollIntoView(); const r = e.getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height }; });
+    await page.mouse.move(box.x + box.w * 0.99, box.y + box.h / 2);
+    const last = await page.$eval('#chart-readout', (r) => r.textContent);
+    const m = /j = (\d+)\s+I = (\S+)\s+V = (\S+) m\/s\s+Q = (\S+) m3\/s/.exec(last);
+    const row = m && printedRows[+m[1] - 1];
+    check(!!m && m[1] === '12' && row && [m[2], m[3], m[4]].every((v, i) => Number(v).toFixed(4) === row[2 + i]),
+      `chart (${name}): the pointer at the right end reads the last row, in full digits, as printed to 4 decimals`, last + '\n' + (row || []).join(' '));
+    if (method === 'manning') {
+      await page.screenshot({ path: path.join(out, 'chart.png'), fullPage: true });
+      await runAxe(page, 'the chart pane');
+    }
+    const csv = await downloaded(page, '#download-table-csv', 'mirtas-table.csv');
+    const expected = nativeCsv([method, 'D=0.2', 'n=0.013', `I0=${I0}`, 'p=0.0005', 'k=12']);
+    check(csv.toString('utf8').startsWith('j,D [m],n,I,V [m/s],Q [m3/s],status,message\r\n') && csv.toString().split('\n').length === 14 &&
+      (expected === null || csv.equals(expected)), `chart (${name}): the rows downloaded as CSV, byte for byte those of \`mirtas table … --format csv\``,
+      csv.toString('utf8').slice(0, 300) + '\nexpected:\n' + String(expected).slice(0, 300));
+  }
 
   // A screen table of 20,000 rows: 10,000 of them, evenly, first and last.
   await fresh(page, url);
