@@ -253,6 +253,7 @@ TEST(CalcCommand, UsageFaultsWriteOneLineAndNothingElse) {
         {{}, "", "no calculation named"},
         {{"hw-flow", "D=1", "I=1"}, "", "missing condition C"},
         {{"hw-flow", "D=1", "I=1", "C=1", "X=1"}, "", "unknown quantity \"X\""},
+        {{"hw-flow", "D\n=1", "I=1", "C=1"}, "", "unknown quantity \"D\\x0a\""},  // still one line
         {{"hw-flow", "D=1", "I=1", "C=1", "Q=1"}, "", "Q is a result"},
         {{"hw-flow", "D=1", "I=1", "C=1", "d=1"}, "", "unknown quantity \"d\""},
         {{"hw-flow", "D=1", "D=2", "I=1", "C=1"}, "", "D given twice"},

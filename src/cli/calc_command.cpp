@@ -15,6 +15,9 @@ namespace veldor::cli {
 
 namespace {
 
+// A usage fault: one line on standard error.
+void report(Io& io, std::string_view message) { io.fault(one_line(message)); }
+
 using registry::QuantityInfo;
 using registry::ScreenEntry;
 
@@ -115,7 +118,7 @@ void list_screens(Io& io) {
 int calc_command(std::span<const std::string> args, Io& io) {
     CommandLine cl;
     if (std::optional<Fault> f = parse_command_line(args, cl)) {
-        io.fault(f->message);
+        report(io, f->message);
         return 2;
     }
     if (cl.list) {
@@ -123,26 +126,26 @@ int calc_command(std::span<const std::string> args, Io& io) {
             list_screens(io);
             return 0;
         }
-        io.fault("--list takes nothing else");
+        report(io, "--list takes nothing else");
         return 2;
     }
     if (cl.name.empty()) {
-        io.fault("no calculation named (veldor calc --list shows them)");
+        report(io, "no calculation named (veldor calc --list shows them)");
         return 2;
     }
     const ScreenEntry* entry = registry::by_name(cl.name);
     if (entry == nullptr) {
-        io.fault("unknown calculation \"" + cl.name + "\" (veldor calc --list shows them)");
+        report(io, "unknown calculation \"" + cl.name + "\" (veldor calc --list shows them)");
         return 2;
     }
     Cases cases;
     if (std::optional<Fault> f = read_cases(*entry, cl, io, cases)) {
-        io.fault(f->message);
+        report(io, f->message);
         return 2;
     }
     std::vector<Column> columns;
     if (std::optional<Fault> f = make_columns(*entry, cl, columns)) {
-        io.fault(f->message);
+        report(io, f->message);
         return 2;
     }
     const CalcScreen& screen = entry->screen();

@@ -23,6 +23,9 @@ struct Io {
     std::function<std::optional<std::string>(std::string_view name, std::string& why)> read_input;
     // Called now and then during a long run (may be empty).
     std::function<void(std::uint64_t done, std::uint64_t total)> progress;
+    // More cases than this are a usage fault: a sweep that would run for
+    // days is a mistake.
+    std::uint64_t most_cases = 100'000'000;
 };
 
 // Exit statuses: 0 every case ok, 1 some case a guard or an error, 2 a

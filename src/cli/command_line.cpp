@@ -203,9 +203,9 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
     // The count, refused past the limit without overflowing on the way.
     double total = cases.rows_.empty() ? 1.0 : static_cast<double>(cases.rows_.size());
     for (const auto& axis : cases.axes_) total *= static_cast<double>(axis.sweep.count);
-    if (total > static_cast<double>(kMostCases))
+    if (total > static_cast<double>(io.most_cases))
         return Fault{"too many cases (" + std::to_string(static_cast<unsigned long long>(total)) + "; at most " +
-                     std::to_string(kMostCases) + ")"};
+                     std::to_string(io.most_cases) + ")"};
     return std::nullopt;
 }
 

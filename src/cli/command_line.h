@@ -57,8 +57,4 @@ std::optional<Fault> read_cases(const registry::ScreenEntry& entry, const Comman
 // The columns: the conditions, then the results, with their units.
 std::optional<Fault> make_columns(const registry::ScreenEntry& entry, const CommandLine& cl, std::vector<Column>& columns);
 
-// More cases than this are refused: a sweep that would run for days is a
-// mistake.
-inline constexpr std::uint64_t kMostCases = 100'000'000;
-
 }  // namespace veldor::cli

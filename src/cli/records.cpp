@@ -1,11 +1,10 @@
 #include "cli/records.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "cli/csv.h"
-#include "cli/shortest_chars.h"
+#include "cli/shortest.h"
 #include "console/sjis.h"
 #include "console/using_format.h"
 
@@ -40,57 +39,6 @@ void append_json_string(std::string& out, std::string_view s) {
         }
     }
     out += '"';
-}
-
-// The decimal digits d1d2...dn x 10^exponent (d1.d2...dn in scientific
-// form) written plainly where that stays short, else in scientific form.
-void append_decimal(std::string& out, bool negative, std::string_view digits, int exponent) {
-    if (negative) out += '-';
-    const int n = static_cast<int>(digits.size());
-    if (exponent >= 0 && exponent < 21) {
-        if (exponent + 1 >= n) {
-            out += digits;
-            out.append(static_cast<std::size_t>(exponent + 1 - n), '0');
-        } else {
-            out += digits.substr(0, static_cast<std::size_t>(exponent + 1));
-            out += '.';
-            out += digits.substr(static_cast<std::size_t>(exponent + 1));
-        }
-    } else if (exponent < 0 && exponent >= -6) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-exponent - 1), '0');
-        out += digits;
-    } else {
-        out += digits.substr(0, 1);
-        if (n > 1) {
-            out += '.';
-            out += digits.substr(1);
-        }
-        out += 'e';
-        out += std::to_string(exponent);
-    }
-}
-
-// The shortest digits of v (binary32) and their decimal exponent.
-struct Shortest {
-    bool negative = false;
-    char digits[12] = {};
-    int count = 0;
-    int exponent = 0;
-};
-Shortest shortest(float v) {
-    char buf[32];
-    const auto r = shortest_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    Shortest s;
-    const char* p = buf;
-    if (*p == '-') {
-        s.negative = true;
-        ++p;
-    }
-    for (; p < r.ptr && *p != 'e'; ++p)
-        if (*p != '.') s.digits[s.count++] = *p;
-    if (p < r.ptr) std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), r.ptr, s.exponent);
-    return s;
 }
 
 }  // namespace
@@ -139,12 +87,6 @@ const char* status_name(Status s) {
     return "";
 }
 
-void append_shortest(std::string& out, float v) {
-    char buf[32];
-    const auto r = shortest_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
-
 RecordWriter::RecordWriter(Format format, Digits digits, std::vector<Column> columns, Sink sink)
     : format_(format), digits_(digits), columns_(std::move(columns)), sink_(std::move(sink)) {
     buffer_.reserve(kFlushAt + 4096);
@@ -189,20 +131,14 @@ void RecordWriter::value(std::string& out, const Column& c, float v) const {
     if (c.unit->divisor == 1.0) {
         // A power of ten: the same digits, the point moved, so that the
         // value written is exactly the value computed.
-        const Shortest s = shortest(v);
-        if (s.count == 1 && s.digits[0] == '0') {
-            out += '0';
-            return;
-        }
-        append_decimal(out, s.negative, std::string_view(s.digits, static_cast<std::size_t>(s.count)),
-                       s.exponent - c.unit->shift);
+        ShortestDigits s = shortest_digits(v);
+        if (!(s.count == 1 && s.digits[0] == '0')) s.exponent -= c.unit->shift;
+        append_digits(out, s);
         return;
     }
     // Per minute, hour or day: in double, written shortest for double.
     const double x = static_cast<double>(v) * c.unit->divisor / std::pow(10.0, c.unit->shift);
-    char buf[40];
-    const auto r = shortest_chars(buf, buf + sizeof buf, x);
-    out.append(buf, r.ptr);
+    append_shortest(out, x);
 }
 
 void RecordWriter::header() {

@@ -44,9 +44,6 @@ struct Column {
 // Where the written bytes go, in pieces that end at a record's end.
 using Sink = std::function<void(std::string_view)>;
 
-// The shortest decimal that reads back to v as binary32.
-void append_shortest(std::string& out, float v);
-
 class RecordWriter {
 public:
     RecordWriter(Format format, Digits digits, std::vector<Column> columns, Sink sink);

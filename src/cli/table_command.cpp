@@ -13,6 +13,9 @@ namespace veldor::cli {
 
 namespace {
 
+// A usage fault: one line on standard error.
+void report(Io& io, std::string_view message) { io.fault(one_line(message)); }
+
 using gradient_table::Method;
 using gradient_table::Quantity;
 using registry::Dimension;
@@ -86,21 +89,21 @@ int write_table(const TableInputs& in, RecordWriter& writer) {
 int table_command(std::span<const std::string> args, Io& io) {
     CommandLine cl;
     if (std::optional<Fault> f = parse_command_line(args, cl)) {
-        io.fault(f->message);
+        report(io, f->message);
         return 2;
     }
     TableInputs in;
     if (cl.name == "manning") in.method = Method::Manning;
     else if (cl.name == "kutter") in.method = Method::Kutter;
     else if (cl.name.empty()) {
-        io.fault("no method named (manning or kutter)");
+        report(io, "no method named (manning or kutter)");
         return 2;
     } else {
-        io.fault("unknown method \"" + cl.name + "\" (manning or kutter)");
+        report(io, "unknown method \"" + cl.name + "\" (manning or kutter)");
         return 2;
     }
     if (cl.list || cl.input) {
-        io.fault(cl.list ? "--list is for veldor calc" : "--input is for veldor calc");
+        report(io, cl.list ? "--list is for veldor calc" : "--input is for veldor calc");
         return 2;
     }
     struct Slot {
@@ -118,16 +121,16 @@ int table_command(std::span<const std::string> args, Io& io) {
         for (Slot& s : slots)
             if (a.symbol == s.symbol) slot = &s;
         if (slot == nullptr) {
-            io.fault("unknown quantity \"" + a.symbol + "\" for table (D n I0 p k)");
+            report(io, "unknown quantity \"" + a.symbol + "\" for table (D n I0 p k)");
             return 2;
         }
         if (slot->given) {
-            io.fault(a.symbol + " given twice");
+            report(io, a.symbol + " given twice");
             return 2;
         }
         const ReadValue r = read_value(a.value, slot->dimension);
         if (r.fault) {
-            io.fault(a.symbol + ": " + r.fault->message);
+            report(io, a.symbol + ": " + r.fault->message);
             return 2;
         }
         *slot->value = r.value;
@@ -135,7 +138,7 @@ int table_command(std::span<const std::string> args, Io& io) {
     }
     for (const Slot& s : slots) {
         if (s.required && !s.given) {
-            io.fault(std::string("missing condition ") + s.symbol + " for table");
+            report(io, std::string("missing condition ") + s.symbol + " for table");
             return 2;
         }
     }
@@ -146,7 +149,7 @@ int table_command(std::span<const std::string> args, Io& io) {
             if (c.symbol == u.symbol && c.result) col = &c;
         const Unit* unit = col != nullptr ? find_unit(col->dimension, u.value) : nullptr;
         if (unit == nullptr) {
-            io.fault("--unit " + u.symbol + "=" + u.value + ": not a unit of a column of the table");
+            report(io, "--unit " + u.symbol + "=" + u.value + ": not a unit of a column of the table");
             return 2;
         }
         col->unit = unit;

@@ -45,6 +45,23 @@ const Unit* split_unit(std::string_view& text, Dimension d) {
 
 }  // namespace
 
+std::string one_line(std::string_view message) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : message) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    if (out.empty()) out = "usage fault";
+    return out;
+}
+
 const char* base_unit(Dimension d) {
     switch (d) {
         case Length: return "m";

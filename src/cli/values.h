@@ -35,6 +35,10 @@ struct Fault {
     std::string message;
 };
 
+// A message as one line: control characters of the input it quotes are
+// written as \xHH, so that a fault is never more (or less) than a line.
+std::string one_line(std::string_view message);
+
 // One value (UTF-8), with its unit if it ends in one of the dimension's
 // units; `unit` is the unit to take when it has none (nullptr: the base
 // unit). The value read, or the fault.
