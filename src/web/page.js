@@ -107,6 +107,12 @@
         n.el.textContent = n.text;
       }
       rowEls[r].replaceChildren(...runs.map((n) => n.el));
+      // A row of full-width cells can end a fraction of a pixel short of a
+      // row of one-column ones (each width is rounded on its own): the row
+      // itself takes its last cell's background, so no notch shows.
+      const last = runs.length ? /\bb\d\b/.exec(runs[runs.length - 1].cls) : null;
+      const cls = last ? 'row ' + last[0] : 'row';
+      if (rowEls[r].className !== cls) rowEls[r].className = cls;
     }
     shown[r] = { cells: cells.slice(from, from + COLUMNS), cursor: cursorCol, runs };
   }

@@ -200,6 +200,25 @@ async function devices(browser, url) {
 // ===== Clean cells: a coloured row with full-width text, the ↵, contrast =====
 async function cleanCells(page, url) {
   await fresh(page, url);
+  await waitForText(page, 'ファンクションキーより選択');
+  // VELDOR's title rows end together at the screen's right edge: a row of
+  // full-width cells does not stop short of the others, showing a notch of
+  // the screen's black.
+  // (Seen at a tablet's size, where the rounding of cell widths shows.)
+  await page.setViewport({ width: 768, height: 1024, deviceScaleFactor: 2 });
+  await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().right <= document.documentElement.clientWidth, { polling: 'raf' });
+  const edge = await page.evaluate(() => {
+    const rows = [...document.querySelectorAll('#screen .row')].filter((r) => r.lastElementChild && /\bb[1-7]\b/.test(r.lastElementChild.className));
+    const right = Math.max(...rows.map((r) => r.lastElementChild.getBoundingClientRect().right));
+    return { x: right - 0.5, top: Math.ceil(rows[0].getBoundingClientRect().top), bottom: Math.floor(rows[rows.length - 1].getBoundingClientRect().bottom),
+      bg: getComputedStyle(rows[0].lastElementChild).backgroundColor };
+  });
+  // The last device pixel of the rows (two to a CSS pixel here).
+  const strip = await shot(page, { x: edge.x, y: edge.top, width: 0.5, height: edge.bottom - edge.top });
+  let notch = 0;
+  for (let y = 0; y < strip.height; y++) if (!near(rgbAt(strip, 0, y), parseRgb(edge.bg))) notch++;
+  check(notch === 0, 'clean cells (pixels): the coloured rows end together, no notch at their right edge', `${notch} of ${strip.height} pixels off`);
+  await page.setViewport({ width: 1280, height: 900 });
   await press(page, ['8\n', 5]);
   await waitForText(page, 'Ｍａｎｎｉｎｇ及びＫｕｔｔｅｒ式');
   // MIRTAS's title: black on yellow, full-width and half-width cells.
