@@ -506,6 +506,16 @@ async function chart(page, url) {
     check(!!m && m[1] === '12' && row && [m[2], m[3], m[4]].every((v, i) => Number(v).toFixed(4) === row[2 + i]),
       `chart (${name}): the pointer at the right end reads the last row, in full digits, as printed to 4 decimals`, last + '\n' + (row || []).join(' '));
     if (method === 'manning') {
+      // By keyboard: Tab from the last download button to the chart, then
+      // Home, an arrow key and End choose rows.
+      await page.focus('#download-table-csv');
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('Home');
+      await page.keyboard.press('ArrowRight');
+      const second = await page.$eval('#chart-readout', (r) => r.textContent);
+      await page.keyboard.press('End');
+      const end = await page.$eval('#chart-readout', (r) => r.textContent);
+      check(/^j = 2 /.test(second) && /^j = 12 /.test(end), 'chart: reached with Tab, Home, an arrow key and End choose its rows', second + ' / ' + end);
       await page.screenshot({ path: path.join(out, 'chart.png'), fullPage: true });
       await runAxe(page, 'the chart pane');
     }
