@@ -26,7 +26,7 @@ FUZZ_CHECKER void check(int status, const std::string& out, const std::vector<st
         return;
     }
     FUZZ_CHECK(faults.empty(), "a run without a usage fault writes nothing on standard error");
-    if (!records) return;  // the list of calculations
+    if (!records) return;  // the list of calculations, or the usage
     std::string error;
     const auto rows = veldor::cli::read_csv(out, error);
     FUZZ_CHECK(rows.has_value(), "the output is CSV");
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The last format given counts: the records are checked as CSV.
         args.emplace_back("--format");
         args.emplace_back("csv");
-        for (const std::string& a : args) listed = listed || a == "--list";
+        for (const std::string& a : args) listed = listed || a == "--list" || a == "--help" || a == "-h";
         io.read_input = [&](std::string_view, std::string&) -> std::optional<std::string> { return "D,I,C\n1,2,3\n"; };
         status = mode % 3 == 0 ? veldor::cli::calc_command(args, io) : veldor::cli::table_command(args, io);
     }

@@ -37,6 +37,11 @@ done
 "$BIN/mirtas" table weston D=0.3 n=0.013 > "$WORK/out" 2> "$WORK/err"
 [[ $? -eq 2 && ! -s $WORK/out ]] || fail "mirtas table: an unknown method is a usage fault"
 
+"$BIN/veldor" calc --help > "$WORK/out" 2> "$WORK/err"
+[[ $? -eq 0 ]] && grep -q '^Usage: veldor calc' "$WORK/out" && [[ ! -s $WORK/err ]] || fail "veldor calc --help"
+"$BIN/mirtas" table --help > "$WORK/out" 2> "$WORK/err"
+[[ $? -eq 0 ]] && grep -q '^Usage: mirtas table' "$WORK/out" || fail "mirtas table --help"
+
 # ----- JSON Lines parse, one object per case
 if command -v python3 > /dev/null; then
     "$BIN/veldor" calc kutter D=0.1:0.3:0.1 I=0,0.005 n=0.013 --format json > "$WORK/json"
@@ -65,6 +70,33 @@ grep -q 'standard output' "$WORK/err" || fail "a reader that goes away: said on 
 "$BIN/veldor" calc hw-flow D=0.00001:1:0.00001 I=0.005 C=130 --format csv > "$WORK/out" 2> "$WORK/err"
 [[ ! -s $WORK/err ]] || fail "no progress line when standard error is not a terminal"
 [[ $(wc -l < "$WORK/out") -eq 100001 ]] || fail "the sweep: $(wc -l < "$WORK/out") lines"
+
+# ----- the progress line: on a terminal's standard error, standard output
+# elsewhere, a run of more than a second; gone at the end
+if command -v python3 > /dev/null; then
+    python3 - "$BIN/veldor" "$WORK/progress" <<'PY' || fail "no progress line on a terminal's standard error"
+import os, pty, subprocess, sys
+master, slave = pty.openpty()
+with open(os.devnull, "wb") as out:
+    p = subprocess.Popen([sys.argv[1], "calc", "hw-flow", "D=0.0000001:1:0.0000001", "I=0.005", "C=130",
+                          "--format", "csv"], stdout=out, stderr=slave)
+os.close(slave)
+seen = b""
+while True:
+    try:
+        chunk = os.read(master, 4096)
+    except OSError:
+        break
+    if not chunk:
+        break
+    seen += chunk
+status = p.wait()
+open(sys.argv[2], "wb").write(seen)
+assert status == 0, status
+assert b"veldor calc: " in seen and b"of 10000000 cases" in seen, seen[:200]
+assert seen.endswith(b"\r\x1b[K"), seen[-40:]
+PY
+fi
 
 # ----- the bash completion, from the program's own list
 PATH="$BIN:$PATH" bash -c '

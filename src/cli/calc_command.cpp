@@ -76,6 +76,16 @@ CaseResult evaluate(const CalcScreen& s, Values& v) {
     return {};
 }
 
+constexpr const char* kUsage =
+    "Usage: veldor calc NAME QTY=VALUE ... [--format csv|json|text] [--digits full|screen]\n"
+    "                   [--unit SYM=UNIT] [--input FILE|-]\n"
+    "       veldor calc --list\n"
+    "One calculation of a screen per case, one record per case on standard output.\n"
+    "A value may carry a unit (mm cm m km; m3/s m3/min m3/h m3/d L/s L/min; % and per mille),\n"
+    "be a list a,b,c or a range start:stop:step. --input reads cases from a CSV file\n"
+    "whose header names the conditions (\"D [mm]\").\n"
+    "Exit status: 0 every case ok, 1 a guard or an error, 2 a usage fault.\n";
+
 // ===== --list =====
 
 void list_screens(Io& io) {
@@ -120,6 +130,10 @@ int calc_command(std::span<const std::string> args, Io& io) {
     if (std::optional<Fault> f = parse_command_line(args, cl)) {
         report(io, f->message);
         return 2;
+    }
+    if (cl.help) {
+        io.out(kUsage);
+        return 0;
     }
     if (cl.list) {
         if (cl.name.empty() && cl.assignments.empty()) {

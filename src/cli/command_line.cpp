@@ -67,6 +67,8 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
         std::string value;
         if (a == "--list") {
             cl.list = true;
+        } else if (a == "--help" || a == "-h") {
+            cl.help = true;
         } else if (option_value(args, i, "--format", value, fault)) {
             if (fault) return fault;
             if (value == "csv") cl.format = Format::Csv;

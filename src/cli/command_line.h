@@ -21,6 +21,7 @@ struct Assignment {
 
 struct CommandLine {
     bool list = false;
+    bool help = false;
     std::string name;
     std::vector<Assignment> assignments;  // QTY=VALUE, in the order given
     std::vector<Assignment> units;        // --unit SYM=UNIT

@@ -181,17 +181,10 @@ void append_shortest_portable(std::string& out, float v) {
 }
 void append_shortest_portable(std::string& out, double v) { render(out, shortest_of(v), &v); }
 
-void append_shortest(std::string& out, float v) {
-#if VELDOR_FLOAT_TO_CHARS
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-#else
-    append_shortest_portable(out, v);
-#endif
-}
+namespace {
 
-void append_shortest(std::string& out, double v) {
+template <typename T>
+void append_shortest_of(std::string& out, T v) {
 #if VELDOR_FLOAT_TO_CHARS
     char buf[40];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -200,5 +193,10 @@ void append_shortest(std::string& out, double v) {
     append_shortest_portable(out, v);
 #endif
 }
+
+}  // namespace
+
+void append_shortest(std::string& out, float v) { append_shortest_of(out, v); }
+void append_shortest(std::string& out, double v) { append_shortest_of(out, v); }
 
 }  // namespace veldor::cli

@@ -108,42 +108,60 @@ std::string half_width(std::string_view s) {
 
 }  // namespace
 
-ReadValue read_value(std::string_view original, Dimension d, const Unit* unit) {
-    const std::string normal = half_width(original);
-    const std::string_view text = normal;
+namespace {
+
+// A value's decimal text scaled by its unit's power of ten in the text
+// itself, so that 300mm is exactly the decimal 0.3 before any rounding
+// ("" for a value that reads as 0 without digits); the unit taken, through
+// `unit`. A fault when it is no number.
+std::optional<Fault> scaled_decimal(std::string_view text, Dimension d, const Unit*& unit, std::string& decimal) {
     std::string_view number = text;
     if (const Unit* u = split_unit(number, d)) unit = u;
     const DecimalText t = number_text(sjis::from_utf8(number));
-    if (t.status != NumberStatus::Ok) return {0.0f, Fault{"unreadable value \"" + std::string(text) + "\""}};
+    if (t.status != NumberStatus::Ok) return Fault{"unreadable value \"" + std::string(text) + "\""};
+    decimal = t.text;
+    const int shift = unit != nullptr ? unit->shift : 0;
+    if (decimal.empty() || shift == 0) return std::nullopt;
+    long long exponent = 0;
+    if (const std::size_t e = decimal.find('e'); e != std::string::npos) {
+        std::string_view ex = std::string_view(decimal).substr(e + 1);
+        const bool negative = !ex.empty() && ex[0] == '-';
+        if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) ex.remove_prefix(1);
+        long long magnitude = 0;
+        const auto r = std::from_chars(ex.data(), ex.data() + ex.size(), magnitude);
+        // Beyond any binary32 value either way: keep it far out of range.
+        if (r.ec != std::errc() || magnitude > 100000) magnitude = 100000;
+        exponent = negative ? -magnitude : magnitude;
+        decimal.resize(e);
+    }
+    decimal += 'e';
+    decimal += std::to_string(exponent + shift);
+    return std::nullopt;
+}
+
+// The scaled decimal in double, divided by the unit's divisor.
+double in_double(const std::string& decimal, const Unit* unit) {
+    if (decimal.empty()) return 0.0;
+    const double x = std::strtod(decimal.c_str(), nullptr);
+    return unit != nullptr && unit->divisor != 1.0 ? x / unit->divisor : x;
+}
+
+}  // namespace
+
+ReadValue read_value(std::string_view original, Dimension d, const Unit* unit) {
+    const std::string normal = half_width(original);
+    std::string decimal;
+    if (auto f = scaled_decimal(normal, d, unit, decimal)) return {0.0f, f};
     float v = 0.0f;
-    if (!t.text.empty()) {
-        // The decimal scaled by the unit's power of ten in its text, so that
-        // 300mm is exactly the decimal 0.3 before it is rounded.
-        std::string decimal = t.text;
-        const int shift = unit != nullptr ? unit->shift : 0;
-        if (shift != 0) {
-            long long exponent = 0;
-            if (const std::size_t e = decimal.find('e'); e != std::string::npos) {
-                std::string_view ex = std::string_view(decimal).substr(e + 1);
-                const bool negative = !ex.empty() && ex[0] == '-';
-                if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) ex.remove_prefix(1);
-                long long magnitude = 0;
-                const auto r = std::from_chars(ex.data(), ex.data() + ex.size(), magnitude);
-                // Beyond any binary32 value either way: keep it far out of range.
-                if (r.ec != std::errc() || magnitude > 100000) magnitude = 100000;
-                exponent = negative ? -magnitude : magnitude;
-                decimal.resize(e);
-            }
-            decimal += 'e';
-            decimal += std::to_string(exponent + shift);
-        }
+    if (!decimal.empty()) {
         if (unit != nullptr && unit->divisor != 1.0) {
-            const double x = std::strtod(decimal.c_str(), nullptr) / unit->divisor;
+            // Per minute, hour or day: divided in double, rounded once.
+            const double x = in_double(decimal, unit);
             v = std::isinf(x) ? std::numeric_limits<float>::infinity() : static_cast<float>(x);
         } else {
             v = std::strtof(decimal.c_str(), nullptr);
         }
-        if (std::isinf(v)) return {0.0f, Fault{"value out of range \"" + std::string(text) + "\""}};
+        if (std::isinf(v)) return {0.0f, Fault{"value out of range \"" + normal + "\""}};
         if (v == 0.0f) v = 0.0f;  // a zero of either sign reads as 0
     }
     return {v, std::nullopt};
@@ -175,14 +193,10 @@ std::optional<Fault> read_items(const std::vector<std::string_view>& items, Dime
         if (doubles != nullptr) {
             // A range is computed in double from the decimals: read again
             // without rounding to single precision.
-            const std::string item_text = half_width(item);
-            std::string_view number = item_text;
-            const Unit* u = split_unit(number, d);
-            if (u == nullptr) u = common;
-            const DecimalText t = number_text(sjis::from_utf8(number));
-            double x = t.text.empty() ? 0.0 : std::strtod(t.text.c_str(), nullptr);
-            if (u != nullptr) x = x * std::pow(10.0, u->shift) / u->divisor;
-            doubles->push_back(x);
+            const Unit* u = common;
+            std::string decimal;
+            (void)scaled_decimal(half_width(item), d, u, decimal);
+            doubles->push_back(in_double(decimal, u));
         }
     }
     return std::nullopt;
