@@ -77,6 +77,15 @@ window.veldorChart = (function () {
     axes.appendChild(el('text', { x: (LEFT + W - RIGHT) / 2, y: H - 12, 'text-anchor': 'middle' }, '勾配 I (gradient)'));
     axes.appendChild(el('text', { x: 14, y: TOP - 8, fill: COLOUR_V }, 'V (m/s)'));
     axes.appendChild(el('text', { x: W - RIGHT + 6, y: TOP - 8, fill: COLOUR_Q }, 'Q (m3/s)'));
+    // The legend: Q = 0.7854 D² V, so on their own axes the two lines share
+    // one shape; solid and dashed tell them apart where they meet.
+    const legend = el('g', { 'font-size': 12, 'font-family': 'sans-serif' });
+    const lx = W - RIGHT - 200, ly = H - BOTTOM - 16;  // V rises with I: the lower right is clear
+    legend.append(el('line', { x1: lx, x2: lx + 24, y1: ly, y2: ly, stroke: COLOUR_V, 'stroke-width': 2 }),
+      el('text', { x: lx + 30, y: ly + 4, fill: COLOUR_V }, 'V'),
+      el('line', { x1: lx + 60, x2: lx + 84, y1: ly, y2: ly, stroke: COLOUR_Q, 'stroke-width': 2, 'stroke-dasharray': '6 3' }),
+      el('text', { x: lx + 90, y: ly + 4, fill: COLOUR_Q }, 'Q = 0.7854 D² V'));
+    axes.appendChild(legend);
     svg.appendChild(axes);
     const line = (y) => { let d = ''; for (let i = 0; i < n; i++) d += (i ? 'L' : 'M') + x(I(i)).toFixed(2) + ' ' + y(i).toFixed(2); return d; };
     svg.appendChild(el('path', { d: line((i) => yV(V(i))), fill: 'none', stroke: COLOUR_V, 'stroke-width': 2, class: 'series-v' }));

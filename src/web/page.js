@@ -119,9 +119,8 @@
 
   // ----- the key labels, as the model's key-label module gives them -----
   // labelKeys[col]: the key of the label line's column col (0-based), 0
-  // for none; labelTexts[k - 1]: the text key k's label shows.
+  // for none; the buttons show the labels' texts.
   let labelKeys = new Uint32Array(COLUMNS);
-  let labelTexts = new Array(10).fill('');
   function labelsArrived(words) {
     labelKeys = words.subarray(0, COLUMNS);
     let at = COLUMNS;
@@ -132,7 +131,6 @@
         const v = words[at];
         if (((v >>> 21) & 3) !== 2) text += String.fromCodePoint(v & 0x1FFFFF);
       }
-      labelTexts[k] = text;
       const t = 'F' + (k + 1) + (text ? '\n' + text : '');
       if (keyButtons[k].textContent !== t) keyButtons[k].textContent = t;
     }
