@@ -503,6 +503,10 @@ async function chart(page, url) {
     const last = await page.$eval('#chart-readout', (r) => r.textContent);
     const m = /j = (\d+)\s+I = (\S+)\s+V = (\S+) m\/s\s+Q = (\S+) m3\/s/.exec(last);
     const row = m && printedRows[+m[1] - 1];
+    // A finger's touch reads a row too: the left end, the first row.
+    await page.touchscreen.tap(box.x + box.w * 0.11, box.y + box.h / 2);
+    const touched = await page.$eval('#chart-readout', (r) => r.textContent);
+    check(/^j = 1 /.test(touched), `chart (${name}): a touch at the left end reads the first row`, touched);
     check(!!m && m[1] === '12' && row && [m[2], m[3], m[4]].every((v, i) => Number(v).toFixed(4) === row[2 + i]),
       `chart (${name}): the pointer at the right end reads the last row, in full digits, as printed to 4 decimals`, last + '\n' + (row || []).join(' '));
     if (method === 'manning') {
