@@ -9,6 +9,7 @@
 
 #include "console/key.h"
 #include "console/screen.h"
+#include "console/table_run.h"
 
 namespace veldor {
 
@@ -51,6 +52,9 @@ public:
 
     // Taken over again after a failed hand-over.
     virtual void resume(const Screen& screen) = 0;
+
+    // A gradient table was written whole, on the screen or the printer.
+    virtual void table_written(const TableRun& /*table*/) {}
 };
 
 }  // namespace veldor

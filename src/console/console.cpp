@@ -125,46 +125,7 @@ void Console::show_key_labels(bool on) {
     draw_key_labels();
 }
 
-// Ten cells of 8 columns: the key number and a blank in the colour in
-// force, between them the first 6 bytes of the key string (5 for key 10)
-// in colour 7.
-void Console::draw_key_labels() {
-    const int row = screen_.label_row();
-    const auto in_force = static_cast<std::uint8_t>(screen_.colour());
-    if (!keys_.shown) {
-        for (int col = 1; col <= Screen::kColumns; ++col) screen_.paint(row, col, Cell{});
-        return;
-    }
-    for (int k = 1; k <= 10; ++k) {
-        int col = (k - 1) * 8 + 1;
-        const std::string number = std::to_string(k);
-        for (char c : number) screen_.paint(row, col++, Cell{static_cast<unsigned char>(c), 0, in_force, CellKind::Half});
-        const std::string& s = keys_.strings[static_cast<std::size_t>(k - 1)];
-        const std::size_t visible = k == 10 ? 5 : 6;
-        const std::uint8_t colour = s.empty() ? in_force : 7;
-        const int end = col + static_cast<int>(visible);
-        std::size_t i = 0;
-        while (col < end && i < s.size()) {
-            const auto b = static_cast<unsigned char>(s[i]);
-            const std::size_t n = sjis::char_size(s, i);
-            if (n == 2 && col + 1 < end) {
-                const auto t = static_cast<unsigned char>(s[i + 1]);
-                screen_.paint(row, col, Cell{b, t, colour, CellKind::WideLeft});
-                screen_.paint(row, col + 1, Cell{b, t, colour, CellKind::WideRight});
-                col += 2;
-            } else if (sjis::is_lead(b)) {
-                // No room for both halves, or no trail byte: a blank.
-                screen_.paint(row, col++, Cell{' ', 0, colour, CellKind::Half});
-            } else {
-                const CellKind kind = (b < 0x20 || b == 0x7F) ? CellKind::Symbol : CellKind::Half;
-                screen_.paint(row, col++, Cell{b, 0, colour, kind});
-            }
-            i += n;
-        }
-        while (col < end) screen_.paint(row, col++, Cell{' ', 0, colour, CellKind::Half});
-        screen_.paint(row, col, Cell{' ', 0, in_force, CellKind::Half});
-    }
-}
+void Console::draw_key_labels() { key_labels::draw(screen_, keys_); }
 
 void Console::enqueue(int number) {
     const std::string& s = keys_.strings[static_cast<std::size_t>(number - 1)];

@@ -17,18 +17,12 @@
 
 #include "console/backend.h"
 #include "console/error.h"
+#include "console/key_labels.h"
 #include "console/printer.h"
 #include "console/screen.h"
 #include "console/single.h"
 
 namespace veldor {
-
-// The ten function-key strings and whether their label line is shown.
-struct SoftKeys {
-    static constexpr std::size_t kLongest = 15;
-    std::array<std::string, 10> strings;
-    bool shown = false;
-};
 
 // Where the running program is, for the location line of the error report
 // ("at address SSSS:OOOO", both in hexadecimal): a segment naming the
@@ -131,6 +125,9 @@ public:
     // How many pauses there have been: a compute that paused stopped at
     // its guard and computed nothing.
     std::uint64_t pauses() const { return pauses_; }
+
+    // A gradient table was written whole: told to the backend.
+    void table_written(const TableRun& table) { backend_.table_written(table); }
 
     // ----- for tests and backends -----
     const Screen& screen() const { return screen_; }

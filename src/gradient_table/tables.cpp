@@ -78,6 +78,11 @@ void row_loop(Method m, Values& v, Target& out) {
     });
 }
 
+TableRun run_of(Method m, Values& values, bool printed) {
+    const ValuesOf<Quantity> v(values);
+    return {m == Method::Kutter, v[D].value(), v[n].value(), v[I0].value(), v[p].value(), v[k].value(), printed};
+}
+
 // The wait after a table, on the screen in both cases.
 void wait_for_key(Console& con) {
     con.set_colour(6);
@@ -94,6 +99,7 @@ void screen_table(Console& con, const CalcScreen&, Values& v) {
     con.set_colour(3);
     write_heading(con, *m);
     row_loop(*m, v, con);
+    con.table_written(run_of(*m, v, false));
     wait_for_key(con);
 }
 
@@ -106,6 +112,7 @@ void printed_table(Console& con, const CalcScreen&, Values& v) {
     write_heading(printer, *m);
     row_loop(*m, v, printer);
     printer.end_job();  // the table is one print job
+    con.table_written(run_of(*m, v, true));
     wait_for_key(con);
 }
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "console/error.h"
+#include "console/key_labels.h"
 #include "posix/terminal_setup.h"
 #include "posix/terminfo.h"
 
@@ -294,11 +295,9 @@ int TerminalBackend::next(std::int64_t deadline_ms) {
 // A plain press of the first button on a label of the label line is that
 // function key.
 std::optional<Key> TerminalBackend::label_key(const Click& c) const {
-    if (!c.press || !c.plain || c.button != 0 || c.row != rows_ || c.col < 1 || c.col > kCols) return std::nullopt;
-    const int key = (c.col - 1) / 8 + 1;
-    // A shown label starts with its key number; a hidden label line is blank.
-    const Cell& first = model_.cell(rows_, (key - 1) * 8 + 1);
-    if (first.kind != CellKind::Half || first.b0 != static_cast<unsigned char>('0' + (key == 10 ? 1 : key))) return std::nullopt;
+    if (!c.press || !c.plain || c.button != 0 || c.row != rows_) return std::nullopt;
+    const int key = key_labels::key_at(model_, c.col);
+    if (key == 0) return std::nullopt;
     return Key::function(key);
 }
 

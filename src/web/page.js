@@ -74,11 +74,15 @@
       }
       flush();
       runColour = -1;
-      runs.push({ cls: (kind === 1 ? 'w ' : (cp < 0x80 ? '' : 'h ')) + colourClass(colour) + (cursor ? ' cur' : ''), text: ch });
+      runs.push({ cls: (kind === 1 ? 'w ' : cp < 0x80 ? '' : isKana(cp) ? 'h ' : 'h sym ') + colourClass(colour) + (cursor ? ' cur' : ''), text: ch });
     }
     flush();
     return runs;
   }
+
+  // Half-width katakana have one-column glyphs; the screen's other
+  // one-column characters beyond ASCII are its symbols.
+  const isKana = (cp) => cp >= 0xFF61 && cp <= 0xFF9F;
 
   function sameCells(a, b, from) {
     for (let i = 0; i < COLUMNS; i++) if (a[i] !== b[from + i]) return false;
@@ -103,25 +107,33 @@
         n.el.textContent = n.text;
       }
       rowEls[r].replaceChildren(...runs.map((n) => n.el));
+      // A row of full-width cells can end a fraction of a pixel short of a
+      // row of one-column ones (each width is rounded on its own): the row
+      // itself takes its last cell's background, so no notch shows.
+      const last = runs.length ? /\bb\d\b/.exec(runs[runs.length - 1].cls) : null;
+      const cls = last ? 'row ' + last[0] : 'row';
+      if (rowEls[r].className !== cls) rowEls[r].className = cls;
     }
     shown[r] = { cells: cells.slice(from, from + COLUMNS), cursor: cursorCol, runs };
   }
 
-  function labelsOf(cells, rows) {
-    const from = (rows - 1) * COLUMNS;
-    const labels = [];
-    for (let k = 1; k <= 10; k++) {
+  // ----- the key labels, as the model's key-label module gives them -----
+  // labelKeys[col]: the key of the label line's column col (0-based), 0
+  // for none; the buttons show the labels' texts.
+  let labelKeys = new Uint32Array(COLUMNS);
+  function labelsArrived(words) {
+    labelKeys = words.subarray(0, COLUMNS);
+    let at = COLUMNS;
+    for (let k = 0; k < 10; k++) {
+      const n = words[at++];
       let text = '';
-      const start = (k - 1) * 8 + String(k).length;
-      const end = (k - 1) * 8 + 7;  // 6 bytes after the number, 5 after key 10's
-      for (let col = start; col < end; col++) {
-        const v = cells[from + col];
-        if (((v >>> 21) & 3) === 2) continue;
-        text += String.fromCodePoint(v & 0x1FFFFF);
+      for (let i = 0; i < n; i++, at++) {
+        const v = words[at];
+        if (((v >>> 21) & 3) !== 2) text += String.fromCodePoint(v & 0x1FFFFF);
       }
-      labels.push(text.trimEnd());
+      const t = 'F' + (k + 1) + (text ? '\n' + text : '');
+      if (keyButtons[k].textContent !== t) keyButtons[k].textContent = t;
     }
-    return labels;
   }
 
   const keyButtons = [];
@@ -143,11 +155,7 @@
       rowEls.push(d);
     }
     for (let r = 0; r < rows; r++) drawRow(r, cells, waiting && r === cursorRow - 1 ? cursorCol - 1 : -1);
-    const labels = labelsOf(cells, rows);
-    labels.forEach((l, i) => {
-      const t = 'F' + (i + 1) + (l ? ' ' + l : '');
-      if (keyButtons[i].textContent !== t) keyButtons[i].textContent = t;
-    });
+    if (waiting) speak(cells, rows, cursorRow);
     frames++;
     inputWait = waiting;
     drawnTaken = taken;
@@ -156,6 +164,49 @@
       fit();
     }
   }
+
+  // ----- for a screen reader: what changed at each wait -----
+  // After each wait the polite live region gets the lines that changed
+  // since the last wait (a new screen: all of it, a result: its lines) and
+  // the prompt line, so that a result is heard without reading the grid.
+  // Typing at a prompt changes only the prompt line: that is not said again
+  // (a screen reader echoes the keys itself).
+  const spokenEl = document.getElementById('spoken');
+  let spokenRows = [], spokenPrompt = -1;
+  function rowText(cells, r) {
+    let text = '';
+    for (let col = 0; col < COLUMNS; col++) {
+      const v = cells[r * COLUMNS + col];
+      if (((v >>> 21) & 3) !== 2) text += String.fromCodePoint(v & 0x1FFFFF);
+    }
+    return text.trimEnd();
+  }
+  function speak(cells, rows, cursorRow) {
+    const texts = [];
+    for (let r = 0; r < rows - 1; r++) texts.push(rowText(cells, r));
+    const prompt = cursorRow - 1;
+    const said = texts.filter((t, r) => r !== prompt && t && t !== spokenRows[r]);
+    const samePrompt = prompt === spokenPrompt;
+    spokenRows = texts;
+    spokenPrompt = prompt;
+    if (!said.length && samePrompt) return;
+    if (texts[prompt]) said.push(texts[prompt]);
+    const text = said.join('\n');
+    if (spokenEl.textContent !== text) spokenEl.textContent = text;
+  }
+
+  // ----- a click or tap on the label line is that key -----
+  // The column from the position in the row: every column is 1ch wide (a
+  // full-width character two), so the row's width over 80 is a column.
+  screenEl.addEventListener('click', (e) => {
+    if (selectionInPage() || !rowEls.length) return;
+    const row = rowEls[rowEls.length - 1];
+    const box = row.getBoundingClientRect();
+    if (e.clientY < box.top || e.clientY >= box.bottom) return;
+    const col = Math.floor((e.clientX - box.left) / (box.width / COLUMNS));
+    const key = col >= 0 && col < COLUMNS ? labelKeys[col] : 0;
+    if (key) type(FKEY[key - 1]);
+  });
 
   // The program sends a frame at most about every display frame; the page
   // draws the newest one at the next animation frame.
@@ -172,15 +223,20 @@
     if (!drawAsked) drawAsked = requestAnimationFrame(drawPending);
   }
 
-  // Scaled to fit the window: the font size that makes 80 columns and the
-  // key row fit.
+  // Scaled to fit the window: the font size that makes 80 columns and 25
+  // lines fit beside the key buttons, but never under 8 px: a screen too
+  // small for that scrolls (sideways in its box, down with the page).
+  const MIN_FONT_PX = 8;
   function fit() {
     screenEl.style.fontSize = '16px';
     const w = screenEl.offsetWidth, h = screenEl.offsetHeight;
     if (!w || !h) return;
-    const spare = keysEl.offsetHeight + document.getElementById('controls').offsetHeight + 24;
-    const scale = Math.min((window.innerWidth - 16) / w, Math.max(120, window.innerHeight - spare) / h);
-    screenEl.style.fontSize = Math.max(6, Math.floor(16 * scale * 10) / 10) + 'px';
+    const keybar = document.getElementById('keybar');
+    const fixedBar = getComputedStyle(keybar).position === 'fixed';
+    const spare = (fixedBar ? keybar.offsetHeight + 8 : keybar.offsetHeight) +
+      document.getElementById('controls').offsetHeight + 24;
+    const scale = Math.min((document.documentElement.clientWidth - 16) / w, (window.innerHeight - spare) / h);
+    screenEl.style.fontSize = Math.max(MIN_FONT_PX, Math.floor(16 * scale * 10) / 10) + 'px';
   }
   window.addEventListener('resize', fit);
 
@@ -220,6 +276,14 @@
     download('veldor-printer.txt', jobs.flatMap((j) => j.text), 'text/plain;charset=utf-8'));
   document.getElementById('download-sjis').addEventListener('click', () =>
     download('veldor-printer-sjis.txt', jobs.flatMap((j) => j.sjis), 'text/plain;charset=shift_jis'));
+  // The table of the chart: its rows come from the module on request.
+  let shownTable = null;
+  document.getElementById('download-table-csv').addEventListener('click', () => {
+    const t = window.veldorChart.table;
+    if (t && worker) worker.postMessage({ tableCsv: t });
+  });
+  document.getElementById('download-chart-svg').addEventListener('click', () =>
+    download('mirtas-chart.svg', [window.veldorChart.svgText()], 'image/svg+xml'));
   document.getElementById('print').addEventListener('click', () => { showPrinted(); window.print(); });
   document.getElementById('print-clear').addEventListener('click', () => {
     jobs.length = 0;
@@ -230,21 +294,45 @@
   });
 
   // ----- keyboard -----
+  // The typing field always holds one invisible character, so that a
+  // phone's keyboard has something to delete: its Backspace is often no key
+  // event at all, only that character gone.
+  const SENTINEL = '\u200B';
+  function resetTyping() {
+    typingEl.value = SENTINEL;
+    typingEl.setSelectionRange(1, 1);
+  }
+  resetTyping();
   let composing = false;
   typingEl.addEventListener('compositionstart', () => { composing = true; });
   typingEl.addEventListener('compositionend', (e) => {
     composing = false;
     type(e.data || '');
-    typingEl.value = '';
+    resetTyping();
+  });
+  // Other on-screen keyboards send no key events (or keys named
+  // "Unidentified"), only what they do to the field: taken from there.
+  typingEl.addEventListener('beforeinput', (e) => {
+    if (composing || e.isComposing) return;
+    if (e.inputType === 'deleteContentBackward') { e.preventDefault(); type('\x08'); }
+    else if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') { e.preventDefault(); type('\r'); }
   });
   typingEl.addEventListener('input', () => {
     if (composing) return;
-    type(typingEl.value);
-    typingEl.value = '';
+    const v = typingEl.value;
+    if (!v.includes(SENTINEL)) type('\x08');
+    type(v.replace(SENTINEL, ''));
+    resetTyping();
   });
+  typingEl.addEventListener('focus', resetTyping);
   function selectionInPage() { const s = window.getSelection(); return s && !s.isCollapsed && String(s).length > 0; }
+  // Enter and Space on a control of the page are that control's, not the
+  // program's: a page used by keyboard alone.
+  const isControl = (el) => el !== typingEl && el !== screenEl && el.closest && !!el.closest('button, a, input, select, summary');
   function onKey(e) {
     if (e.isComposing || composing) return;
+    if (e.key === 'Escape' && !helpEl.hidden) { e.preventDefault(); showHelp(false); return; }
+    if ((e.key === 'Enter' || e.key === ' ') && isControl(e.target)) return;
     const m = /^F(\d+)$/.exec(e.key);
     if (m && +m[1] >= 1 && +m[1] <= 10) { e.preventDefault(); type(FKEY[+m[1] - 1]); return; }
     if (e.ctrlKey && !e.altKey && !e.metaKey) {
@@ -268,6 +356,23 @@
   screenEl.addEventListener('mouseup', () => { if (!selectionInPage()) typingEl.focus(); });
   document.getElementById('ctrl-t').addEventListener('click', () => { type('\x14'); typingEl.focus(); });
   stopEl.addEventListener('click', () => { stop(); typingEl.focus(); });
+
+  // ----- help -----
+  const helpEl = document.getElementById('help');
+  const helpButton = document.getElementById('help-button');
+  function showHelp(on) {
+    helpEl.hidden = !on;
+    helpButton.setAttribute('aria-expanded', String(on));
+    if (on) helpEl.focus();
+    else helpButton.focus();
+  }
+  helpButton.addEventListener('click', () => showHelp(helpEl.hidden));
+  document.getElementById('help-close').addEventListener('click', () => showHelp(false));
+
+  // ----- offline: the site kept by a service worker (sw.js) -----
+  if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline copy: ' + e.message));
+  }
 
   // ----- running the programs -----
   let ready = false;
@@ -297,6 +402,10 @@
     worker.onmessage = (e) => {
       const m = e.data;
       if (m.draw) frameArrived(m);
+      else if (m.labels) labelsArrived(m.labels);
+      else if (m.table) { shownTable = m.table; worker.postMessage({ chartRows: m.table }); }
+      else if (m.chartRows) window.veldorChart.show(shownTable, m.chartRows);
+      else if (m.tableCsv) download('mirtas-table.csv', [m.tableCsv], 'text/csv;charset=utf-8');
       else if (m.print) printBytes(m.print, m.text);
       else if (m.printEnd) printEnd();
       else if (m.ended !== undefined) ended(m.ended, m.error);

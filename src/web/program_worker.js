@@ -4,7 +4,10 @@
 // Module.page below; the page (page.js) and this worker talk by messages:
 //
 //   page -> worker   { start: name }  { keys: Uint8Array }  { stop: true }
+//                    { chartRows: table }  { tableCsv: table }
 //   worker -> page   { ready }  { draw: Uint32Array, rows, cursorRow, cursorCol, waiting, taken }
+//                    { labels: Uint32Array (web_labels.h) }  { table }
+//                    { chartRows: Float32Array }  { tableCsv: Uint8Array } (web_table.h)
 //                    { print: Uint8Array, text }  { printEnd }  { ended: status, error? }
 'use strict';
 
@@ -56,6 +59,15 @@ const page = {
     sendPrinted();
     const copy = cells.slice();
     postMessage({ draw: copy, rows, cursorRow, cursorCol, waiting, taken }, [copy.buffer]);
+  },
+  table(table) {
+    sendPrinted();
+    postMessage({ table });
+  },
+  chartRows(rows) { postMessage({ chartRows: rows }, [rows.buffer]); },
+  tableCsv(bytes) { postMessage({ tableCsv: bytes }, [bytes.buffer]); },
+  labels(words) {
+    postMessage({ labels: words }, [words.buffer]);
   },
   nextByte(timeoutMs) {
     sendPrinted();
@@ -119,6 +131,11 @@ onmessage = (e) => {
     if (sleeper) sleeper();
   } else if (m.start) {
     start(m.start);
+  } else if (m.chartRows || m.tableCsv) {
+    // Plain calls into the module while the program waits (not ccall, which
+    // would take them for a part of the waiting program's run).
+    const t = m.chartRows || m.tableCsv;
+    (m.chartRows ? Module._web_chart_rows : Module._web_table_csv)(t.method === 'kutter' ? 1 : 0, t.D, t.n, t.I0, t.p, t.k);
   }
 };
 

@@ -6,6 +6,7 @@
 #include "console/screen_text.h"
 #include "console/sjis.h"
 #include "web/host.h"
+#include "web/web_table.h"
 
 namespace veldor::web {
 
@@ -43,6 +44,7 @@ void WebBackend::draw(const Screen& screen, bool waiting) {
     std::size_t i = 0;
     for (int row = 1; row <= screen.rows(); ++row)
         for (int col = 1; col <= Screen::kColumns; ++col) cells_[i++] = packed_cell(screen.cell(row, col));
+    labels_.update(screen);
     web::draw(cells_.data(), screen.rows(), screen.cursor_row(), screen.cursor_col(), waiting);
     last_frame_ms_ = web::now_ms();
 }
@@ -92,6 +94,8 @@ std::optional<Key> WebBackend::poll_key(const Screen& screen) {
     draw(screen, true);
     return decoder_.decode(*this, now_ms() + kPollMs);
 }
+
+void WebBackend::table_written(const TableRun& table) { send_table(table); }
 
 void WebBackend::pause() {
     if (sleep_in_page(kPauseMs)) stopped();

@@ -15,6 +15,7 @@
 
 #include "console/backend.h"
 #include "console/key_decoder.h"
+#include "web/web_labels.h"
 
 namespace veldor::web {
 
@@ -30,6 +31,7 @@ public:
     void pause() override;
     void restore() override {}
     void resume(const Screen&) override {}
+    void table_written(const TableRun& table) override;
 
     // Gives the page a turn at most every frame; ends the program when the
     // user asked to stop. For other long work than screen lines (printing).
@@ -42,6 +44,7 @@ private:
     [[noreturn]] void stopped();
 
     KeyDecoder decoder_;
+    LabelSender labels_;
     std::vector<std::uint32_t> cells_;
     double last_frame_ms_ = 0;
     unsigned since_clock_ = 0;
