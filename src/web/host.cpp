@@ -7,10 +7,6 @@
 // WebAssembly runs in both.
 
 // clang-format off
-EM_JS(int, js_under_node, (), {
-    return (typeof process === 'object' && process.versions && process.versions.node) ? 1 : 0;
-});
-
 EM_JS(void, js_draw, (const void* cells, int rows, int cursor_row, int cursor_col, int waiting), {
     Module.page.draw(HEAPU32.subarray(cells >> 2, (cells >> 2) + rows * 80), rows, cursor_row, cursor_col, waiting !== 0);
 });
@@ -99,8 +95,6 @@ EM_JS(void, js_node_exit, (int status), {
 // clang-format on
 
 namespace veldor::web {
-
-bool under_node() { return js_under_node() != 0; }
 
 void draw(const std::uint32_t* cells, int rows, int cursor_row, int cursor_col, bool waiting) {
     js_draw(cells, rows, cursor_row, cursor_col, waiting ? 1 : 0);

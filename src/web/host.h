@@ -7,9 +7,6 @@
 
 namespace veldor::web {
 
-// True when running under Node (the headless edition), false in a page.
-bool under_node();
-
 // ----- the page -----
 
 // Draws the grid: rows * 80 packed cells (see web_backend.cpp) and the

@@ -1,9 +1,12 @@
-// The browser edition's entry: both programs in one WebAssembly module.
+// The browser edition's entry: both programs in one WebAssembly module,
+// built twice from this file: for the page (VELDOR_WEB_NODE 0) and for Node
+// (VELDOR_WEB_NODE 1).
 //
 // In a page, the worker the page runs the module in calls web_run("VELDOR")
 // and gets the exit status when the program ends. Under Node, main runs the
 // program named by --program (VELDOR by default) headless on standard input
-// and output, as the native programs do when their input is not a terminal.
+// and output, as the native programs do when their input is not a terminal;
+// the arguments after the wrapper's own follow the native programs' rules.
 //
 // The hand-over starts the other program's body in the same module, with a
 // new console, as the exec of the native programs starts it afresh. Under
@@ -19,11 +22,16 @@
 
 #include "console/console.h"
 #include "gradient_table/mirtas.h"
-#include "posix/headless_backend.h"
 #include "shell/main_menu.h"
 #include "web/host.h"
-#include "web/web_backend.h"
 #include "web/web_printer.h"
+
+#if VELDOR_WEB_NODE
+#include "posix/headless_backend.h"
+#include "web/node_arguments.h"
+#else
+#include "web/web_backend.h"
+#endif
 
 namespace veldor::web {
 
@@ -48,11 +56,13 @@ bool plain_name(std::string_view name) {
     return true;
 }
 
+#if VELDOR_WEB_NODE
 std::string lower(std::string_view name) {
     std::string s;
     for (char c : name) s += static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
     return s;
 }
+#endif
 
 std::string upper(std::string_view name) {
     std::string s;
@@ -67,12 +77,12 @@ public:
 
     void check(std::string_view name) override {
         if (!plain_name(name)) throw Error{err::kBadFileName};
-        if (under_node()) {
-            const std::string path = directory_ + "/" + lower(name);
-            if (const int e = node_check_program(path.c_str())) throw Error{e};
-        } else if (body_of(upper(name)) == nullptr) {
-            throw Error{err::kFileNotFound};
-        }
+#if VELDOR_WEB_NODE
+        const std::string path = directory_ + "/" + lower(name);
+        if (const int e = node_check_program(path.c_str())) throw Error{e};
+#else
+        if (body_of(upper(name)) == nullptr) throw Error{err::kFileNotFound};
+#endif
     }
 
     int replace(std::string_view name) override {
@@ -94,12 +104,13 @@ int run_programs(std::string name, const std::string& directory) {
     WebStarter starter(directory);
     for (;;) {
         try {
-            if (under_node()) {
-                HeadlessBackend backend(0, 1);
-                return run_one(body_of(name), name, backend, node_printer(), starter);
-            }
+#if VELDOR_WEB_NODE
+            HeadlessBackend backend(0, 1);
+            return run_one(body_of(name), name, backend, node_printer(), starter);
+#else
             WebBackend backend;
             return run_one(body_of(name), name, backend, page_printer(backend), starter);
+#endif
         } catch (const HandOver& h) {
             name = h.name;
         }
@@ -110,6 +121,7 @@ int run_programs(std::string name, const std::string& directory) {
 
 }  // namespace veldor::web
 
+#if !VELDOR_WEB_NODE
 // Called by the page (asynchronously: the program suspends while it waits).
 extern "C" EMSCRIPTEN_KEEPALIVE int web_run(const char* name) {
     const std::string n = veldor::web::upper(name);
@@ -117,20 +129,40 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_run(const char* name) {
     return veldor::web::run_programs(n, {});
 }
 
+int main() { return 0; }  // the page starts the program itself
+
+#else
+// The wrapper's own options come first (--program NAME, --dir DIR), ended
+// by "--"; the user's arguments after them.
 int main(int argc, char** argv) {
     using namespace veldor::web;
-    if (!under_node()) return 0;  // the page starts the program itself
     std::string program = "VELDOR";
     std::string script = argc > 0 ? argv[0] : "";
     std::string directory = script.rfind('/') == std::string::npos ? "." : script.substr(0, script.rfind('/'));
-    for (int i = 1; i + 1 < argc; i += 2) {
+    int i = 1;
+    for (; i < argc; i += 2) {
         const std::string_view opt = argv[i];
+        if (opt == "--") {
+            ++i;
+            break;
+        }
+        if (i + 1 >= argc) break;
         if (opt == "--program") program = upper(argv[i + 1]);
         else if (opt == "--dir") directory = argv[i + 1];
+        else break;
     }
     if (body_of(program) == nullptr) {
         std::fprintf(stderr, "no such program: %s\n", program.c_str());
         node_exit(2);
     }
+    const ArgumentAnswer answer = answer_arguments(lower(program), argc - i, argv + i);
+    if (answer.status >= 0) {
+        std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);
+        std::fflush(stdout);
+        std::fwrite(answer.err.data(), 1, answer.err.size(), stderr);
+        std::fflush(stderr);
+        node_exit(answer.status);
+    }
     node_exit(run_programs(program, directory));
 }
+#endif
