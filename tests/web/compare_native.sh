@@ -63,6 +63,30 @@ $(f 10)"
 fail=0
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+
+# The arguments: standard output, standard error and status as natively.
+# The short forms give the long forms' answers (-h is --help, -V is
+# --version), so they are compared with the native long forms.
+same_answer() {  # name, native arguments, web arguments (one word each or none)
+  local name=$1 nargs=$2 wargs=$3 p
+  for p in veldor mirtas; do
+    (cd "$scratch" && "$native/$p" $nargs </dev/null >"n.out" 2>"n.err"; echo $? >"n.status")
+    (cd "$scratch" && "$web/$p" $wargs </dev/null >"w.out" 2>"w.err"; echo $? >"w.status")
+    local f ok=1
+    for f in out err status; do
+      cmp -s "$scratch/n.$f" "$scratch/w.$f" || { echo "FAIL $p $name: $f differs"; diff "$scratch/n.$f" "$scratch/w.$f" | head -6; ok=0; fail=1; }
+    done
+    [ $ok = 1 ] && echo "ok   $p $name (status $(cat "$scratch/n.status"), $(wc -c <"$scratch/n.out") bytes out, $(wc -c <"$scratch/n.err") bytes err)"
+  done
+}
+same_answer "--help" --help --help
+same_answer "-h" --help -h
+same_answer "--version" --version --version
+same_answer "-V" --version -V
+same_answer "an unknown argument" --bogus --bogus
+same_answer "an unknown word" calcx calcx
+same_answer "a second argument after --help" "--help x" "--help x"
+same_answer "-- before the arguments" "-- --help" "-- --help"
 i=0
 for c in "${cases[@]}"; do
   IFS='|' read -r name program encoding keys <<<"$c"
