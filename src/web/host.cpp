@@ -63,13 +63,66 @@ EM_JS(int, js_printer_close, (int fd), {
     }
 });
 
-EM_JS(int, js_printer_command, (const char* command, const char* bytes, int size), {
-    const r = require('child_process').spawnSync('/bin/sh', ['-c', UTF8ToString(command)], {
+// A printer command as natively: the job on its standard input, the first
+// line of its standard error kept, its end waited for at most wait_ms after
+// its input was closed and, past that, left running. Node runs a command
+// synchronously only to its end, so a small Node process of its own starts
+// the command (in a process group of its own, which outlives it), feeds it
+// and reports how it ended. out[0]: 0 ended with out[1] as its status, 1 by
+// the signal out[1], 2 could not be started, 3 still running (out[1] its
+// process group); out[2]: 1 when it stopped reading its input. Returns the
+// bytes of the first line of its standard error (js_printer_command_line).
+EM_JS(int, js_printer_command, (const char* command, const char* bytes, int size, int wait_ms, int* out), {
+    const helper = `
+      const { spawn } = require('child_process');
+      const waitMs = +process.argv[2];
+      // The job read whole first: it goes into the pipe at once, as the
+      // native printer writes it at the job's end.
+      let line = Buffer.alloc(0), lineDone = false, stopped = false, reported = false, timer = null;
+      const child = spawn('/bin/sh', ['-c', process.argv[1]], { stdio: ['pipe', 'ignore', 'pipe'], detached: true });
+      const report = (r) => {
+        if (reported) return;
+        reported = true;
+        clearTimeout(timer);
+        r.stopped = stopped;
+        r.line = line.toString('base64');
+        process.stdout.write(JSON.stringify(r), () => process.exit(0));
+      };
+      child.on('error', (e) => report({ spawnError: e.code || String(e) }));
+      child.stderr.on('data', (d) => {
+        if (lineDone) return;
+        const nl = d.indexOf(10);
+        line = Buffer.concat([line, nl < 0 ? d : d.subarray(0, nl)]);
+        if (nl >= 0 || line.length >= 300) lineDone = true;
+      });
+      child.stderr.on('error', () => {});
+      child.stdin.on('error', () => { stopped = true; });
+      child.stdin.on('close', () => {
+        if (!timer) timer = setTimeout(() => { child.unref(); report({ running: child.pid }); }, waitMs);
+      });
+      child.on('exit', (code, signal) => setImmediate(() => report({ code, signal })));
+      child.stdin.end(require('fs').readFileSync(0));
+    `;
+    const cp = require('child_process');
+    const r = cp.spawnSync(process.execPath, ['-e', helper, UTF8ToString(command), String(wait_ms)], {
         input: HEAPU8.slice(bytes, bytes + size),
-        stdio: ['pipe', 'ignore', 'ignore'],
+        stdio: ['pipe', 'pipe', 'ignore'],
+        maxBuffer: 1 << 20,
     });
-    if (r.error) return r.error.code === 'EPIPE' ? 25 : 68;
-    return 0;
+    let end = null;
+    try { end = JSON.parse(r.stdout.toString()); } catch (e) { end = { spawnError: 'EIO' }; }
+    const o = out >> 2;
+    HEAP32[o + 2] = end.stopped ? 1 : 0;
+    if (end.spawnError !== undefined) { HEAP32[o] = 2; HEAP32[o + 1] = 0; }
+    else if (end.running !== undefined) { HEAP32[o] = 3; HEAP32[o + 1] = end.running; }
+    else if (end.signal) { HEAP32[o] = 1; HEAP32[o + 1] = require('os').constants.signals[end.signal] || 0; }
+    else { HEAP32[o] = 0; HEAP32[o + 1] = end.code === null ? 0 : end.code; }
+    Module.printerCommandLine = Buffer.from(end.line || "", "base64");
+    return Module.printerCommandLine.length;
+});
+
+EM_JS(void, js_printer_command_line, (char* buf, int size), {
+    HEAPU8.set(Module.printerCommandLine.subarray(0, size), buf);
 });
 
 EM_JS(int, js_check_program, (const char* path), {
@@ -115,8 +168,16 @@ int node_printer_write(int handle, const char* bytes, std::size_t size) {
     return js_printer_write(handle, bytes, static_cast<int>(size));
 }
 int node_printer_close(int handle) { return js_printer_close(handle); }
-int node_printer_command(const char* command, const char* bytes, std::size_t size) {
-    return js_printer_command(command, bytes, static_cast<int>(size));
+CommandEnd node_printer_command(const char* command, const char* bytes, std::size_t size, int wait_ms) {
+    int out[3] = {0, 0, 0};
+    const int line_size = js_printer_command(command, bytes, static_cast<int>(size), wait_ms, out);
+    CommandEnd end;
+    end.how = static_cast<CommandEnd::How>(out[0]);
+    end.value = out[1];
+    end.stopped_reading = out[2] != 0;
+    end.first_line.resize(static_cast<std::size_t>(line_size));
+    if (line_size > 0) js_printer_command_line(end.first_line.data(), line_size);
+    return end;
 }
 int node_check_program(const char* path) { return js_check_program(path); }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace veldor::web {
 
@@ -42,8 +43,15 @@ int node_printer_open(const char* path);
 int node_printer_write(int handle, const char* bytes, std::size_t size);
 int node_printer_close(int handle);
 // A printer command ("|lp"): the stream goes to its standard input at the
-// close. 0, or the error number.
-int node_printer_command(const char* command, const char* bytes, std::size_t size);
+// close, and its end is waited for at most wait_ms after that.
+struct CommandEnd {
+    enum How { Exited, Signalled, NotStarted, StillRunning };
+    How how = Exited;
+    int value = 0;                // the exit status, the signal, or the process group left running
+    bool stopped_reading = false; // it closed its input before taking the whole job
+    std::string first_line;       // of its standard error, at most 300 bytes
+};
+CommandEnd node_printer_command(const char* command, const char* bytes, std::size_t size, int wait_ms);
 
 // 0 when path is a program file that may be run, else the error number.
 int node_check_program(const char* path);

@@ -102,11 +102,19 @@ int run_one(Body body, const std::string& name, Backend& backend, Printer::Opene
 // Runs `name` and whatever it hands over to; the status of the last one.
 int run_programs(std::string name, const std::string& directory) {
     WebStarter starter(directory);
+#if VELDOR_WEB_NODE
+    NodePrinterNotes notes;
+#endif
     for (;;) {
         try {
 #if VELDOR_WEB_NODE
             HeadlessBackend backend(0, 1);
-            return run_one(body_of(name), name, backend, node_printer(), starter);
+            const int status = run_one(body_of(name), name, backend, node_printer(&notes), starter);
+            // As the native programs tell it, after the screen's last dump.
+            const std::string program = lower(name);
+            if (status == 1 && !notes.fault.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), notes.fault.c_str());
+            for (const std::string& note : notes.left_running) std::fprintf(stderr, "%s: %s\n", program.c_str(), note.c_str());
+            return status;
 #else
             WebBackend backend;
             return run_one(body_of(name), name, backend, page_printer(backend), starter);

@@ -1,6 +1,7 @@
 #include "web/web_printer.h"
 
 #include <cstdlib>
+#include <string.h>
 #include <string>
 
 #include "console/error.h"
@@ -62,10 +63,12 @@ private:
 };
 
 // A printer command gets the whole stream on its standard input at the
-// close: Node runs a command only to its end.
+// close (Node runs a command only to its end); its end is judged as the
+// native printer judges it.
 class CommandSink : public PrinterSink {
 public:
-    CommandSink(std::string command, bool shift_jis) : command_(std::move(command)), shift_jis_(shift_jis) {}
+    CommandSink(std::string command, bool shift_jis, NodePrinterNotes* notes)
+        : command_(std::move(command)), shift_jis_(shift_jis), notes_(notes) {}
 
     void write(std::string_view sjis) override {
         if (shift_jis_) stream_ += sjis;
@@ -75,12 +78,66 @@ public:
     void close() override {
         const std::string stream = std::move(stream_);
         stream_.clear();
-        if (const int e = node_printer_command(command_.c_str(), stream.data(), stream.size())) throw Error{e};
+        const CommandEnd end = node_printer_command(command_.c_str(), stream.data(), stream.size(), kCommandWaitMs);
+        const std::string device = "printer command \"" + command_ + "\"";
+        const std::string line = end.first_line.empty() ? "" : ": " + trimmed(end.first_line);
+        std::string cause;
+        int code = 0;
+        switch (end.how) {
+            case CommandEnd::NotStarted:
+                code = err::kDeviceUnavailable;
+                cause = "cannot be started";
+                break;
+            case CommandEnd::StillRunning:
+                note_running(device, end.value);
+                if (end.stopped_reading) {
+                    code = err::kDeviceFault;
+                    cause = "stopped reading its input";
+                }
+                break;
+            case CommandEnd::Signalled: {
+                const char* name = ::strsignal(end.value);
+                code = err::kDeviceFault;
+                cause = "ended by signal " + std::to_string(end.value) + (name != nullptr ? std::string(" (") + name + ")" : "") + line;
+                break;
+            }
+            case CommandEnd::Exited:
+                if (end.value != 0) {
+                    // The shell's own "cannot execute" and "not found".
+                    code = end.value == 126 || end.value == 127 ? err::kDeviceUnavailable : err::kDeviceFault;
+                    cause = "exited with status " + std::to_string(end.value) + line;
+                } else if (end.stopped_reading) {
+                    code = err::kDeviceFault;
+                    cause = "stopped reading its input" + line;
+                }
+                break;
+        }
+        if (code == 0) return;
+        if (notes_ != nullptr) notes_->fault = device + ": " + cause;
+        throw Error{code};
     }
 
 private:
+    // Cut at 300 bytes, without the line's trailing blanks and carriage return.
+    static std::string trimmed(std::string s) {
+        if (s.size() > 300) s.resize(300);
+        while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+        return s;
+    }
+
+    void note_running(const std::string& device, int group) {
+        if (notes_ == nullptr) return;
+        notes_->left_running.push_back(device + ": still running " + std::to_string(kCommandWaitMs / 1000) +
+                                       " s after its input was closed; left running (process " +
+                                       std::to_string(group) + ")");
+    }
+
+    // As long as the native printer waits for a command's end.
+    static constexpr int kCommandWaitMs = 10000;
+
     std::string command_;
     bool shift_jis_;
+    NodePrinterNotes* notes_;
     std::string stream_;
 };
 
@@ -90,7 +147,7 @@ Printer::Opener page_printer(WebBackend& backend) {
     return [&backend]() -> std::unique_ptr<PrinterSink> { return std::make_unique<PaneSink>(backend); };
 }
 
-Printer::Opener node_printer() {
+Printer::Opener node_printer(NodePrinterNotes* notes) {
     const char* target = std::getenv("VELDOR_PRINTER");
     std::string path = (target != nullptr && *target != '\0') ? target : "veldor-printer.txt";
     bool shift_jis = false;
@@ -98,8 +155,8 @@ Printer::Opener node_printer() {
         const std::string e = enc;
         shift_jis = e == "shift_jis" || e == "shift-jis" || e == "sjis" || e == "cp932";
     }
-    return [path, shift_jis]() -> std::unique_ptr<PrinterSink> {
-        if (!path.empty() && path[0] == '|') return std::make_unique<CommandSink>(path.substr(1), shift_jis);
+    return [path, shift_jis, notes]() -> std::unique_ptr<PrinterSink> {
+        if (!path.empty() && path[0] == '|') return std::make_unique<CommandSink>(path.substr(1), shift_jis, notes);
         const int h = node_printer_open(path.c_str());
         if (h < 0) throw Error{-h};
         return std::make_unique<FileSink>(h, shift_jis);
