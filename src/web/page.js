@@ -242,6 +242,18 @@
     type(typingEl.value);
     typingEl.value = '';
   });
+  // Text put in whole (a paste, dropped text, a scripted insertion) goes to
+  // the program in one piece, before the text field lays it out line by
+  // line (an input event per line, each slower than the last).
+  typingEl.addEventListener('beforeinput', (e) => {
+    if (composing || e.isComposing || !e.cancelable) return;
+    if (e.inputType !== 'insertText' && e.inputType !== 'insertFromPaste' && e.inputType !== 'insertFromDrop') return;
+    const text = e.data !== null ? e.data : (e.dataTransfer ? e.dataTransfer.getData('text/plain') : null);
+    if (text === null) return;
+    e.preventDefault();
+    type(typingEl.value + text);
+    typingEl.value = '';
+  });
   function selectionInPage() { const s = window.getSelection(); return s && !s.isCollapsed && String(s).length > 0; }
   function onKey(e) {
     if (e.isComposing || composing) return;
