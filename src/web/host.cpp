@@ -24,7 +24,7 @@ EM_ASYNC_JS(int, js_sleep, (int ms), {
 });
 
 EM_JS(void, js_print_bytes, (const char* sjis, int sjis_size, const char* utf8, int utf8_size), {
-    Module.page.printBytes(HEAPU8.slice(sjis, sjis + sjis_size), UTF8ToString(utf8, utf8_size));
+    Module.page.printBytes(HEAPU8.slice(sjis, sjis + sjis_size), HEAPU8.slice(utf8, utf8 + utf8_size));
 });
 
 EM_JS(void, js_print_end, (), {

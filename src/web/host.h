@@ -30,8 +30,8 @@ bool sleep_in_page(int ms);
 
 double now_ms();
 
-// Print pane: a job's bytes as they come (Shift-JIS and its UTF-8 form),
-// then its end.
+// Print pane: a job's bytes as they come, in batches (Shift-JIS and its
+// UTF-8 form), then its end.
 void print_bytes(const char* sjis, std::size_t sjis_size, const char* utf8, std::size_t utf8_size);
 void print_end();
 

@@ -5,7 +5,8 @@
 //
 //   page -> worker   { start: name }  { keys: Uint8Array }  { stop: true }
 //   worker -> page   { ready }  { draw: Uint32Array, rows, cursorRow, cursorCol, waiting, taken }
-//                    { print: Uint8Array, text }  { printEnd }  { ended: status, error? }
+//                    { print: Uint8Array (Shift-JIS), utf8: Uint8Array }  { printEnd }
+//                    { ended: status, error? }
 'use strict';
 
 // ----- keys: bytes of the headless protocol, waiting for the program -----
@@ -39,16 +40,26 @@ channel.port1.onmessage = () => { const t = turns.shift(); if (t) t(); };
 function turn() { return new Promise((resolve) => { turns.push(resolve); channel.port2.postMessage(0); }); }
 
 // ----- printing: the pieces of a job go to the page in batches -----
-let printSjis = [], printSize = 0, printText = '';
+// At each turn the program gives the page, and at most this many bytes
+// apart, so that no message holds more than the page takes in a frame.
+const PRINT_BATCH_BYTES = 256 * 1024;
+let printSjis = [], printUtf8 = [], printSize = 0;
+function joined(parts) {
+  if (parts.length === 1) return parts[0];
+  let size = 0;
+  for (const p of parts) size += p.length;
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (const p of parts) { bytes.set(p, at); at += p.length; }
+  return bytes;
+}
 function sendPrinted() {
   if (!printSjis.length) return;
-  const bytes = new Uint8Array(printSize);
-  let at = 0;
-  for (const b of printSjis) { bytes.set(b, at); at += b.length; }
-  postMessage({ print: bytes, text: printText }, [bytes.buffer]);
+  const sjis = joined(printSjis), utf8 = joined(printUtf8);
+  postMessage({ print: sjis, utf8 }, [sjis.buffer, utf8.buffer]);
   printSjis = [];
+  printUtf8 = [];
   printSize = 0;
-  printText = '';
 }
 
 const page = {
@@ -80,10 +91,11 @@ const page = {
       sleeper = done;
     });
   },
-  printBytes(sjis, text) {
+  printBytes(sjis, utf8) {
     printSjis.push(sjis);
-    printSize += sjis.length;
-    printText += text;
+    printUtf8.push(utf8);
+    printSize += utf8.length;
+    if (printSize >= PRINT_BATCH_BYTES) sendPrinted();
   },
   printEnd() {
     sendPrinted();

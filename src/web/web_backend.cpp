@@ -54,10 +54,13 @@ void WebBackend::stopped() {
     throw ProgramExit{128 + SIGINT};
 }
 
-void WebBackend::keep_page_running() {
-    if (++since_clock_ < kLinesPerClockLook) return;
+bool WebBackend::turn_due() {
+    if (++since_clock_ < kLinesPerClockLook) return false;
     since_clock_ = 0;
-    if (web::now_ms() - last_frame_ms_ < kFrameMs) return;
+    return web::now_ms() - last_frame_ms_ >= kFrameMs;
+}
+
+void WebBackend::take_turn() {
     last_frame_ms_ = web::now_ms();
     if (yield_to_page()) stopped();
 }

@@ -31,9 +31,11 @@ public:
     void restore() override {}
     void resume(const Screen&) override {}
 
-    // Gives the page a turn at most every frame; ends the program when the
-    // user asked to stop. For other long work than screen lines (printing).
-    void keep_page_running();
+    // For other long work than screen lines (printing): true when the page
+    // is due a turn (about every frame), which take_turn then gives it,
+    // ending the program when the user asked to stop meanwhile.
+    bool turn_due();
+    void take_turn();
 
 private:
     std::int64_t now_ms() override;

@@ -7,34 +7,10 @@
 #include "console/error.h"
 #include "console/sjis.h"
 #include "web/host.h"
-#include "web/web_backend.h"
 
 namespace veldor::web {
 
 namespace {
-
-class PaneSink : public PrinterSink {
-public:
-    explicit PaneSink(WebBackend& backend) : backend_(backend) {}
-    ~PaneSink() override {
-        if (open_) print_end();
-    }
-
-    void write(std::string_view sjis) override {
-        const std::string utf8 = sjis::to_utf8(sjis);
-        print_bytes(sjis.data(), sjis.size(), utf8.data(), utf8.size());
-        backend_.keep_page_running();
-    }
-
-    void close() override {
-        open_ = false;
-        print_end();
-    }
-
-private:
-    WebBackend& backend_;
-    bool open_ = true;
-};
 
 class FileSink : public PrinterSink {
 public:
@@ -142,10 +118,6 @@ private:
 };
 
 }  // namespace
-
-Printer::Opener page_printer(WebBackend& backend) {
-    return [&backend]() -> std::unique_ptr<PrinterSink> { return std::make_unique<PaneSink>(backend); };
-}
 
 Printer::Opener node_printer(NodePrinterNotes* notes) {
     const char* target = std::getenv("VELDOR_PRINTER");
