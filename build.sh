@@ -4,6 +4,7 @@
 #   ./build.sh test   runs the whole test suite
 #   ./build.sh web    builds the browser edition into build-web/site/
 #   ./build.sh serve  builds it and serves it on 127.0.0.1 for a local try
+#   ./build.sh package  builds the Debian package (build/veldor_*.deb)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -53,6 +54,8 @@ command -v python3 >/dev/null || need+=(python3)
 [ -e /usr/include/ncursesw/curses.h ] || [ -e /usr/include/ncurses.h ] || need+=(libncurses-dev)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+# The package's library dependencies are read by dpkg-shlibdeps.
+command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}" >&2
   if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
@@ -75,5 +78,8 @@ case "${1:-run}" in
     cmake --build "$build_dir" -j "$(nproc)"
     ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ;;
   build) cmake --build "$build_dir" -j "$(nproc)" ;;
-  *) echo "usage: $0 [run|test|build|web|serve]" >&2; exit 2 ;;
+  package)
+    cmake --build "$build_dir" -j "$(nproc)" --target veldor mirtas
+    (cd "$build_dir" && cpack -G DEB) ;;
+  *) echo "usage: $0 [run|test|build|web|serve|package]" >&2; exit 2 ;;
 esac

@@ -98,8 +98,10 @@ void in_process(benchmark::State& state, const char* table_key, bool to_printer)
         Printer::Opener opener = [&discarded] { return std::make_unique<testing::StringSink>(discarded); };
         if (to_printer) opener = printer_opener(PrinterSetting{printer, false});
         Console con(backend, opener, starter, "MIRTAS");
-        Values v{};
+        Values values{};
         using namespace gradient_table;
+        using enum gradient_table::Quantity;
+        ValuesOf<gradient_table::Quantity> v(values);
         v[D] = kD;
         v[I0] = kI0;
         v[k] = static_cast<float>(kRows);
@@ -107,7 +109,7 @@ void in_process(benchmark::State& state, const char* table_key, bool to_printer)
         v[n] = kN;
         state.ResumeTiming();
         try {
-            (void)run(con, input_screen(), v);
+            (void)run(con, input_screen(), values);
         } catch (const ProgramExit&) {
             // the end of the keys
         }

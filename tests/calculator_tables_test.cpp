@@ -4,6 +4,7 @@
 // Weston fraction bars, and each printed block line by line.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,7 +75,7 @@ struct Prompt {
 
 struct ScreenTable {
     const char* name;
-    const CalcScreen& (*screen)();
+    std::function<const CalcScreen&()> screen;
     int last_row;       // the body's last row; the reminder follows it
     int printed_lines;  // lines of the printed block
     std::vector<Width> body;

@@ -8,17 +8,16 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "calc_screen/quantity.h"
 #include "console/console.h"
 #include "console/single.h"
 
 namespace veldor {
-
-// The quantities of a screen, named by each screen's own symbols.
-using Values = std::array<Single, 16>;
 
 enum class Op : std::uint8_t {
     Colour,     // set_colour
@@ -39,24 +38,57 @@ struct Out {
     const char* unit = nullptr;  // Condition: unit text written after the value
 };
 
-constexpr Out colour(int index) { return {Op::Colour, "", {-1, -1, -1, -1}, index}; }
-constexpr Out text(const char* t) { return {Op::Text, t}; }
-constexpr Out line(const char* t = "") { return {Op::Line, t}; }
-constexpr Out blanks(int n) { return {Op::Blanks, "", {-1, -1, -1, -1}, n}; }
-constexpr Out field(const char* image, int a, int b = -1, int c = -1, int d = -1) {
-    return {Op::Field, image,
-            {static_cast<std::int8_t>(a), static_cast<std::int8_t>(b), static_cast<std::int8_t>(c), static_cast<std::int8_t>(d)}};
+// A step that names no quantity: it fits the block of any screen and the
+// menus' pages.
+struct PlainStep : Out {};
+
+// A step that writes quantities of the screen whose enum is E.
+template <ScreenQuantity E>
+struct QuantityStep {
+    Out out;
+};
+
+// An element of a block of the screen whose quantities are E: a plain step
+// or one of its own quantities; one of another screen does not convert.
+template <ScreenQuantity E>
+struct Step {
+    Out out;
+    constexpr Step(PlainStep s) : out(s) {}            // NOLINT(google-explicit-constructor)
+    constexpr Step(QuantityStep<E> s) : out(s.out) {}  // NOLINT(google-explicit-constructor)
+};
+template <ScreenQuantity E>
+constexpr Out untyped(const Step<E>& s) {
+    return s.out;
 }
-constexpr Out field_line(const char* image, int a, int b = -1, int c = -1, int d = -1) {
-    return {Op::FieldLine, image,
-            {static_cast<std::int8_t>(a), static_cast<std::int8_t>(b), static_cast<std::int8_t>(c), static_cast<std::int8_t>(d)}};
+
+constexpr PlainStep colour(int index) { return {{Op::Colour, "", {-1, -1, -1, -1}, index}}; }
+constexpr PlainStep text(const char* t) { return {{Op::Text, t}}; }
+constexpr PlainStep line(const char* t = "") { return {{Op::Line, t}}; }
+constexpr PlainStep blanks(int n) { return {{Op::Blanks, "", {-1, -1, -1, -1}, n}}; }
+
+// A field of up to four quantities, all of the same screen.
+template <ScreenQuantity E, std::same_as<E>... More>
+    requires(sizeof...(More) < 4)
+constexpr QuantityStep<E> field(const char* image, E a, More... more) {
+    QuantityStep<E> s{{Op::Field, image}};
+    std::size_t i = 0;
+    for (const E q : {a, more...}) s.out.q[i++] = static_cast<std::int8_t>(index(q));
+    return s;
+}
+template <ScreenQuantity E, std::same_as<E>... More>
+    requires(sizeof...(More) < 4)
+constexpr QuantityStep<E> field_line(const char* image, E a, More... more) {
+    QuantityStep<E> s = field(image, a, more...);
+    s.out.op = Op::FieldLine;
+    return s;
 }
 // A condition line. On the screen: the label, colour 7, the value through
 // its image, colour 3; then the unit and the line end, or the line end
 // straight after the value when there is no unit. On paper the same without
 // the colours.
-constexpr Out condition(const char* label, const char* image, int q, const char* unit = nullptr) {
-    return {Op::Condition, label, {static_cast<std::int8_t>(q), -1, -1, -1}, 0, image, unit};
+template <ScreenQuantity E>
+constexpr QuantityStep<E> condition(const char* label, const char* image, E q, const char* unit = nullptr) {
+    return {{Op::Condition, label, {static_cast<std::int8_t>(index(q)), -1, -1, -1}, 0, image, unit}};
 }
 
 using Block = std::span<const Out>;

@@ -48,9 +48,25 @@ struct CalcKey {
 };
 
 constexpr CalcKey blank_key() { return {}; }
-constexpr CalcKey condition_key(const char* label, const char* prompt, int quantity) {
-    return {label, KeyAction::Condition, prompt, quantity};
+
+// A condition key of the screen whose quantities are E.
+template <ScreenQuantity E>
+struct QuantityKey {
+    CalcKey key;
+};
+template <ScreenQuantity E>
+constexpr QuantityKey<E> condition_key(const char* label, const char* prompt, E quantity) {
+    return {{label, KeyAction::Condition, prompt, index(quantity)}};
 }
+
+// A key of the screen whose quantities are E: one of its condition keys or
+// a key that fills no quantity.
+template <ScreenQuantity E>
+struct KeyOf {
+    CalcKey key;
+    constexpr KeyOf(CalcKey k) : key(k) {}              // NOLINT(google-explicit-constructor)
+    constexpr KeyOf(QuantityKey<E> k) : key(k.key) {}  // NOLINT(google-explicit-constructor)
+};
 constexpr CalcKey compute_key() { return {"計算", KeyAction::Compute}; }
 constexpr CalcKey clear_key() { return {"消去", KeyAction::Clear}; }
 constexpr CalcKey print_key() { return {"印刷", KeyAction::Print}; }
@@ -59,12 +75,29 @@ constexpr CalcKey exit_key() { return {"終了", KeyAction::Exit}; }
 // The ten keys of the formula screens that have nothing of their own on
 // keys 7 to 10.
 using KeyTable = std::array<CalcKey, 10>;
+template <ScreenQuantity E>
+using KeysOf = std::array<KeyOf<E>, 10>;
+template <ScreenQuantity E>
+constexpr KeyTable untyped(const KeysOf<E>& keys) {
+    KeyTable plain{};
+    for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = keys[i].key;
+    return plain;
+}
 
 // A quantity tested for 0 before compute, with the message shown if it is.
 struct Guard {
     int quantity;
     const char* message;
 };
+template <ScreenQuantity E>
+struct GuardOf {
+    E quantity;
+    const char* message;
+};
+template <ScreenQuantity E>
+constexpr Guard untyped(const GuardOf<E>& g) {
+    return {index(g.quantity), g.message};
+}
 
 // How compute treats the colour and the zero-divisor guards:
 // Plain: the formula only; Marked: colour 30 during the formula, then 3;
@@ -108,6 +141,11 @@ struct CalcScreen {
     Hook print_block = nullptr;
     SpecialHook special = nullptr;
 };
+
+// A screen whose quantities are E: the accessor's type ties the screen to
+// its quantities wherever it is listed with them.
+template <ScreenQuantity E>
+struct ScreenOf : CalcScreen {};
 
 // Runs the screen's loop until it is left. The values are the caller's so
 // that a program can start a screen with values of its own.

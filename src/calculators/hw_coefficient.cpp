@@ -6,10 +6,10 @@ namespace veldor::calculators {
 
 namespace {
 
-enum Quantity : int { D, Q, I, C };
+using enum HwCoefficientQuantity;
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+constexpr KeysOf<HwCoefficientQuantity> kKeys = {
     condition_key("管径", "        管内径（ｍ）を入力   ", D),
     condition_key("流量", "        流量Ｑ（ｍ3／sec）を入力  ", Q),
     condition_key("勾配", "        勾配（Ｉ＝ｈ／Ｌ）を小数で入力  ", I),
@@ -23,7 +23,7 @@ constexpr KeyTable kKeys = {
 };
 
 // ----- screen -----
-constexpr Out kBody[] = {
+constexpr Step<HwCoefficientQuantity> kBody[] = {
     colour(14),
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より流速係数Ｃを求める。                        "),
@@ -49,7 +49,7 @@ constexpr Out kBody[] = {
 
 // ----- compute -----
 // Each step is rounded to single precision in this order.
-void formula(Values& v) {
+void formula(ValuesOf<HwCoefficientQuantity> v) {
     const Single a = power(v[D], -2.63f);
     const Single b = power(v[I], -0.54f);
     Single t = a * b;
@@ -58,10 +58,10 @@ void formula(Values& v) {
 }
 
 // ----- clear -----
-constexpr int kCleared[] = {C, Q, I, D};
+constexpr HwCoefficientQuantity kCleared[] = {C, Q, I, D};
 
 // ----- printed block -----
-constexpr Out kPrinted[] = {
+constexpr Step<HwCoefficientQuantity> kPrinted[] = {
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より流速係数Ｃを求める。                        "),
     blanks(77),
@@ -85,16 +85,16 @@ constexpr Out kPrinted[] = {
 
 }  // namespace
 
-const CalcScreen& hw_coefficient() {
-    static const CalcScreen screen{
+const ScreenOf<HwCoefficientQuantity>& hw_coefficient() {
+    static const ScreenOf<HwCoefficientQuantity> screen{{
         .id = 0x0034,
-        .keys = kKeys,
-        .body = kBody,
-        .printed = kPrinted,
-        .cleared = kCleared,
+        .keys = untyped(kKeys),
+        .body = kUntyped<kBody>,
+        .printed = kUntyped<kPrinted>,
+        .cleared = kUntyped<kCleared>,
         .shape = ComputeShape::Plain,
-        .formula = formula,
-    };
+        .formula = untyped_formula<HwCoefficientQuantity, formula>,
+    }};
     return screen;
 }
 

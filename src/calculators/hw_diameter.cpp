@@ -6,10 +6,10 @@ namespace veldor::calculators {
 
 namespace {
 
-enum Quantity : int { Q, I, C, D };
+using enum HwDiameterQuantity;
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+constexpr KeysOf<HwDiameterQuantity> kKeys = {
     blank_key(),
     condition_key("流量", "        流量Ｑ（ｍ3／sec）を入力  ", Q),
     condition_key("勾配", "        勾配（Ｉ＝ｈ／Ｌ）を小数で入力  ", I),
@@ -23,7 +23,7 @@ constexpr KeyTable kKeys = {
 };
 
 // ----- screen -----
-constexpr Out kBody[] = {
+constexpr Step<HwDiameterQuantity> kBody[] = {
     colour(14),
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より管内径Ｄ（ｍ）を求める。                    "),
@@ -49,7 +49,7 @@ constexpr Out kBody[] = {
 
 // ----- compute -----
 // Each step is rounded to single precision in this order.
-void formula(Values& v) {
+void formula(ValuesOf<HwDiameterQuantity> v) {
     const Single a = power(v[C], -0.38f);
     const Single b = power(v[Q], 0.38f);
     Single t = a * b;
@@ -59,10 +59,10 @@ void formula(Values& v) {
 }
 
 // ----- clear -----
-constexpr int kCleared[] = {C, Q, I, D};
+constexpr HwDiameterQuantity kCleared[] = {C, Q, I, D};
 
 // ----- printed block -----
-constexpr Out kPrinted[] = {
+constexpr Step<HwDiameterQuantity> kPrinted[] = {
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より管内径Ｄ（ｍ）を求める。                    "),
     blanks(77),
@@ -86,16 +86,16 @@ constexpr Out kPrinted[] = {
 
 }  // namespace
 
-const CalcScreen& hw_diameter() {
-    static const CalcScreen screen{
+const ScreenOf<HwDiameterQuantity>& hw_diameter() {
+    static const ScreenOf<HwDiameterQuantity> screen{{
         .id = 0x0032,
-        .keys = kKeys,
-        .body = kBody,
-        .printed = kPrinted,
-        .cleared = kCleared,
+        .keys = untyped(kKeys),
+        .body = kUntyped<kBody>,
+        .printed = kUntyped<kPrinted>,
+        .cleared = kUntyped<kCleared>,
         .shape = ComputeShape::Plain,
-        .formula = formula,
-    };
+        .formula = untyped_formula<HwDiameterQuantity, formula>,
+    }};
     return screen;
 }
 

@@ -6,10 +6,10 @@ namespace veldor::calculators {
 
 namespace {
 
-enum Quantity : int { D, I, C, Q };
+using enum HwFlowQuantity;
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+constexpr KeysOf<HwFlowQuantity> kKeys = {
     condition_key("管径", "        管径Ｄ（ｍ）を入力  ", D),
     blank_key(),
     condition_key("勾配", "        勾配（Ｉ＝ｈ／Ｌ）を小数で入力  ", I),
@@ -23,7 +23,7 @@ constexpr KeyTable kKeys = {
 };
 
 // ----- screen -----
-constexpr Out kBody[] = {
+constexpr Step<HwFlowQuantity> kBody[] = {
     colour(14),
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より流量Ｑ（ｍ3／sec）を求める。                "),
@@ -49,7 +49,7 @@ constexpr Out kBody[] = {
 
 // ----- compute -----
 // Each step is rounded to single precision in this order.
-void formula(Values& v) {
+void formula(ValuesOf<HwFlowQuantity> v) {
     const Single a = power(v[D], 2.63f);
     const Single b = power(v[I], 0.54f);
     Single t = a * b;
@@ -58,10 +58,10 @@ void formula(Values& v) {
 }
 
 // ----- clear -----
-constexpr int kCleared[] = {C, D, I, Q};
+constexpr HwFlowQuantity kCleared[] = {C, D, I, Q};
 
 // ----- printed block -----
-constexpr Out kPrinted[] = {
+constexpr Step<HwFlowQuantity> kPrinted[] = {
     line(),
     line("        Ｈazen－Ｗilliams  式より流量Ｑ（ｍ3／sec）を求める。 "),
     line(),
@@ -85,16 +85,16 @@ constexpr Out kPrinted[] = {
 
 }  // namespace
 
-const CalcScreen& hw_flow() {
-    static const CalcScreen screen{
+const ScreenOf<HwFlowQuantity>& hw_flow() {
+    static const ScreenOf<HwFlowQuantity> screen{{
         .id = 0x0031,
-        .keys = kKeys,
-        .body = kBody,
-        .printed = kPrinted,
-        .cleared = kCleared,
+        .keys = untyped(kKeys),
+        .body = kUntyped<kBody>,
+        .printed = kUntyped<kPrinted>,
+        .cleared = kUntyped<kCleared>,
         .shape = ComputeShape::Plain,
-        .formula = formula,
-    };
+        .formula = untyped_formula<HwFlowQuantity, formula>,
+    }};
     return screen;
 }
 

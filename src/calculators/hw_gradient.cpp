@@ -7,10 +7,10 @@ namespace veldor::calculators {
 
 namespace {
 
-enum Quantity : int { D, Q, C, L, I, h };
+using enum HwGradientQuantity;
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+constexpr KeysOf<HwGradientQuantity> kKeys = {
     condition_key("管径", "        管内径（ｍ）を入力  ", D),
     condition_key("流量", "        流量Ｑ（ｍ3／sec）を入力  ", Q),
     blank_key(),
@@ -26,7 +26,7 @@ constexpr KeyTable kKeys = {
 // ----- screen -----
 // The first legend entry shares the row of "ここに、" and the first
 // condition the row of "条件".
-constexpr Out kBody[] = {
+constexpr Step<HwGradientQuantity> kBody[] = {
     colour(14),
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より動水勾配Ｉ（ｈ／Ｌ）を求める。              "),
@@ -54,7 +54,7 @@ constexpr Out kBody[] = {
 // ----- compute -----
 // Each step is rounded to single precision in this order; h is taken from
 // the I just stored, so it always equals L x I as shown.
-void formula(Values& v) {
+void formula(ValuesOf<HwGradientQuantity> v) {
     const Single a = power(v[C], -1.85f);
     const Single b = power(v[D], -4.87f);
     Single t = a * b;
@@ -65,10 +65,10 @@ void formula(Values& v) {
 }
 
 // ----- clear -----
-constexpr int kCleared[] = {C, Q, I, D, h, L};
+constexpr HwGradientQuantity kCleared[] = {C, Q, I, D, h, L};
 
 // ----- printed block -----
-constexpr Out kPrinted[] = {
+constexpr Step<HwGradientQuantity> kPrinted[] = {
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より動水勾配Ｉ（ｈ／Ｌ）を求める。              "),
     blanks(77),
@@ -96,16 +96,16 @@ constexpr Out kPrinted[] = {
 
 }  // namespace
 
-const CalcScreen& hw_gradient() {
-    static const CalcScreen screen{
+const ScreenOf<HwGradientQuantity>& hw_gradient() {
+    static const ScreenOf<HwGradientQuantity> screen{{
         .id = 0x0033,
-        .keys = kKeys,
-        .body = kBody,
-        .printed = kPrinted,
-        .cleared = kCleared,
+        .keys = untyped(kKeys),
+        .body = kUntyped<kBody>,
+        .printed = kUntyped<kPrinted>,
+        .cleared = kUntyped<kCleared>,
         .shape = ComputeShape::Plain,
-        .formula = formula,
-    };
+        .formula = untyped_formula<HwGradientQuantity, formula>,
+    }};
     return screen;
 }
 

@@ -6,10 +6,10 @@ namespace veldor::calculators {
 
 namespace {
 
-enum Quantity : int { D, I, C, V };
+using enum HwVelocityQuantity;
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+constexpr KeysOf<HwVelocityQuantity> kKeys = {
     condition_key("管径", "        管内径（ｍ）を入力  ", D),
     blank_key(),
     condition_key("勾配", "        勾配（Ｉ＝ｈ／Ｌ）を小数で入力  ", I),
@@ -23,7 +23,7 @@ constexpr KeyTable kKeys = {
 };
 
 // ----- screen -----
-constexpr Out kBody[] = {
+constexpr Step<HwVelocityQuantity> kBody[] = {
     colour(14),
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より流速Ｖを求める。                            "),
@@ -49,7 +49,7 @@ constexpr Out kBody[] = {
 
 // ----- compute -----
 // Each step is rounded to single precision in this order.
-void formula(Values& v) {
+void formula(ValuesOf<HwVelocityQuantity> v) {
     const Single a = power(v[D], 0.63f);
     const Single b = power(v[I], 0.54f);
     Single t = a * b;
@@ -58,10 +58,10 @@ void formula(Values& v) {
 }
 
 // ----- clear -----
-constexpr int kCleared[] = {C, V, I, D};
+constexpr HwVelocityQuantity kCleared[] = {C, V, I, D};
 
 // ----- printed block -----
-constexpr Out kPrinted[] = {
+constexpr Step<HwVelocityQuantity> kPrinted[] = {
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より流速Ｖを求める。                            "),
     blanks(77),
@@ -85,16 +85,16 @@ constexpr Out kPrinted[] = {
 
 }  // namespace
 
-const CalcScreen& hw_velocity() {
-    static const CalcScreen screen{
+const ScreenOf<HwVelocityQuantity>& hw_velocity() {
+    static const ScreenOf<HwVelocityQuantity> screen{{
         .id = 0x0035,
-        .keys = kKeys,
-        .body = kBody,
-        .printed = kPrinted,
-        .cleared = kCleared,
+        .keys = untyped(kKeys),
+        .body = kUntyped<kBody>,
+        .printed = kUntyped<kPrinted>,
+        .cleared = kUntyped<kCleared>,
         .shape = ComputeShape::Plain,
-        .formula = formula,
-    };
+        .formula = untyped_formula<HwVelocityQuantity, formula>,
+    }};
     return screen;
 }
 

@@ -12,10 +12,10 @@ namespace veldor::calculators {
 namespace {
 
 // Num, Root and Den are the three terms of the formula, never shown.
-enum Quantity : int { D, I, n, Num, Root, Den, V, Q };
+using enum KutterQuantity;
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+constexpr KeysOf<KutterQuantity> kKeys = {
     condition_key("管径", "        管内径（ｍ）を入力  ", D),
     blank_key(),
     condition_key("勾配", "        勾配（ｈ／Ｌ）を小数で入力  ", I),
@@ -34,7 +34,7 @@ constexpr const char* kPrompt = "        10キー・ファンクションキー�
 // ----- screen -----
 // The formula: the numerator (with its bars under 1 and 0.00155), the main
 // fraction bar of 16, the denominator (with its bars under 0.00155 and n).
-constexpr Out kFormula[] = {
+constexpr PlainStep kFormula[] = {
     line("                       1      0.00155  "),
     line("                23 ＋ ── ＋ ──── "),
     line("                       ｎ　      Ｉ    "),
@@ -44,7 +44,7 @@ constexpr Out kFormula[] = {
     line("                               Ｉ　       √Ｒ  "),
 };
 
-constexpr Out kBody[] = {
+constexpr Step<KutterQuantity> kBody[] = {
     colour(14),
     line("        Ｋｕｔｔｅｒ  式より管の流速Ｖ・流量Ｑを求める。                 "),
     colour(3),
@@ -65,7 +65,7 @@ constexpr Out kBody[] = {
 // ----- compute -----
 // Guarded for n, I and D in this order; each step is rounded to single
 // precision in this order. The factor is 0.7854 as written, not pi/4.
-void formula(Values& v) {
+void formula(ValuesOf<KutterQuantity> v) {
     const KutterTerms t = kutter_velocity(v[D], v[I], v[n]);
     v[Num] = t.numerator;
     v[Root] = t.root;
@@ -74,20 +74,20 @@ void formula(Values& v) {
     v[Q] = full_pipe_flow(v[D], v[V]);
 }
 
-constexpr Guard kGuards[] = {
+constexpr GuardOf<KutterQuantity> kGuards[] = {
     {n, "    ***      ０で除算しました。ｎを再入力   ***"},
     {I, "    ***      ０で除算しました。Ｉを再入力   ***"},
     {D, "    ***      ０で除算しました。Ｄを再入力   ***"},
 };
 
 // ----- clear -----
-constexpr int kCleared[] = {D, Q, I, V, n};
+constexpr KutterQuantity kCleared[] = {D, Q, I, V, n};
 
 // ----- printed block -----
 // On paper: two empty lines before the formula; "ここに、" on its own line
 // with the legend of V below it; the conditions heading on its own line and
 // the condition lines without key markers, indented like the legend.
-constexpr Out kPrinted[] = {
+constexpr Step<KutterQuantity> kPrinted[] = {
     line(),
     line("        Ｋｕｔｔｅｒ  式より管の流速Ｖ・流量Ｑを求める。                 "),
     line(),
@@ -110,19 +110,19 @@ constexpr Out kPrinted[] = {
 
 }  // namespace
 
-const CalcScreen& kutter() {
-    static const CalcScreen screen{
+const ScreenOf<KutterQuantity>& kutter() {
+    static const ScreenOf<KutterQuantity> screen{{
         .id = 0x0039,
-        .keys = kKeys,
-        .body = kBody,
-        .printed = kPrinted,
-        .cleared = kCleared,
+        .keys = untyped(kKeys),
+        .body = kUntyped<kBody>,
+        .printed = kUntyped<kPrinted>,
+        .cleared = kUntyped<kCleared>,
         .shape = ComputeShape::Guarded,
-        .guards = kGuards,
-        .formula = formula,
+        .guards = kUntyped<kGuards>,
+        .formula = untyped_formula<KutterQuantity, formula>,
         .prompt = kPrompt,
         .special = hand_over_to_mirtas,
-    };
+    }};
     return screen;
 }
 

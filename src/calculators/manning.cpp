@@ -10,10 +10,10 @@ namespace veldor::calculators {
 
 namespace {
 
-enum Quantity : int { D, I, n, V, Q };
+using enum ManningQuantity;
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+constexpr KeysOf<ManningQuantity> kKeys = {
     condition_key("管径", "        管内径（ｍ）を入力  ", D),
     blank_key(),
     condition_key("勾配", "        勾配（ｈ／Ｌ）を小数で入力  ", I),
@@ -33,7 +33,7 @@ constexpr const char* kExponents = "                1       2/3     1/2    ";
 constexpr const char* kFormula = "        Ｖ ＝ ── × Ｒ   × Ｉ       ";
 constexpr const char* kDenominator = "               ｎ                      ";
 
-constexpr Out kBody[] = {
+constexpr Step<ManningQuantity> kBody[] = {
     colour(14),
     line("        Ｍａｎｎｉｎｇ  式より管の流速Ｖ・流量Ｑを求める。                 "),
     colour(3),
@@ -60,23 +60,23 @@ constexpr Out kBody[] = {
 // ----- compute -----
 // Guarded for n; each step is rounded to single precision in this order.
 // The factor is 0.7854 as written, not pi/4.
-void formula(Values& v) {
+void formula(ValuesOf<ManningQuantity> v) {
     v[V] = manning_velocity(v[D], v[I], v[n]);
     v[Q] = full_pipe_flow(v[D], v[V]);
 }
 
-constexpr Guard kGuards[] = {
+constexpr GuardOf<ManningQuantity> kGuards[] = {
     {n, "    ***      ０で除算しました。ｎを再入力   ***"},
 };
 
 // ----- clear -----
-constexpr int kCleared[] = {D, Q, I, V, n};
+constexpr ManningQuantity kCleared[] = {D, Q, I, V, n};
 
 // ----- printed block -----
 // On paper: the conditions heading on its own line and no key markers; n
 // with three decimals; the formula again after an empty line, with V at the
 // end of its middle line; Q with four integer places.
-constexpr Out kPrinted[] = {
+constexpr Step<ManningQuantity> kPrinted[] = {
     line(),
     line("        Ｍａｎｎｉｎｇ  式より管の流速Ｖ・流量Ｑを求める。                 "),
     line(kExponents),
@@ -102,18 +102,18 @@ constexpr Out kPrinted[] = {
 
 }  // namespace
 
-const CalcScreen& manning() {
-    static const CalcScreen screen{
+const ScreenOf<ManningQuantity>& manning() {
+    static const ScreenOf<ManningQuantity> screen{{
         .id = 0x0038,
-        .keys = kKeys,
-        .body = kBody,
-        .printed = kPrinted,
-        .cleared = kCleared,
+        .keys = untyped(kKeys),
+        .body = kUntyped<kBody>,
+        .printed = kUntyped<kPrinted>,
+        .cleared = kUntyped<kCleared>,
         .shape = ComputeShape::Guarded,
-        .guards = kGuards,
-        .formula = formula,
+        .guards = kUntyped<kGuards>,
+        .formula = untyped_formula<ManningQuantity, formula>,
         .special = hand_over_to_mirtas,
-    };
+    }};
     return screen;
 }
 

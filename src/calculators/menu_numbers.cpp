@@ -1,15 +1,14 @@
-#include <array>
+#include <stdexcept>
 
 #include "calculators/calculators.h"
+#include "shell/screen_registry.h"
 
 namespace veldor::calculators {
 
 const CalcScreen& by_menu_number(int k) {
-    using Screen = const CalcScreen& (*)();
-    static constexpr std::array<Screen, 9> kScreens = {
-        hw_flow, hw_diameter, hw_gradient, hw_coefficient, hw_velocity, weston, tokyo, manning, kutter,
-    };
-    return kScreens.at(static_cast<std::size_t>(k - 1))();
+    const registry::ScreenEntry* e = registry::on_menu(registry::MenuPlace::Main, k);
+    if (e == nullptr) throw std::out_of_range("no formula screen of that number");
+    return e->screen();
 }
 
 }  // namespace veldor::calculators

@@ -7,10 +7,10 @@ namespace veldor::calculators {
 
 namespace {
 
-enum Quantity : int { D, Q, L, h };
+using enum TokyoQuantity;
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+constexpr KeysOf<TokyoQuantity> kKeys = {
     condition_key("管径", "        管内径（cｍ）を入力  ", D),
     condition_key("流量", "        流量Ｑ（cｍ3／sec）を入力  ", Q),
     blank_key(),
@@ -26,7 +26,7 @@ constexpr KeyTable kKeys = {
 // ----- screen -----
 // In the units "cｍ" is a half-width c and a full-width ｍ. In the image of
 // the evaluated formula "0.8037" and "10" are literal text between fields.
-constexpr Out kBody[] = {
+constexpr Step<TokyoQuantity> kBody[] = {
     colour(14),
     line("        東京都実験式より管の摩擦損出水頭ｈを求める。                     "),
     colour(3),
@@ -55,7 +55,7 @@ constexpr Out kBody[] = {
 // No guard and no colour change. Each step is rounded to single precision
 // in this order; 10^-4 is formed by the power operation, as the formula
 // writes it, not stored as a constant.
-void formula(Values& v) {
+void formula(ValuesOf<TokyoQuantity> v) {
     Single t = power(10.0f, -4.0f);
     const Single a = power(v[Q], 1.786f);
     t = t * a;
@@ -66,12 +66,12 @@ void formula(Values& v) {
 }
 
 // ----- clear -----
-constexpr int kCleared[] = {D, Q, L, h};
+constexpr TokyoQuantity kCleared[] = {D, Q, L, h};
 
 // ----- printed block -----
 // Narrower fields on paper and the evaluated formula shifted left; no units
 // reminder.
-constexpr Out kPrinted[] = {
+constexpr Step<TokyoQuantity> kPrinted[] = {
     line(),
     line("        東京都実験式より管の摩擦損出水頭ｈを求める。                     "),
     blanks(55),
@@ -95,16 +95,16 @@ constexpr Out kPrinted[] = {
 
 }  // namespace
 
-const CalcScreen& tokyo() {
-    static const CalcScreen screen{
+const ScreenOf<TokyoQuantity>& tokyo() {
+    static const ScreenOf<TokyoQuantity> screen{{
         .id = 0x0037,
-        .keys = kKeys,
-        .body = kBody,
-        .printed = kPrinted,
-        .cleared = kCleared,
+        .keys = untyped(kKeys),
+        .body = kUntyped<kBody>,
+        .printed = kUntyped<kPrinted>,
+        .cleared = kUntyped<kCleared>,
         .shape = ComputeShape::Plain,
-        .formula = formula,
-    };
+        .formula = untyped_formula<TokyoQuantity, formula>,
+    }};
     return screen;
 }
 

@@ -8,10 +8,10 @@ namespace veldor::calculators {
 
 namespace {
 
-enum Quantity : int { D, Q, L, V, h };
+using enum WestonQuantity;
 
 // ----- keys -----
-constexpr KeyTable kKeys = {
+constexpr KeysOf<WestonQuantity> kKeys = {
     condition_key("管径", "        管内径（ｍ）を入力  ", D),
     condition_key("流量", "        流量Ｑ（ｍ3／sec）を入力  ", Q),
     blank_key(),
@@ -33,7 +33,7 @@ constexpr const char* kNumerators = "                         0.01739 - 0.1087 �
 constexpr const char* kBars = "        ｈ ＝ （0.0126 + ────────────）× ── × ───";
 constexpr const char* kDenominators = "                                　√Ｖ　　　　　　   　Ｄ　　 2 × ｇ";
 
-constexpr Out kBody[] = {
+constexpr Step<WestonQuantity> kBody[] = {
     colour(14),
     line("        Ｗｅｓｔｏｎ  式より管の摩擦損出水頭ｈを求める。                     "),
     colour(3),
@@ -62,19 +62,19 @@ constexpr Out kBody[] = {
 // Guarded for D; each step is rounded to single precision in this order.
 // V is stored before the friction factor is formed, so V = 0 (Q = 0) reaches
 // the division by its square root, which no guard catches.
-void formula(Values& v) {
+void formula(ValuesOf<WestonQuantity> v) {
     const Single A = v[D] * (v[D] * 0.7854f);
     v[V] = v[Q] / A;
     const Single friction = 0.0126f + (0.01739f - v[D] * 0.1087f) / power(v[V], 0.5f);
     v[h] = (((friction / (19.6f * v[D])) * v[L]) * v[V]) * v[V];
 }
 
-constexpr Guard kGuards[] = {
+constexpr GuardOf<WestonQuantity> kGuards[] = {
     {D, "    ***      ０で除算しました。Ｄを再入力   ***"},
 };
 
 // ----- clear -----
-constexpr int kCleared[] = {D, Q, L, V, h};
+constexpr WestonQuantity kCleared[] = {D, Q, L, V, h};
 
 // ----- printed block -----
 // On paper the formula is narrower: fewer blanks, no blank between "＝"
@@ -84,7 +84,7 @@ constexpr const char* kPrintedNumerators = "                        0.01739 - 0.
 constexpr const char* kPrintedBars = "        ｈ ＝（0.0126 + ───────────）× ── × ───";
 constexpr const char* kPrintedDenominators = "                               　√Ｖ　　　　　   　Ｄ　　 2 × ｇ";
 
-constexpr Out kPrinted[] = {
+constexpr Step<WestonQuantity> kPrinted[] = {
     line(),
     line("        Ｗｅｓｔｏｎ  式より管の摩擦損出水頭ｈを求める。                     "),
     line(),
@@ -112,17 +112,17 @@ constexpr Out kPrinted[] = {
 
 }  // namespace
 
-const CalcScreen& weston() {
-    static const CalcScreen screen{
+const ScreenOf<WestonQuantity>& weston() {
+    static const ScreenOf<WestonQuantity> screen{{
         .id = 0x0036,
-        .keys = kKeys,
-        .body = kBody,
-        .printed = kPrinted,
-        .cleared = kCleared,
+        .keys = untyped(kKeys),
+        .body = kUntyped<kBody>,
+        .printed = kUntyped<kPrinted>,
+        .cleared = kUntyped<kCleared>,
         .shape = ComputeShape::Guarded,
-        .guards = kGuards,
-        .formula = formula,
-    };
+        .guards = kUntyped<kGuards>,
+        .formula = untyped_formula<WestonQuantity, formula>,
+    }};
     return screen;
 }
 

@@ -62,13 +62,13 @@ std::optional<std::string> parse_text_line(std::string_view line) {
     return text;
 }
 
-NumberResult parse_number_line(std::string_view line) {
+DecimalText number_text(std::string_view line) {
     // Half-width forms, blanks dropped.
     std::string s;
     for (const Char& c : split(line)) {
         const char h = half_form(c);
         if (h == ' ' || h == '\t') continue;
-        if (h == 0) return {NumberStatus::Rejected, 0.0f};
+        if (h == 0) return {NumberStatus::Rejected, {}};
         s += h;
     }
     // The grammar, written out so that nothing beyond it is taken.
@@ -95,12 +95,19 @@ NumberResult parse_number_line(std::string_view line) {
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) exponent += s[i++];
         while (i < s.size() && s[i] >= '0' && s[i] <= '9') exponent += s[i++];
     }
-    if (i != s.size()) return {NumberStatus::Rejected, 0.0f};
-    if (!digits) return {NumberStatus::Ok, 0.0f};  // empty, a sign or a point alone
+    if (i != s.size()) return {NumberStatus::Rejected, {}};
+    if (!digits) return {NumberStatus::Ok, {}};  // empty, a sign or a point alone
     number += mantissa;
     if (!exponent.empty() && exponent != "+" && exponent != "-") number += "e" + exponent;
+    return {NumberStatus::Ok, number};
+}
+
+NumberResult parse_number_line(std::string_view line) {
+    const DecimalText t = number_text(line);
+    if (t.status != NumberStatus::Ok) return {t.status, 0.0f};
+    if (t.text.empty()) return {NumberStatus::Ok, 0.0f};
     errno = 0;
-    const float v = std::strtof(number.c_str(), nullptr);
+    const float v = std::strtof(t.text.c_str(), nullptr);
     if (std::isinf(v)) return {NumberStatus::Overflow, 0.0f};
     // A zero of either sign reads as 0.
     return {NumberStatus::Ok, v == 0.0f ? 0.0f : v};

@@ -24,4 +24,14 @@ struct NumberResult {
 // Nothing else is accepted: no "inf", "nan" or hexadecimal forms.
 NumberResult parse_number_line(std::string_view sjis);
 
+// The same line as the decimal text the number is rounded from: an optional
+// sign, the digits with their point, and "e" and the exponent where one was
+// given ("" for a line that reads as 0 without digits). Status Overflow is
+// never given here: the text has not been rounded yet.
+struct DecimalText {
+    NumberStatus status;
+    std::string text;
+};
+DecimalText number_text(std::string_view sjis);
+
 }  // namespace veldor

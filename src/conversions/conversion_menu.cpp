@@ -10,6 +10,7 @@
 #include "console/sjis.h"
 #include "conversions/about.h"
 #include "conversions/conversion_screens.h"
+#include "shell/screen_registry.h"
 
 namespace veldor {
 
@@ -27,31 +28,11 @@ constexpr Out kMenu[] = {
     line("     等  値  換  算  式　（Ｈ－Ｗ式変形）　　　　　　　　　　　　    　  "),
     colour(3),
     line(),
-    colour(14),
-    line("　   等長管群の合成及び分解    　　　　　　　　　　                       "),
-    colour(3),
-    line("    [ 1 ]  ｎ本の口径ｄ1なる並列管路を合成する口径ｄ2を求める。  　       "),
-    line("    [ 2 ]  口径ｄ1の管路をｎ本の並列管路に分解する口径ｄ2を求める。　     "),
-    line("    [ 3 ]  口径ｄ1の管路を口径ｄ2なる管路に分解する管路数ｎを求める。      "),
-    line("    [ 4 ]  口径ｄ1と口径ｄ2の管路を合成する口径Ｄを求める。              "),
-    line(),
-    colour(14),
-    line("　　 管路口径と管路延長との等値換算                                         "),
-    colour(3),
-    line("    [ 5 ]  口径ｄ1、延長Ｌ1の管路を口径ｄ2にした延長Ｌ2を求める。        "),
-    line("    [ 6 ]  口径ｄ1、延長Ｌ1の管路を延長Ｌ2にした口径ｄ2を求める。        "),
-    line(),
-    colour(14),
-    line("　　 管路口径と損失水頭との等値換算                                         "),
-    colour(3),
-    line("    [ 7 ]  口径ｄ1、損失水頭ｈ1の管路を口径ｄ2にした損失水頭ｈ2を求める。"),
-    line("    [ 8 ]  口径ｄ1、損失水頭ｈ1の管路を損失水頭ｈ2にした口径ｄ2を求める。"),
-    line(),
-    colour(14),
-    line("　　 管路口径と流量の等値換算　  　　                                       "),
-    colour(3),
-    line("    [ 9 ]  口径ｄ1、流量Ｑ1の管路を口径ｄ2にした流量Ｑ2を求める。        "),
-    line("    [ 10]  口径ｄ1、流量Ｑ1の管路を流量Ｑ2にした口径ｄ2を求める。        "),
+};
+
+// The ten conversions follow (from the registry), each group under its
+// heading, then the way back.
+constexpr Out kMenuEnd[] = {
     line(),
     text("    [ B ]  前画面（Ｍｅｎｕ）へ "),
     colour(4),
@@ -65,7 +46,20 @@ void start(Console& con) {
     con.set_colour(3);
 }
 
-void draw(Console& con) { draw_block(con, kMenu, Values{}); }
+void draw(Console& con) {
+    draw_block(con, kMenu, Values{});
+    for (int k = 1; k <= 10; ++k) {
+        const registry::ScreenEntry& e = *registry::on_menu(registry::MenuPlace::Conversions, k);
+        if (e.group != nullptr) {
+            if (k > 1) con.put_line();
+            con.set_colour(14);
+            con.put_line(sjis::lit(e.group));
+            con.set_colour(3);
+        }
+        con.put_line(sjis::lit(e.menu_line));
+    }
+    draw_block(con, kMenuEnd, Values{});
+}
 
 // "公式" for the about screen, the numbers 1 to 10 in ASCII digits (not the
 // labels of keys 7 to 10), and "B" or "前画面" back to the main menu.

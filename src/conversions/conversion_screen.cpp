@@ -1,19 +1,18 @@
 // ConversionScreen: one conversion of the menu, run by the shared loop.
 #include "conversions/conversion_screens.h"
 
-#include <array>
+#include <stdexcept>
+
+#include "shell/screen_registry.h"
 
 namespace veldor {
 
 namespace conversions {
 
 const CalcScreen& by_number(int k) {
-    using Screen = const CalcScreen& (*)();
-    static constexpr std::array<Screen, 10> kScreens = {
-        merge_parallel,      split_parallel,         split_count,            merge_two,         length_for_diameter,
-        diameter_for_length, head_loss_for_diameter, diameter_for_head_loss, flow_for_diameter, diameter_for_flow,
-    };
-    return kScreens.at(static_cast<std::size_t>(k - 1))();
+    const registry::ScreenEntry* e = registry::on_menu(registry::MenuPlace::Conversions, k);
+    if (e == nullptr) throw std::out_of_range("no conversion of that number");
+    return e->screen();
 }
 
 }  // namespace conversions

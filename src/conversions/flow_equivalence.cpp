@@ -6,21 +6,21 @@ namespace veldor::conversions {
 
 namespace {
 
-enum Quantity : int { d1, d2, Q1, Q2 };
-
 /* ===== 9: the flow Q2 of a pipe of d2 for Q1 of d1 ===== */
 
 namespace flow {
 
+using enum FlowForDiameterQuantity;
+
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr KeyTable kKeys = conversion_keys(
+constexpr auto kKeys = conversion_keys(
     condition_key("1", "        流量Ｑ1（ｍ3／sec）を入力  ", Q1),
     condition_key("2", "        口径ｄ1（ｍ）を入力   ", d1),
     condition_key("3", "        口径ｄ2（ｍ）を入力    ", d2));
 
 // ----- screen -----
-constexpr Out kBody[] = {
+constexpr Step<FlowForDiameterQuantity> kBody[] = {
     colour(14),
     line("　　 管路口径と流量の等値換算　  　　                                       "),
     colour(3),
@@ -46,20 +46,20 @@ constexpr Out kBody[] = {
 
 // ----- compute -----
 // Guarded on d2, the divisor; each step rounded to single precision.
-constexpr Guard kGuards[] = {{d2, "    ***      ０で除算しました。ｄ2を再入力   ***"}};
+constexpr GuardOf<FlowForDiameterQuantity> kGuards[] = {{d2, "    ***      ０で除算しました。ｄ2を再入力   ***"}};
 
-void formula(Values& v) {
+void formula(ValuesOf<FlowForDiameterQuantity> v) {
     const Single r = v[d1] / v[d2];
     const Single p = power(r, -2.63f);
     v[Q2] = v[Q1] * p;
 }
 
 // ----- clear -----
-constexpr int kCleared[] = {Q1, Q2, d1, d2};
+constexpr FlowForDiameterQuantity kCleared[] = {Q1, Q2, d1, d2};
 
 // ----- printed block -----
 // The title and the result line are each broken in two.
-constexpr Out kPrinted[] = {
+constexpr Step<FlowForDiameterQuantity> kPrinted[] = {
     line(),
     line("　　 管路口径と流量の等値換算　  　　                                       "),
     line(),
@@ -91,15 +91,17 @@ constexpr Out kPrinted[] = {
 
 namespace diameter {
 
+using enum DiameterForFlowQuantity;
+
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr KeyTable kKeys = conversion_keys(
+constexpr auto kKeys = conversion_keys(
     condition_key("1", "        口径ｄ1（ｍ）を入力   ", d1),
     condition_key("2", "        流量Ｑ1（ｍ3／sec）を入力  ", Q1),
     condition_key("3", "        流量Ｑ2（ｍ3／sec）を入力  ", Q2));
 
 // ----- screen -----
-constexpr Out kBody[] = {
+constexpr Step<DiameterForFlowQuantity> kBody[] = {
     colour(14),
     line("　　 管路口径と流量の等値換算　  　　                                       "),
     colour(3),
@@ -125,20 +127,20 @@ constexpr Out kBody[] = {
 
 // ----- compute -----
 // Guarded on Q2, the divisor; each step rounded to single precision.
-constexpr Guard kGuards[] = {{Q2, "    ***      ０で除算しました。Ｑ2を再入力   ***"}};
+constexpr GuardOf<DiameterForFlowQuantity> kGuards[] = {{Q2, "    ***      ０で除算しました。Ｑ2を再入力   ***"}};
 
-void formula(Values& v) {
+void formula(ValuesOf<DiameterForFlowQuantity> v) {
     const Single r = v[Q1] / v[Q2];
     const Single p = power(r, -0.38f);
     v[d2] = v[d1] * p;
 }
 
 // ----- clear -----
-constexpr int kCleared[] = {Q1, Q2, d1, d2};
+constexpr DiameterForFlowQuantity kCleared[] = {Q1, Q2, d1, d2};
 
 // ----- printed block -----
 // The title and the result line are each broken in two.
-constexpr Out kPrinted[] = {
+constexpr Step<DiameterForFlowQuantity> kPrinted[] = {
     line(),
     line("　　 管路口径と流量の等値換算　  　　                                       "),
     line(),
@@ -168,37 +170,37 @@ constexpr Out kPrinted[] = {
 
 }  // namespace
 
-const CalcScreen& flow_for_diameter() {
-    static const CalcScreen screen{
+const ScreenOf<FlowForDiameterQuantity>& flow_for_diameter() {
+    static const ScreenOf<FlowForDiameterQuantity> screen{{
         .id = 0x0049,
-        .keys = flow::kKeys,
-        .body = flow::kBody,
-        .printed = flow::kPrinted,
-        .cleared = flow::kCleared,
+        .keys = untyped(flow::kKeys),
+        .body = kUntyped<flow::kBody>,
+        .printed = kUntyped<flow::kPrinted>,
+        .cleared = kUntyped<flow::kCleared>,
         .shape = ComputeShape::Guarded,
-        .guards = flow::kGuards,
-        .formula = flow::formula,
+        .guards = kUntyped<flow::kGuards>,
+        .formula = untyped_formula<FlowForDiameterQuantity, flow::formula>,
         .prompt = kPromptAnd,
         .key_setup = KeySetup::OnlyKey4,
         .key4 = kBackLabel,
-    };
+    }};
     return screen;
 }
 
-const CalcScreen& diameter_for_flow() {
-    static const CalcScreen screen{
+const ScreenOf<DiameterForFlowQuantity>& diameter_for_flow() {
+    static const ScreenOf<DiameterForFlowQuantity> screen{{
         .id = 0x004A,
-        .keys = diameter::kKeys,
-        .body = diameter::kBody,
-        .printed = diameter::kPrinted,
-        .cleared = diameter::kCleared,
+        .keys = untyped(diameter::kKeys),
+        .body = kUntyped<diameter::kBody>,
+        .printed = kUntyped<diameter::kPrinted>,
+        .cleared = kUntyped<diameter::kCleared>,
         .shape = ComputeShape::Guarded,
-        .guards = diameter::kGuards,
-        .formula = diameter::formula,
+        .guards = kUntyped<diameter::kGuards>,
+        .formula = untyped_formula<DiameterForFlowQuantity, diameter::formula>,
         .prompt = kPromptAnd,
         .key_setup = KeySetup::OnlyKey4,
         .key4 = kBackLabel,
-    };
+    }};
     return screen;
 }
 

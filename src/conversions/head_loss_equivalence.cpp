@@ -6,21 +6,21 @@ namespace veldor::conversions {
 
 namespace {
 
-enum Quantity : int { d1, d2, h1, h2 };
-
 /* ===== 7: the head loss h2 of a pipe of d2 for h1 of d1 ===== */
 
 namespace head_loss {
 
+using enum HeadLossForDiameterQuantity;
+
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr KeyTable kKeys = conversion_keys(
+constexpr auto kKeys = conversion_keys(
     condition_key("1", "        損失水頭ｈ1（ｍ）を入力  ", h1),
     condition_key("2", "        口径ｄ1（ｍ）を入力  ", d1),
     condition_key("3", "        口径ｄ2（ｍ）を入力   ", d2));
 
 // ----- screen -----
-constexpr Out kBody[] = {
+constexpr Step<HeadLossForDiameterQuantity> kBody[] = {
     colour(14),
     line("　　 管路口径と損失水頭との等値換算                                         "),
     colour(3),
@@ -46,21 +46,21 @@ constexpr Out kBody[] = {
 
 // ----- compute -----
 // Guarded on d2, the divisor; each step rounded to single precision.
-constexpr Guard kGuards[] = {{d2, "    ***      ０で除算しました。ｄ2を再入力   ***"}};
+constexpr GuardOf<HeadLossForDiameterQuantity> kGuards[] = {{d2, "    ***      ０で除算しました。ｄ2を再入力   ***"}};
 
-void formula(Values& v) {
+void formula(ValuesOf<HeadLossForDiameterQuantity> v) {
     const Single r = v[d1] / v[d2];
     const Single p = power(r, 4.87f);
     v[h2] = v[h1] * p;
 }
 
 // ----- clear -----
-constexpr int kCleared[] = {h1, h2, d1, d2};
+constexpr HeadLossForDiameterQuantity kCleared[] = {h1, h2, d1, d2};
 
 // ----- printed block -----
 // The diameters have three decimals in the condition lines here, four in
 // the result line; the title and the result line are each broken in two.
-constexpr Out kPrinted[] = {
+constexpr Step<HeadLossForDiameterQuantity> kPrinted[] = {
     line(),
     line("　　 管路口径と損失水頭との等値換算                                         "),
     line(),
@@ -92,16 +92,18 @@ constexpr Out kPrinted[] = {
 
 namespace diameter {
 
+using enum DiameterForHeadLossQuantity;
+
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr KeyTable kKeys = conversion_keys(
+constexpr auto kKeys = conversion_keys(
     condition_key("1", "        口径ｄ1（ｍ）を入力   ", d1),
     condition_key("2", "        損失水頭ｈ1（ｍ）を入力  ", h1),
     condition_key("3", "        損失水頭ｈ2（ｍ）を入力  ", h2));
 
 // ----- screen -----
 // d2 has three integer digits in the result here, two on paper.
-constexpr Out kBody[] = {
+constexpr Step<DiameterForHeadLossQuantity> kBody[] = {
     colour(14),
     line("　　 管路口径と損失水頭との等値換算                                         "),
     colour(3),
@@ -127,20 +129,20 @@ constexpr Out kBody[] = {
 
 // ----- compute -----
 // Guarded on h2, the divisor; each step rounded to single precision.
-constexpr Guard kGuards[] = {{h2, "    ***      ０で除算しました。ｈ2を再入力   ***"}};
+constexpr GuardOf<DiameterForHeadLossQuantity> kGuards[] = {{h2, "    ***      ０で除算しました。ｈ2を再入力   ***"}};
 
-void formula(Values& v) {
+void formula(ValuesOf<DiameterForHeadLossQuantity> v) {
     const Single r = v[h1] / v[h2];
     const Single p = power(r, 0.205f);
     v[d2] = v[d1] * p;
 }
 
 // ----- clear -----
-constexpr int kCleared[] = {h1, h2, d1, d2};
+constexpr DiameterForHeadLossQuantity kCleared[] = {h1, h2, d1, d2};
 
 // ----- printed block -----
 // The title and the result line are each broken in two.
-constexpr Out kPrinted[] = {
+constexpr Step<DiameterForHeadLossQuantity> kPrinted[] = {
     line(),
     line("　　 管路口径と損失水頭との等値換算                                         "),
     line(),
@@ -170,37 +172,37 @@ constexpr Out kPrinted[] = {
 
 }  // namespace
 
-const CalcScreen& head_loss_for_diameter() {
-    static const CalcScreen screen{
+const ScreenOf<HeadLossForDiameterQuantity>& head_loss_for_diameter() {
+    static const ScreenOf<HeadLossForDiameterQuantity> screen{{
         .id = 0x0047,
-        .keys = head_loss::kKeys,
-        .body = head_loss::kBody,
-        .printed = head_loss::kPrinted,
-        .cleared = head_loss::kCleared,
+        .keys = untyped(head_loss::kKeys),
+        .body = kUntyped<head_loss::kBody>,
+        .printed = kUntyped<head_loss::kPrinted>,
+        .cleared = kUntyped<head_loss::kCleared>,
         .shape = ComputeShape::Guarded,
-        .guards = head_loss::kGuards,
-        .formula = head_loss::formula,
+        .guards = kUntyped<head_loss::kGuards>,
+        .formula = untyped_formula<HeadLossForDiameterQuantity, head_loss::formula>,
         .prompt = kPromptAnd,
         .key_setup = KeySetup::OnlyKey4,
         .key4 = kBackLabel,
-    };
+    }};
     return screen;
 }
 
-const CalcScreen& diameter_for_head_loss() {
-    static const CalcScreen screen{
+const ScreenOf<DiameterForHeadLossQuantity>& diameter_for_head_loss() {
+    static const ScreenOf<DiameterForHeadLossQuantity> screen{{
         .id = 0x0048,
-        .keys = diameter::kKeys,
-        .body = diameter::kBody,
-        .printed = diameter::kPrinted,
-        .cleared = diameter::kCleared,
+        .keys = untyped(diameter::kKeys),
+        .body = kUntyped<diameter::kBody>,
+        .printed = kUntyped<diameter::kPrinted>,
+        .cleared = kUntyped<diameter::kCleared>,
         .shape = ComputeShape::Guarded,
-        .guards = diameter::kGuards,
-        .formula = diameter::formula,
+        .guards = kUntyped<diameter::kGuards>,
+        .formula = untyped_formula<DiameterForHeadLossQuantity, diameter::formula>,
         .prompt = kPromptAnd,
         .key_setup = KeySetup::OnlyKey4,
         .key4 = kBackLabel,
-    };
+    }};
     return screen;
 }
 

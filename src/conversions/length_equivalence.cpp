@@ -6,21 +6,21 @@ namespace veldor::conversions {
 
 namespace {
 
-enum Quantity : int { d1, d2, L1, L2 };
-
 /* ===== 5: the length L2 of a pipe of d2 equal to L1 of d1 ===== */
 
 namespace length {
 
+using enum LengthForDiameterQuantity;
+
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr KeyTable kKeys = conversion_keys(
+constexpr auto kKeys = conversion_keys(
     condition_key("1", "        延長Ｌ1（ｍ）を入力  ", L1),
     condition_key("2", "        管径ｄ1（ｍ）を入力  ", d1),
     condition_key("3", "        管径ｄ2（ｍ）を入力  ", d2));
 
 // ----- screen -----
-constexpr Out kBody[] = {
+constexpr Step<LengthForDiameterQuantity> kBody[] = {
     colour(14),
     line("　　 管路口径と管路延長との等値換算                                      "),
     colour(3),
@@ -46,20 +46,20 @@ constexpr Out kBody[] = {
 
 // ----- compute -----
 // Guarded on d2, the divisor; each step rounded to single precision.
-constexpr Guard kGuards[] = {{d2, "    ***      ０で除算しました。ｄ2を再入力   ***"}};
+constexpr GuardOf<LengthForDiameterQuantity> kGuards[] = {{d2, "    ***      ０で除算しました。ｄ2を再入力   ***"}};
 
-void formula(Values& v) {
+void formula(ValuesOf<LengthForDiameterQuantity> v) {
     const Single r = v[d1] / v[d2];
     const Single p = power(r, -4.87f);
     v[L2] = v[L1] * p;
 }
 
 // ----- clear -----
-constexpr int kCleared[] = {L1, L2, d1, d2};
+constexpr LengthForDiameterQuantity kCleared[] = {L1, L2, d1, d2};
 
 // ----- printed block -----
 // The title and the result line are each broken in two.
-constexpr Out kPrinted[] = {
+constexpr Step<LengthForDiameterQuantity> kPrinted[] = {
     line(),
     line("　　 管路口径と管路延長との等値換算                                      "),
     line(),
@@ -91,9 +91,11 @@ constexpr Out kPrinted[] = {
 
 namespace diameter {
 
+using enum DiameterForLengthQuantity;
+
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr KeyTable kKeys = conversion_keys(
+constexpr auto kKeys = conversion_keys(
     condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
     condition_key("2", "        延長Ｌ1（ｍ）を入力  ", L1),
     condition_key("3", "        延長Ｌ2（ｍ）を入力    ", L2));
@@ -101,7 +103,7 @@ constexpr KeyTable kKeys = conversion_keys(
 // ----- screen -----
 // The title is 81 columns: its last blank is carried over to the next row
 // by the console.
-constexpr Out kBody[] = {
+constexpr Step<DiameterForLengthQuantity> kBody[] = {
     colour(14),
     line("　　 管路口径と管路延長との等値換算                                         "),
     colour(3),
@@ -127,21 +129,21 @@ constexpr Out kBody[] = {
 
 // ----- compute -----
 // Guarded on L2, the divisor; each step rounded to single precision.
-constexpr Guard kGuards[] = {{L2, "    ***      ０で除算しました。Ｌ2を再入力   ***"}};
+constexpr GuardOf<DiameterForLengthQuantity> kGuards[] = {{L2, "    ***      ０で除算しました。Ｌ2を再入力   ***"}};
 
-void formula(Values& v) {
+void formula(ValuesOf<DiameterForLengthQuantity> v) {
     const Single r = v[L1] / v[L2];
     const Single p = power(r, -0.205f);
     v[d2] = v[d1] * p;
 }
 
 // ----- clear -----
-constexpr int kCleared[] = {L1, L2, d1, d2};
+constexpr DiameterForLengthQuantity kCleared[] = {L1, L2, d1, d2};
 
 // ----- printed block -----
 // No blank line between the heading and the title here; the title and the
 // result line are each broken in two.
-constexpr Out kPrinted[] = {
+constexpr Step<DiameterForLengthQuantity> kPrinted[] = {
     line(),
     line("　　 管路口径と管路延長との等値換算                                         "),
     line("    [ 6 ]  口径ｄ1、延長Ｌ1の管路を延長Ｌ2にした等値換算口径ｄ2"),
@@ -170,37 +172,37 @@ constexpr Out kPrinted[] = {
 
 }  // namespace
 
-const CalcScreen& length_for_diameter() {
-    static const CalcScreen screen{
+const ScreenOf<LengthForDiameterQuantity>& length_for_diameter() {
+    static const ScreenOf<LengthForDiameterQuantity> screen{{
         .id = 0x0045,
-        .keys = length::kKeys,
-        .body = length::kBody,
-        .printed = length::kPrinted,
-        .cleared = length::kCleared,
+        .keys = untyped(length::kKeys),
+        .body = kUntyped<length::kBody>,
+        .printed = kUntyped<length::kPrinted>,
+        .cleared = kUntyped<length::kCleared>,
         .shape = ComputeShape::Guarded,
-        .guards = length::kGuards,
-        .formula = length::formula,
+        .guards = kUntyped<length::kGuards>,
+        .formula = untyped_formula<LengthForDiameterQuantity, length::formula>,
         .prompt = kPromptAnd,
         .key_setup = KeySetup::OnlyKey4,
         .key4 = kBackLabel,
-    };
+    }};
     return screen;
 }
 
-const CalcScreen& diameter_for_length() {
-    static const CalcScreen screen{
+const ScreenOf<DiameterForLengthQuantity>& diameter_for_length() {
+    static const ScreenOf<DiameterForLengthQuantity> screen{{
         .id = 0x0046,
-        .keys = diameter::kKeys,
-        .body = diameter::kBody,
-        .printed = diameter::kPrinted,
-        .cleared = diameter::kCleared,
+        .keys = untyped(diameter::kKeys),
+        .body = kUntyped<diameter::kBody>,
+        .printed = kUntyped<diameter::kPrinted>,
+        .cleared = kUntyped<diameter::kCleared>,
         .shape = ComputeShape::Guarded,
-        .guards = diameter::kGuards,
-        .formula = diameter::formula,
+        .guards = kUntyped<diameter::kGuards>,
+        .formula = untyped_formula<DiameterForLengthQuantity, diameter::formula>,
         .prompt = kPromptAnd,
         .key_setup = KeySetup::OnlyKey4,
         .key4 = kBackLabel,
-    };
+    }};
     return screen;
 }
 

@@ -8,23 +8,23 @@ namespace veldor::conversions {
 
 namespace {
 
-enum Quantity : int { d1, d2, n, D };
-
 constexpr const char* kHeading = "　   等長管群の合成及び分解    　　　　　　　　　　                         ";
 
 /* ===== 1: n pipes of d1 merged into one of d2 ===== */
 
 namespace merge {
 
+using enum MergeParallelQuantity;
+
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr KeyTable kKeys = conversion_keys(
+constexpr auto kKeys = conversion_keys(
     condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
     condition_key("2", "        本数ｎ（本）を入力  ", n),
     idle_key("3"));
 
 // ----- screen -----
-constexpr Out kBody[] = {
+constexpr Step<MergeParallelQuantity> kBody[] = {
     colour(14),
     line(kHeading),
     colour(3),
@@ -49,16 +49,16 @@ constexpr Out kBody[] = {
 
 // ----- compute -----
 // Plain: no colour change. Each step is rounded to single precision.
-void formula(Values& v) {
+void formula(ValuesOf<MergeParallelQuantity> v) {
     const Single p = power(v[n], 0.38f);
     v[d2] = v[d1] * p;
 }
 
 // ----- clear -----
-constexpr int kCleared[] = {d1, d2, n};
+constexpr MergeParallelQuantity kCleared[] = {d1, d2, n};
 
 // ----- printed block -----
-constexpr Out kPrinted[] = {
+constexpr Step<MergeParallelQuantity> kPrinted[] = {
     line(),
     line(kHeading),
     line(),
@@ -86,16 +86,18 @@ constexpr Out kPrinted[] = {
 
 namespace split {
 
+using enum SplitParallelQuantity;
+
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr KeyTable kKeys = conversion_keys(
+constexpr auto kKeys = conversion_keys(
     condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
     condition_key("2", "        本数ｎ（本）を入力  ", n),
     idle_key("3"));
 
 // ----- screen -----
 // n has one integer digit fewer here than on paper.
-constexpr Out kBody[] = {
+constexpr Step<SplitParallelQuantity> kBody[] = {
     colour(14),
     line(kHeading),
     colour(3),
@@ -120,18 +122,18 @@ constexpr Out kBody[] = {
 
 // ----- compute -----
 // Guarded on n, the divisor.
-constexpr Guard kGuards[] = {{n, "    ***      ０で除算しました。ｎを再入力   ***"}};
+constexpr GuardOf<SplitParallelQuantity> kGuards[] = {{n, "    ***      ０で除算しました。ｎを再入力   ***"}};
 
-void formula(Values& v) {
+void formula(ValuesOf<SplitParallelQuantity> v) {
     const Single p = power(v[n], 0.38f);
     v[d2] = v[d1] / p;
 }
 
 // ----- clear -----
-constexpr int kCleared[] = {d1, d2, n};
+constexpr SplitParallelQuantity kCleared[] = {d1, d2, n};
 
 // ----- printed block -----
-constexpr Out kPrinted[] = {
+constexpr Step<SplitParallelQuantity> kPrinted[] = {
     line(),
     line(kHeading),
     line(),
@@ -159,9 +161,11 @@ constexpr Out kPrinted[] = {
 
 namespace count {
 
+using enum SplitCountQuantity;
+
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr KeyTable kKeys = conversion_keys(
+constexpr auto kKeys = conversion_keys(
     condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
     condition_key("2", "        分解する管径ｄ2（ｍ）を入力   ", d2),
     idle_key("3"));
@@ -169,7 +173,7 @@ constexpr KeyTable kKeys = conversion_keys(
 // ----- screen -----
 // The title is 83 columns: it runs past column 80 with blanks, which the
 // console carries over to the next row.
-constexpr Out kBody[] = {
+constexpr Step<SplitCountQuantity> kBody[] = {
     colour(14),
     line(kHeading),
     colour(3),
@@ -193,18 +197,18 @@ constexpr Out kBody[] = {
 
 // ----- compute -----
 // Guarded on d2, the divisor. n stays a fraction of pipes.
-constexpr Guard kGuards[] = {{d2, "    ***      ０で除算しました。ｄ2を再入力   ***"}};
+constexpr GuardOf<SplitCountQuantity> kGuards[] = {{d2, "    ***      ０で除算しました。ｄ2を再入力   ***"}};
 
-void formula(Values& v) {
+void formula(ValuesOf<SplitCountQuantity> v) {
     const Single r = v[d1] / v[d2];
     v[n] = power(r, 2.63f);
 }
 
 // ----- clear -----
-constexpr int kCleared[] = {d1, d2, n};
+constexpr SplitCountQuantity kCleared[] = {d1, d2, n};
 
 // ----- printed block -----
-constexpr Out kPrinted[] = {
+constexpr Step<SplitCountQuantity> kPrinted[] = {
     line(),
     line(kHeading),
     line(),
@@ -233,15 +237,17 @@ constexpr Out kPrinted[] = {
 
 namespace two {
 
+using enum MergeTwoQuantity;
+
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr KeyTable kKeys = conversion_keys(
+constexpr auto kKeys = conversion_keys(
     condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
     condition_key("2", "        管径ｄ2（ｍ）を入力  ", d2),
     idle_key("3"));
 
 // ----- screen -----
-constexpr Out kBody[] = {
+constexpr Step<MergeTwoQuantity> kBody[] = {
     colour(14),
     line(kHeading),
     colour(3),
@@ -265,17 +271,17 @@ constexpr Out kBody[] = {
 
 // ----- compute -----
 // Marked: colour 30 while computing, no guard (nothing is divided).
-void formula(Values& v) {
+void formula(ValuesOf<MergeTwoQuantity> v) {
     const Single a = power(v[d1], 2.63f);
     const Single b = power(v[d2], 2.63f);
     v[D] = power(a + b, 0.38f);
 }
 
 // ----- clear -----
-constexpr int kCleared[] = {d1, d2, D};
+constexpr MergeTwoQuantity kCleared[] = {d1, d2, D};
 
 // ----- printed block -----
-constexpr Out kPrinted[] = {
+constexpr Step<MergeTwoQuantity> kPrinted[] = {
     line(),
     line(kHeading),
     line(),
@@ -301,69 +307,69 @@ constexpr Out kPrinted[] = {
 
 }  // namespace
 
-const CalcScreen& merge_parallel() {
-    static const CalcScreen screen{
+const ScreenOf<MergeParallelQuantity>& merge_parallel() {
+    static const ScreenOf<MergeParallelQuantity> screen{{
         .id = 0x0041,
-        .keys = merge::kKeys,
-        .body = merge::kBody,
-        .printed = merge::kPrinted,
-        .cleared = merge::kCleared,
+        .keys = untyped(merge::kKeys),
+        .body = kUntyped<merge::kBody>,
+        .printed = kUntyped<merge::kPrinted>,
+        .cleared = kUntyped<merge::kCleared>,
         .shape = ComputeShape::Plain,
-        .formula = merge::formula,
+        .formula = untyped_formula<MergeParallelQuantity, merge::formula>,
         .prompt = kPromptOr,
         .key_setup = KeySetup::OnlyKey4,
         .key4 = kBackLabel,
-    };
+    }};
     return screen;
 }
 
-const CalcScreen& split_parallel() {
-    static const CalcScreen screen{
+const ScreenOf<SplitParallelQuantity>& split_parallel() {
+    static const ScreenOf<SplitParallelQuantity> screen{{
         .id = 0x0042,
-        .keys = split::kKeys,
-        .body = split::kBody,
-        .printed = split::kPrinted,
-        .cleared = split::kCleared,
+        .keys = untyped(split::kKeys),
+        .body = kUntyped<split::kBody>,
+        .printed = kUntyped<split::kPrinted>,
+        .cleared = kUntyped<split::kCleared>,
         .shape = ComputeShape::Guarded,
-        .guards = split::kGuards,
-        .formula = split::formula,
+        .guards = kUntyped<split::kGuards>,
+        .formula = untyped_formula<SplitParallelQuantity, split::formula>,
         .prompt = kPromptAnd,
         .key_setup = KeySetup::OnlyKey4,
         .key4 = kBackLabel,
-    };
+    }};
     return screen;
 }
 
-const CalcScreen& split_count() {
-    static const CalcScreen screen{
+const ScreenOf<SplitCountQuantity>& split_count() {
+    static const ScreenOf<SplitCountQuantity> screen{{
         .id = 0x0043,
-        .keys = count::kKeys,
-        .body = count::kBody,
-        .printed = count::kPrinted,
-        .cleared = count::kCleared,
+        .keys = untyped(count::kKeys),
+        .body = kUntyped<count::kBody>,
+        .printed = kUntyped<count::kPrinted>,
+        .cleared = kUntyped<count::kCleared>,
         .shape = ComputeShape::Guarded,
-        .guards = count::kGuards,
-        .formula = count::formula,
+        .guards = kUntyped<count::kGuards>,
+        .formula = untyped_formula<SplitCountQuantity, count::formula>,
         .prompt = kPromptAnd,
         .key_setup = KeySetup::OnlyKey4,
         .key4 = kBackLabel,
-    };
+    }};
     return screen;
 }
 
-const CalcScreen& merge_two() {
-    static const CalcScreen screen{
+const ScreenOf<MergeTwoQuantity>& merge_two() {
+    static const ScreenOf<MergeTwoQuantity> screen{{
         .id = 0x0044,
-        .keys = two::kKeys,
-        .body = two::kBody,
-        .printed = two::kPrinted,
-        .cleared = two::kCleared,
+        .keys = untyped(two::kKeys),
+        .body = kUntyped<two::kBody>,
+        .printed = kUntyped<two::kPrinted>,
+        .cleared = kUntyped<two::kCleared>,
         .shape = ComputeShape::Marked,
-        .formula = two::formula,
+        .formula = untyped_formula<MergeTwoQuantity, two::formula>,
         .prompt = kPromptAndShort,
         .key_setup = KeySetup::OnlyKey4,
         .key4 = kBackLabel,
-    };
+    }};
     return screen;
 }
 

@@ -1,13 +1,15 @@
 // MIRTAS's quantities, its input screen and its two table actions.
 #pragma once
 
+#include <cstdint>
+
 #include "calc_screen/calc_screen.h"
 
 namespace veldor::gradient_table {
 
 // The five inputs of the input screen, then the working values of the
 // tables, overwritten row by row.
-enum Quantity : int {
+enum class Quantity : std::uint8_t {
     D,     // pipe inner diameter (m)
     I0,    // first gradient h/L
     k,     // number of gradients: the rows of a table
@@ -22,6 +24,11 @@ enum Quantity : int {
     Root,  // Kutter: (R x I)^0.5
     Den,   // Kutter: 1 + (23 + 0.00155/I) x n / R^0.5
 };
+
+// The series the input screen starts with: the pitch and the count (the
+// first gradient starts at 0 like the pipe).
+inline constexpr float kStartPitch = 0.0005f;
+inline constexpr float kStartCount = 10.0f;
 
 // The input screen: keys 7 and 9 run the tables, key 10 leaves the loop.
 const CalcScreen& input_screen();

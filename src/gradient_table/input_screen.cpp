@@ -11,8 +11,10 @@ namespace veldor::gradient_table {
 
 namespace {
 
+using enum Quantity;
+
 // ----- keys -----
-constexpr KeyTable kKeys = {
+constexpr KeysOf<Quantity> kKeys = {
     condition_key("管径", "        管内径（ｍ）を入力  ", D),
     blank_key(),
     condition_key("勾配", "        勾配（ｈ／Ｌ）を小数で入力  ", I0),
@@ -32,7 +34,7 @@ constexpr Out kHeading[] = {
     // row 3: the author credit, in the same colour
 };
 
-constexpr Out kBody[] = {
+constexpr Step<Quantity> kBody[] = {
     colour(3),
     line("   　　     Ｖ：流速（ｍ／sec）        　　ｎ：粗度係数"),
     line("       　　 Ｒ：径深（Ｄ／4　ｍ）      　　Ｄ：管内径（ｍ） "),
@@ -66,16 +68,16 @@ void draw_body(Console& con, const CalcScreen& s, Values& v) {
 
 // ----- clear -----
 // I0, k and p keep their values: they describe the series, not the pipe.
-constexpr int kCleared[] = {D, n};
+constexpr Quantity kCleared[] = {D, n};
 
 }  // namespace
 
 const CalcScreen& input_screen() {
     static const CalcScreen screen{
         .id = 0x0050,
-        .keys = kKeys,
-        .body = kBody,
-        .cleared = kCleared,
+        .keys = untyped(kKeys),
+        .body = kUntyped<kBody>,
+        .cleared = kUntyped<kCleared>,
         .draw_body = draw_body,
         .compute = screen_table,
         .print_block = printed_table,

@@ -38,8 +38,9 @@ void Mirtas::run(Console& con) {
         con.reset_variables();
         con.put_line("\f");
         Values v{};
-        v[p] = 0.0005f;
-        v[k] = 10.0f;
+        ValuesOf<gradient_table::Quantity> start(v);
+        start[gradient_table::Quantity::p] = kStartPitch;
+        start[gradient_table::Quantity::k] = kStartCount;
         veldor::run(con, input_screen(), v);
         leave(con);
     } catch (const Error& e) {

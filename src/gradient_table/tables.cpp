@@ -8,15 +8,16 @@
 // back their own strings.
 #include <optional>
 
-#include "calc_screen/pipe_formulas.h"
 #include "console/sjis.h"
 #include "gradient_table/gradient_table.h"
+#include "gradient_table/table_rows.h"
 
 namespace veldor::gradient_table {
 
 namespace {
 
-enum class Method { Manning, Kutter };
+using enum Quantity;
+
 
 // ===== Method choice =====
 
@@ -40,32 +41,12 @@ std::optional<Method> choose_method(Console& con, const char* const (&keys)[10],
 
 // ===== Guards =====
 
-constexpr Guard kManningGuards[] = {
-    {n, "    ***      ０で除算しました。ｎを再入力   ***"},
-};
-// Kutter tests the first gradient I0, not the gradients of the rows.
-constexpr Guard kKutterGuards[] = {
-    {n, "    ***      ０で除算しました。ｎを再入力   ***"},
-    {I0, "    ***      ０で除算しました。Ｉを再入力   ***"},
-    {D, "    ***      ０で除算しました。Ｄを再入力   ***"},
-};
-
-// From 2^24 on, j + 1 rounds back to j in single precision: a count that
-// large would never let the row number pass it and the table would never
-// end. Such a count is refused like a guarded 0, asking for k again.
-constexpr float kUncountable = 16777216.0f;
-constexpr const char* kCountTooLarge = "    ***      個数が大きすぎます。ｋを再入力   ***";
-
 // True when the table may be written; otherwise a message was shown and
 // the pause taken (colour 30 stays until the table's colour 3).
 bool guards_pass(Console& con, Method m, const Values& v) {
-    if (zero_divisor_guard(con, m == Method::Manning ? std::span<const Guard>(kManningGuards)
-                                                     : std::span<const Guard>(kKutterGuards),
-                           v)) {
-        return false;
-    }
-    if (v[k] >= kUncountable) {
-        con.put_line(sjis::lit(kCountTooLarge));
+    con.set_colour(30);
+    if (const char* message = refusal(m, v)) {
+        con.put_line(sjis::lit(message));
         con.pause();
         return false;
     }
@@ -78,7 +59,6 @@ constexpr const char* kManningTitle = "       Ｍａｎｎｉｎｇの公式";
 constexpr const char* kManningHeading = " 　　  Ｄ（ｍ）   　Ｎ　　　 勾配　　　Ｖ（ｍ／sec） Ｑ（ｍ3／sec）";
 constexpr const char* kKutterTitle = "       Ｋｕｔｔｅｒの公式";
 constexpr const char* kKutterHeading = " 　　  Ｄ（ｍ）   　Ｎ　　 　勾配　　　Ｖ（ｍ／sec） Ｑ（ｍ3／sec）";
-constexpr const char* kRow = "       ##.####   ##.####    ##.####       ##.####       ##.####";
 
 // Title and heading, to the screen or the printer (both take the same calls).
 template <typename Target>
@@ -87,29 +67,15 @@ void write_heading(Target& out, Method m) {
     out.put_line(sjis::lit(m == Method::Manning ? kManningHeading : kKutterHeading));
 }
 
-// The row loop. The first row's gradient is I0 + p, not I0; a count of 2.5
-// gives rows 1 and 2, a count of 0 or below none. Each row is written as
-// soon as it is computed, so a row that fails leaves the rows before it on
-// the screen or on paper. On the screen the rows scroll and there is no
-// paging: of a long table only the last rows stay in view.
+// Each row is written as soon as it is computed. On the screen the rows
+// scroll and there is no paging: of a long table only the last rows stay
+// in view.
 template <typename Target>
 void row_loop(Method m, Values& v, Target& out) {
-    const std::string& image = sjis::lit(kRow);
-    v[limit] = v[k];
-    for (v[j] = 1.0f; v[j] <= v[limit]; v[j] = v[j] + 1.0f) {
-        v[I] = v[I0] + (v[j] * v[p]);
-        if (m == Method::Manning) {
-            v[V] = manning_velocity(v[D], v[I], v[n]);
-        } else {
-            const KutterTerms t = kutter_velocity(v[D], v[I], v[n]);
-            v[Num] = t.numerator;
-            v[Root] = t.root;
-            v[Den] = t.denominator;
-            v[V] = t.V;
-        }
-        v[Q] = full_pipe_flow(v[D], v[V]);
-        out.put_field_line(image, {v[D], v[n], v[I], v[V], v[Q]});
-    }
+    const std::string& image = sjis::lit(kRowImage);
+    for_each_row(m, v, [&](const ValuesOf<Quantity>& r) {
+        out.put_field_line(image, {r[D], r[n], r[I], r[V], r[Q]});
+    });
 }
 
 // The wait after a table, on the screen in both cases.

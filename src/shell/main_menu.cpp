@@ -1,5 +1,7 @@
 #include "shell/main_menu.h"
 
+#include <array>
+#include <span>
 #include <string>
 
 #include "calc_screen/block.h"
@@ -9,15 +11,24 @@
 #include "console/padded.h"
 #include "console/sjis.h"
 #include "conversions/conversion_menu.h"
+#include "shell/screen_registry.h"
 
 namespace veldor {
 
 namespace {
 
-// The program's one fixed list of texts: the key labels, read in order on
-// every pass.
-constexpr const char* kKeyLabels[10] = {"HW(Q)", "HW(D)", "HW(I)", "HW(C)", "HW(V)",
-                                        "Weston", "東京", "Manning", "Kutter", "終了"};
+// The key labels: the formula screens' from the registry, in menu order,
+// and the farewell on key 10; read in order on every pass.
+constexpr const char* kFarewellLabel = "終了";
+const std::array<const char*, 10>& key_labels() {
+    static const std::array<const char*, 10> labels = [] {
+        std::array<const char*, 10> l{};
+        for (int k = 1; k <= 9; ++k) l[static_cast<std::size_t>(k - 1)] = registry::on_menu(registry::MenuPlace::Main, k)->key_label;
+        l[9] = kFarewellLabel;
+        return l;
+    }();
+    return labels;
+}
 
 constexpr Out kTitleBand[] = {
     colour(2),
@@ -39,15 +50,10 @@ constexpr Out kMenu[] = {
     line("水理公式集（土木学会）   "),
     line("                                              月刊「水道」（全国簡易水道協議会）"),
     colour(3),
-    line("    [Ｆ・１]  Ｈazen－Ｗilliams　式より流量Ｑを求める。"),
-    line("    [Ｆ・２]  Ｈazen－Ｗilliams　式より管径Ｄを求める。"),
-    line("    [Ｆ・３]  Ｈazen－Ｗilliams　式より勾配Ｉ、損失水頭ｈを求める。"),
-    line("    [Ｆ・４]  Ｈazen－Ｗilliams　式より流速係数Ｃを求める。"),
-    line("    [Ｆ・５]  Ｈazen－Ｗilliams　式より流速Ｖを求める。"),
-    line("    [Ｆ・６]  Ｗeston　式より損失水頭ｈを求める。"),
-    line("    [Ｆ・７]  東京都実験式より損失水頭ｈを求める。"),
-    line("    [Ｆ・８]  Ｍanning　式より流速Ｖ、流量Ｑを求める。"),
-    line("    [Ｆ・９]  Ｋutter　式より流速Ｖ、流量Ｑを求める。"),
+};
+
+// After the lines of the nine formula screens (from the registry).
+constexpr Out kMenuEnd[] = {
     line("    [Ｆ・10]  終　　了"),
     line(),
     line("    [   N  ]  次画面（等値換算　Ｈ－Ｗ式変形） "),
@@ -76,15 +82,22 @@ void draw(Console& con) {
     draw_block(con, kTitleBand, none);
     con.put_line(credit_line());
     draw_block(con, kMenu, none);
+    for (int k = 1; k <= 9; ++k) con.put_line(sjis::lit(registry::on_menu(registry::MenuPlace::Main, k)->menu_line));
+    draw_block(con, kMenuEnd, none);
 }
 
 // Keys 1 to 10 by label or number, and "N" for the conversion menu.
 enum : int { kFarewellChoice = 10, kConversionsChoice = 11 };
-constexpr MenuChoice kChoices[] = {
-    {kKeyLabels[0], 1, 1}, {kKeyLabels[1], 2, 2}, {kKeyLabels[2], 3, 3}, {kKeyLabels[3], 4, 4},
-    {kKeyLabels[4], 5, 5}, {kKeyLabels[5], 6, 6}, {kKeyLabels[6], 7, 7}, {kKeyLabels[7], 8, 8},
-    {kKeyLabels[8], 9, 9}, {kKeyLabels[9], 10, kFarewellChoice}, {"N", 0, kConversionsChoice},
-};
+std::span<const MenuChoice> choices() {
+    static const std::array<MenuChoice, 11> list = [] {
+        std::array<MenuChoice, 11> c{};
+        for (int k = 1; k <= 9; ++k) c[static_cast<std::size_t>(k - 1)] = {key_labels()[static_cast<std::size_t>(k - 1)], k, k};
+        c[9] = {kFarewellLabel, 10, kFarewellChoice};
+        c[10] = {"N", 0, kConversionsChoice};
+        return c;
+    }();
+    return list;
+}
 
 bool act(Console& con, int choice) {
     if (choice == kFarewellChoice) {
@@ -108,15 +121,18 @@ bool act(Console& con, int choice) {
     return true;
 }
 
-constexpr Menu kMainMenu{
-    .id = 0x0010,
-    .start = start,
-    .keys = kKeyLabels,
-    .draw = draw,
-    .prompt = kMenuPrompt,
-    .choices = kChoices,
-    .act = act,
-};
+const Menu& main_menu() {
+    static const Menu menu{
+        .id = 0x0010,
+        .start = start,
+        .keys = key_labels(),
+        .draw = draw,
+        .prompt = kMenuPrompt,
+        .choices = choices(),
+        .act = act,
+    };
+    return menu;
+}
 
 // The handler: a notice below the last output, then the top of the menu,
 // whose reset ends the handler's run. The guard's pause between them, or
@@ -133,7 +149,7 @@ void MainMenu::run(Console& con) {
     con.trap_errors();
     for (;;) {
         try {
-            veldor::run(con, kMainMenu);  // never returns: the menu has no choice that leaves it
+            veldor::run(con, main_menu());  // never returns: the menu has no choice that leaves it
         } catch (const Error& e) {
             if (!con.take_trap()) con.report_error(e);
             error_handler(con);

@@ -1,0 +1,183 @@
+// `veldor calc`: one screen's calculation over the cases of the command
+// line or of a CSV file, computed by the screen's own formula and guards.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "calc_screen/calc_screen.h"
+#include "cli/cli.h"
+#include "cli/command_line.h"
+#include "cli/csv.h"
+#include "console/error.h"
+#include "console/sjis.h"
+
+namespace veldor::cli {
+
+namespace {
+
+// A usage fault: one line on standard error.
+void report(Io& io, std::string_view message) { io.fault(one_line(message)); }
+
+using registry::QuantityInfo;
+using registry::ScreenEntry;
+
+// A usage fault, thrown out of the argument readers to the one place that
+// reports it.
+struct Usage {
+    std::string message;
+};
+
+// ===== The screen's result fields =====
+
+// The field of the last step of the screen's body that shows the quantity:
+// its result line.
+bool result_field(const CalcScreen& s, int q, FieldImage& out) {
+    bool found = false;
+    for (const Out& o : s.body) {
+        if (o.op != Op::Field && o.op != Op::FieldLine && o.op != Op::Condition) continue;
+        const char* image = o.op == Op::Condition ? o.image : o.text;
+        const std::vector<FieldImage> fields = image_fields(sjis::lit(image));
+        for (std::size_t k = 0; k < o.q.size() && o.q[k] >= 0; ++k) {
+            if (o.q[k] == q && !fields.empty()) {
+                out = fields[k % fields.size()];  // the image is used again from its start
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+// ===== One case =====
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
+}
+
+struct CaseResult {
+    Status status = Status::Ok;
+    const char* message = "";  // UTF-8; a guard's message trimmed of its blanks below
+};
+
+// As the screen's compute key: the first guarded quantity that is 0 gives
+// its message and nothing is computed; otherwise the formula, whose
+// numbered errors end the case.
+CaseResult evaluate(const CalcScreen& s, Values& v) {
+    if (s.shape == ComputeShape::Guarded) {
+        for (const Guard& g : s.guards)
+            if (v[static_cast<std::size_t>(g.quantity)] == Single()) return {Status::Guard, g.message};
+    }
+    try {
+        s.formula(v);
+    } catch (const Error& e) {
+        return {Status::Error, error_message(e.code).data()};
+    }
+    return {};
+}
+
+// ===== --list =====
+
+void list_screens(Io& io) {
+    std::string out;
+    for (const ScreenEntry& e : registry::screens()) {
+        std::string title = e.menu_line;
+        // The menu line without its key marker and the blanks around it.
+        if (const std::size_t close = title.find(']'); close != std::string::npos) title.erase(0, close + 1);
+        title = trimmed(title);
+        while (title.size() >= 3 && title.compare(title.size() - 3, 3, "　") == 0) title.resize(title.size() - 3);
+        title = trimmed(title);
+        out += e.name;
+        out += "  ";
+        out += title;
+        out += '\n';
+        for (const auto& [heading, list] : {std::pair{"conditions", e.conditions}, std::pair{"results", e.results}}) {
+            out += "  ";
+            out += heading;
+            out += ":\n";
+            for (const QuantityInfo& q : list) {
+                out += "    ";
+                out += q.symbol;
+                out.append(q.symbol[1] == '\0' ? 3 : 2, ' ');
+                out += q.meaning;
+                const char* unit = base_unit(q.dimension);
+                if (*unit != '\0') {
+                    out += " [";
+                    out += unit;
+                    out += ']';
+                }
+                out += '\n';
+            }
+        }
+    }
+    io.out(out);
+}
+
+}  // namespace
+
+int calc_command(std::span<const std::string> args, Io& io) {
+    CommandLine cl;
+    if (std::optional<Fault> f = parse_command_line(args, cl)) {
+        report(io, f->message);
+        return 2;
+    }
+    if (cl.list) {
+        if (cl.name.empty() && cl.assignments.empty()) {
+            list_screens(io);
+            return 0;
+        }
+        report(io, "--list takes nothing else");
+        return 2;
+    }
+    if (cl.name.empty()) {
+        report(io, "no calculation named (veldor calc --list shows them)");
+        return 2;
+    }
+    const ScreenEntry* entry = registry::by_name(cl.name);
+    if (entry == nullptr) {
+        report(io, "unknown calculation \"" + cl.name + "\" (veldor calc --list shows them)");
+        return 2;
+    }
+    Cases cases;
+    if (std::optional<Fault> f = read_cases(*entry, cl, io, cases)) {
+        report(io, f->message);
+        return 2;
+    }
+    std::vector<Column> columns;
+    if (std::optional<Fault> f = make_columns(*entry, cl, columns)) {
+        report(io, f->message);
+        return 2;
+    }
+    const CalcScreen& screen = entry->screen();
+    for (std::size_t i = entry->conditions.size(); i < columns.size(); ++i) {
+        Column& c = columns[i];
+        c.has_image = result_field(screen, entry->results[i - entry->conditions.size()].index, c.image);
+    }
+
+    RecordWriter writer(cl.format, cl.digits, std::move(columns), io.out);
+    writer.header();
+    const std::size_t nc = entry->conditions.size();
+    const std::size_t nr = entry->results.size();
+    std::vector<float> row(nc + nr);
+    std::vector<std::string> guard_messages;  // trimmed once per guard
+    int status = 0;
+    const std::uint64_t total = cases.total();
+    for (std::uint64_t i = 0; i < total; ++i) {
+        Values v{};
+        cases.fill(i, row.data());
+        for (std::size_t c = 0; c < nc; ++c) v[static_cast<std::size_t>(entry->conditions[c].index)] = Single(row[c]);
+        const CaseResult r = evaluate(screen, v);
+        for (std::size_t c = 0; c < nr; ++c) row[nc + c] = v[static_cast<std::size_t>(entry->results[c].index)].value();
+        if (r.status == Status::Ok) {
+            writer.record(row, r.status, "");
+        } else {
+            status = 1;
+            writer.record(row, r.status, r.status == Status::Guard ? trimmed(r.message) : std::string(r.message));
+        }
+        if (io.progress && (i & 0xFFFF) == 0xFFFF) io.progress(i + 1, total);
+    }
+    writer.flush();
+    return status;
+}
+
+}  // namespace veldor::cli

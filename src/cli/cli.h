@@ -1,0 +1,42 @@
+// The command line of both programs: `veldor calc NAME QTY=VALUE ...` and
+// `mirtas table manning|kutter D=... n=...`. Pure C++: everything outside
+// (standard output, standard error, the input file, a progress line) comes
+// through Io, so the same code runs natively and in the browser edition.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/records.h"
+
+namespace veldor::cli {
+
+struct Io {
+    Sink out;                                      // standard output
+    std::function<void(std::string_view)> fault;   // one line (no line end) for standard error
+    // The whole text of --input's file ("-": standard input); nullopt when it
+    // cannot be read, with the reason in `why`.
+    std::function<std::optional<std::string>(std::string_view name, std::string& why)> read_input;
+    // Called now and then during a long run (may be empty).
+    std::function<void(std::uint64_t done, std::uint64_t total)> progress;
+    // More cases than this are a usage fault: a sweep that would run for
+    // days is a mistake.
+    std::uint64_t most_cases = 100'000'000;
+};
+
+// Exit statuses: 0 every case ok, 1 some case a guard or an error, 2 a
+// usage fault (one line through io.fault, nothing on io.out).
+int calc_command(std::span<const std::string> args, Io& io);   // the arguments after "calc"
+int table_command(std::span<const std::string> args, Io& io);  // the arguments after "table"
+
+// The rows of a gradient table as CSV records, header first, exactly as
+// `mirtas table ... --format csv` writes them (full digits), into `sink`.
+// Returns the exit status the command would give (0 or 1).
+enum class TableMethod : std::uint8_t { Manning, Kutter };
+int write_table_csv(TableMethod method, float D, float n, float I0, float p, float k, const Sink& sink);
+
+}  // namespace veldor::cli

@@ -1,0 +1,232 @@
+#include "cli/records.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "cli/csv.h"
+#include "cli/shortest.h"
+#include "console/sjis.h"
+#include "console/using_format.h"
+
+namespace veldor::cli {
+
+namespace {
+
+constexpr std::size_t kFlushAt = 1 << 16;
+// The widest shortest form of a binary32 value, "-1.17549435e-38".
+constexpr std::size_t kNumberWidth = 15;
+
+std::size_t display_width(std::string_view utf8) {
+    std::size_t w = 0;
+    for (const char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++w;
+    return w;
+}
+
+void append_json_string(std::string& out, std::string_view s) {
+    out += '"';
+    for (const char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (b < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", b);
+            out += esc;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+}  // namespace
+
+std::vector<FieldImage> image_fields(std::string_view image) {
+    std::vector<FieldImage> fields;
+    std::size_t i = 0;
+    auto hashes = [&](std::size_t j) {
+        while (j < image.size() && image[j] == '#') ++j;
+        return j;
+    };
+    while (i < image.size()) {
+        const auto b = static_cast<unsigned char>(image[i]);
+        if (sjis::is_lead(b)) {
+            i += sjis::char_size(image, i);
+            continue;
+        }
+        if (b == '#') {
+            const std::size_t a = hashes(i);
+            FieldImage f{static_cast<int>(a - i), 0, false};
+            i = a;
+            if (i < image.size() && image[i] == '.') {
+                const std::size_t e = hashes(i + 1);
+                f.point = true;
+                f.F = static_cast<int>(e - i - 1);
+                i = e;
+            }
+            fields.push_back(f);
+        } else if (b == '.' && i + 1 < image.size() && image[i + 1] == '#') {
+            const std::size_t e = hashes(i + 1);
+            fields.push_back({0, static_cast<int>(e - i - 1), true});
+            i = e;
+        } else {
+            ++i;
+        }
+    }
+    return fields;
+}
+
+const char* status_name(Status s) {
+    switch (s) {
+        case Status::Ok: return "ok";
+        case Status::Guard: return "guard";
+        case Status::Error: return "error";
+    }
+    return "";
+}
+
+RecordWriter::RecordWriter(Format format, Digits digits, std::vector<Column> columns, Sink sink)
+    : format_(format), digits_(digits), columns_(std::move(columns)), sink_(std::move(sink)) {
+    buffer_.reserve(kFlushAt + 4096);
+    for (const Column& c : columns_) labels_.push_back(label(c));
+    labels_.emplace_back("status");
+    labels_.emplace_back("message");
+    for (std::size_t i = 0; i < labels_.size(); ++i) {
+        std::size_t w = display_width(labels_[i]);
+        if (i < columns_.size()) {
+            const Column& c = columns_[i];
+            const std::size_t number = digits_ == Digits::Screen && c.has_image
+                                           ? static_cast<std::size_t>(c.image.P + c.image.F + (c.image.point ? 1 : 0) + 5)
+                                           : kNumberWidth;
+            if (number > w) w = number;
+        } else if (i == columns_.size()) {
+            w = 6;  // "status", "guard", "error"
+        }
+        widths_.push_back(w);
+    }
+}
+
+RecordWriter::~RecordWriter() = default;
+
+std::string RecordWriter::label(const Column& c) const {
+    const char* unit = c.unit != nullptr ? c.unit->symbol : base_unit(c.dimension);
+    if (*unit == '\0') return c.symbol;
+    return c.symbol + " [" + unit + "]";
+}
+
+void RecordWriter::value(std::string& out, const Column& c, float v) const {
+    if (c.result && digits_ == Digits::Screen && c.has_image) {
+        const std::string f = format_field(v, c.image.P, c.image.F, c.image.point);
+        std::size_t a = f.find_first_not_of(' ');
+        std::size_t b = f.find_last_not_of(' ');
+        if (a != std::string::npos) out.append(f, a, b - a + 1);
+        return;
+    }
+    if (c.unit == nullptr || (c.unit->shift == 0 && c.unit->divisor == 1.0)) {
+        append_shortest(out, v);
+        return;
+    }
+    if (c.unit->divisor == 1.0) {
+        // A power of ten: the same digits, the point moved, so that the
+        // value written is exactly the value computed.
+        ShortestDigits s = shortest_digits(v);
+        if (!(s.count == 1 && s.digits[0] == '0')) s.exponent -= c.unit->shift;
+        append_digits(out, s);
+        return;
+    }
+    // Per minute, hour or day: in double, written shortest for double.
+    const double x = static_cast<double>(v) * c.unit->divisor / std::pow(10.0, c.unit->shift);
+    append_shortest(out, x);
+}
+
+void RecordWriter::header() {
+    switch (format_) {
+        case Format::Csv:
+            for (std::size_t i = 0; i < labels_.size(); ++i) {
+                if (i > 0) buffer_ += ',';
+                append_csv_field(buffer_, labels_[i]);
+            }
+            buffer_ += "\r\n";
+            break;
+        case Format::Text:
+            for (std::size_t i = 0; i < labels_.size(); ++i) {
+                if (i > 0) buffer_ += "  ";
+                if (i + 1 < labels_.size()) buffer_.append(widths_[i] - display_width(labels_[i]), ' ');
+                buffer_ += labels_[i];
+            }
+            buffer_ += '\n';
+            break;
+        case Format::Json: break;
+    }
+}
+
+void RecordWriter::record(std::span<const float> values, Status status, std::string_view message) {
+    std::string& out = buffer_;
+    const bool ok = status == Status::Ok;
+    switch (format_) {
+        case Format::Csv:
+            for (std::size_t i = 0; i < columns_.size(); ++i) {
+                if (ok || !columns_[i].result) value(out, columns_[i], values[i]);
+                out += ',';
+            }
+            out += status_name(status);
+            out += ',';
+            append_csv_field(out, message);
+            out += "\r\n";
+            break;
+        case Format::Json:
+            out += '{';
+            for (std::size_t i = 0; i < columns_.size(); ++i) {
+                append_json_string(out, columns_[i].symbol);
+                out += ':';
+                if (!ok && columns_[i].result) {
+                    out += "null";
+                } else if (columns_[i].result && digits_ == Digits::Screen && columns_[i].has_image) {
+                    std::string s;
+                    value(s, columns_[i], values[i]);
+                    append_json_string(out, s);
+                } else {
+                    value(out, columns_[i], values[i]);
+                }
+                out += ',';
+            }
+            out += "\"status\":";
+            append_json_string(out, status_name(status));
+            out += ",\"message\":";
+            append_json_string(out, message);
+            out += "}\n";
+            break;
+        case Format::Text: {
+            std::string cell;
+            for (std::size_t i = 0; i < columns_.size() + 1; ++i) {
+                cell.clear();
+                if (i < columns_.size()) {
+                    if (ok || !columns_[i].result) value(cell, columns_[i], values[i]);
+                } else {
+                    cell = status_name(status);
+                }
+                if (i > 0) out += "  ";
+                const std::size_t w = display_width(cell);
+                if (w < widths_[i]) out.append(widths_[i] - w, ' ');
+                out += cell;
+            }
+            if (!message.empty()) {
+                out += "  ";
+                out += message;
+            }
+            out += '\n';
+            break;
+        }
+    }
+    if (out.size() >= kFlushAt) flush();
+}
+
+void RecordWriter::flush() {
+    if (buffer_.empty()) return;
+    sink_(buffer_);
+    buffer_.clear();
+}
+
+}  // namespace veldor::cli

@@ -1,0 +1,167 @@
+// `mirtas table`: the rows of a gradient table, from the same row loop and
+// guards as the screen's and the printer's tables.
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "cli/command_line.h"
+#include "console/error.h"
+#include "console/sjis.h"
+#include "gradient_table/table_rows.h"
+
+namespace veldor::cli {
+
+namespace {
+
+// A usage fault: one line on standard error.
+void report(Io& io, std::string_view message) { io.fault(one_line(message)); }
+
+using gradient_table::Method;
+using gradient_table::Quantity;
+using registry::Dimension;
+
+struct TableInputs {
+    Method method = Method::Manning;
+    float D = 0.0f, n = 0.0f, I0 = 0.0f;
+    float p = gradient_table::kStartPitch;
+    float k = gradient_table::kStartCount;
+};
+
+// The columns j, D, n, I, V, Q. D and n are the table's; j numbers the
+// row (0 on a guard's record, which has no row; the failed row's number on
+// an error's); I, V and Q are a row's results.
+std::vector<Column> table_columns(Digits digits) {
+    std::vector<Column> c = {
+        {"j", Dimension::Count, false},      {"D", Dimension::Length, false},  {"n", Dimension::Coefficient, false},
+        {"I", Dimension::Gradient, true},   {"V", Dimension::Velocity, true}, {"Q", Dimension::Flow, true},
+    };
+    if (digits == Digits::Screen) {
+        // The row's image has a field for each but j, in this order.
+        const std::vector<FieldImage> fields = image_fields(gradient_table::kRowImage);
+        for (std::size_t i = 1; i < c.size() && i - 1 < fields.size(); ++i) {
+            c[i].has_image = true;
+            c[i].image = fields[i - 1];
+        }
+    }
+    return c;
+}
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
+}
+
+int write_table(const TableInputs& in, RecordWriter& writer) {
+    Values values{};
+    ValuesOf<Quantity> v(values);
+    v[Quantity::D] = in.D;
+    v[Quantity::n] = in.n;
+    v[Quantity::I0] = in.I0;
+    v[Quantity::p] = in.p;
+    v[Quantity::k] = in.k;
+    writer.header();
+    float row[6] = {0.0f, in.D, in.n, 0.0f, 0.0f, 0.0f};
+    if (const char* refused = gradient_table::refusal(in.method, values)) {
+        writer.record(row, Status::Guard, trimmed(refused));
+        writer.flush();
+        return 1;
+    }
+    int status = 0;
+    try {
+        gradient_table::for_each_row(in.method, values, [&](const ValuesOf<Quantity>& r) {
+            const float out[6] = {r[Quantity::j].value(), r[Quantity::D].value(), r[Quantity::n].value(),
+                                  r[Quantity::I].value(), r[Quantity::V].value(), r[Quantity::Q].value()};
+            writer.record(out, Status::Ok, "");
+        });
+    } catch (const Error& e) {
+        // The row that failed ends the table, as on the screen.
+        row[0] = v[Quantity::j].value();
+        writer.record(row, Status::Error, error_message(e.code));
+        status = 1;
+    }
+    writer.flush();
+    return status;
+}
+
+}  // namespace
+
+int table_command(std::span<const std::string> args, Io& io) {
+    CommandLine cl;
+    if (std::optional<Fault> f = parse_command_line(args, cl)) {
+        report(io, f->message);
+        return 2;
+    }
+    TableInputs in;
+    if (cl.name == "manning") in.method = Method::Manning;
+    else if (cl.name == "kutter") in.method = Method::Kutter;
+    else if (cl.name.empty()) {
+        report(io, "no method named (manning or kutter)");
+        return 2;
+    } else {
+        report(io, "unknown method \"" + cl.name + "\" (manning or kutter)");
+        return 2;
+    }
+    if (cl.list || cl.input) {
+        report(io, cl.list ? "--list is for veldor calc" : "--input is for veldor calc");
+        return 2;
+    }
+    struct Slot {
+        const char* symbol;
+        Dimension dimension;
+        float* value;
+        bool required;
+        bool given = false;
+    };
+    Slot slots[] = {{"D", Dimension::Length, &in.D, true},      {"n", Dimension::Coefficient, &in.n, true},
+                    {"I0", Dimension::Gradient, &in.I0, false}, {"p", Dimension::Gradient, &in.p, false},
+                    {"k", Dimension::Count, &in.k, false}};
+    for (const Assignment& a : cl.assignments) {
+        Slot* slot = nullptr;
+        for (Slot& s : slots)
+            if (a.symbol == s.symbol) slot = &s;
+        if (slot == nullptr) {
+            report(io, "unknown quantity \"" + a.symbol + "\" for table (D n I0 p k)");
+            return 2;
+        }
+        if (slot->given) {
+            report(io, a.symbol + " given twice");
+            return 2;
+        }
+        const ReadValue r = read_value(a.value, slot->dimension);
+        if (r.fault) {
+            report(io, a.symbol + ": " + r.fault->message);
+            return 2;
+        }
+        *slot->value = r.value;
+        slot->given = true;
+    }
+    for (const Slot& s : slots) {
+        if (s.required && !s.given) {
+            report(io, std::string("missing condition ") + s.symbol + " for table");
+            return 2;
+        }
+    }
+    std::vector<Column> columns = table_columns(cl.digits);
+    for (const Assignment& u : cl.units) {
+        Column* col = nullptr;
+        for (Column& c : columns)
+            if (c.symbol == u.symbol && c.result) col = &c;
+        const Unit* unit = col != nullptr ? find_unit(col->dimension, u.value) : nullptr;
+        if (unit == nullptr) {
+            report(io, "--unit " + u.symbol + "=" + u.value + ": not a unit of a column of the table");
+            return 2;
+        }
+        col->unit = unit;
+    }
+    RecordWriter writer(cl.format, cl.digits, std::move(columns), io.out);
+    return write_table(in, writer);
+}
+
+int write_table_csv(TableMethod method, float D, float n, float I0, float p, float k, const Sink& sink) {
+    TableInputs in{method == TableMethod::Manning ? Method::Manning : Method::Kutter, D, n, I0, p, k};
+    RecordWriter writer(Format::Csv, Digits::Full, table_columns(Digits::Full), sink);
+    return write_table(in, writer);
+}
+
+}  // namespace veldor::cli

@@ -1,0 +1,223 @@
+#include "cli/values.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "console/line_parse.h"
+#include "console/sjis.h"
+
+namespace veldor::cli {
+
+namespace {
+
+using enum Dimension;
+
+// Longest symbols first where one ends another ("mm" before "m").
+constexpr Unit kUnits[] = {
+    {"mm", Length, -3, 1.0},          {"cm", Length, -2, 1.0},          {"km", Length, 3, 1.0},
+    {"m", Length, 0, 1.0},            {"m3/min", Flow, 0, 60.0},        {"m3/s", Flow, 0, 1.0},
+    {"m3/h", Flow, 0, 3600.0},        {"m3/d", Flow, 0, 86400.0},       {"L/min", Flow, -3, 60.0},
+    {"L/s", Flow, -3, 1.0},           {"%", Gradient, -2, 1.0},         {"‰", Gradient, -3, 1.0},
+    {"m/s", Velocity, 0, 1.0},
+};
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// The unit the text ends in, if any, and the text before it.
+const Unit* split_unit(std::string_view& text, Dimension d) {
+    const std::string_view t = trim(text);
+    for (const Unit& u : kUnits) {
+        if (u.dimension != d) continue;
+        const std::string_view sym = u.symbol;
+        if (t.size() > sym.size() && t.substr(t.size() - sym.size()) == sym) {
+            text = t.substr(0, t.size() - sym.size());
+            return &u;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string one_line(std::string_view message) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : message) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    if (out.empty()) out = "usage fault";
+    return out;
+}
+
+const char* base_unit(Dimension d) {
+    switch (d) {
+        case Length: return "m";
+        case Flow: return "m3/s";
+        case Velocity: return "m/s";
+        default: return "";
+    }
+}
+
+const Unit* find_unit(Dimension d, std::string_view symbol) {
+    for (const Unit& u : kUnits)
+        if (u.dimension == d && symbol == u.symbol) return &u;
+    return nullptr;
+}
+
+namespace {
+
+// Full-width letters, digits and signs as their ASCII forms, the
+// ideographic space as a blank, so that a unit typed in full width is the
+// unit; the number prompt reads the digits the same way.
+std::string half_width(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        if (b0 == 0xEF && i + 2 < s.size()) {
+            const auto b1 = static_cast<unsigned char>(s[i + 1]);
+            const auto b2 = static_cast<unsigned char>(s[i + 2]);
+            const char32_t cp = (char32_t{0xF} << 12) | (char32_t{b1 & 0x3Fu} << 6) | (b2 & 0x3Fu);
+            if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0xFF01 && cp <= 0xFF5E) {
+                out += static_cast<char>(cp - 0xFF01 + 0x21);
+                i += 2;
+                continue;
+            }
+        }
+        if (b0 == 0xE3 && i + 2 < s.size() && s[i + 1] == '\x80' && s[i + 2] == '\x80') {
+            out += ' ';
+            i += 2;
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+ReadValue read_value(std::string_view original, Dimension d, const Unit* unit) {
+    const std::string normal = half_width(original);
+    const std::string_view text = normal;
+    std::string_view number = text;
+    if (const Unit* u = split_unit(number, d)) unit = u;
+    const DecimalText t = number_text(sjis::from_utf8(number));
+    if (t.status != NumberStatus::Ok) return {0.0f, Fault{"unreadable value \"" + std::string(text) + "\""}};
+    float v = 0.0f;
+    if (!t.text.empty()) {
+        // The decimal scaled by the unit's power of ten in its text, so that
+        // 300mm is exactly the decimal 0.3 before it is rounded.
+        std::string decimal = t.text;
+        const int shift = unit != nullptr ? unit->shift : 0;
+        if (shift != 0) {
+            long long exponent = 0;
+            if (const std::size_t e = decimal.find('e'); e != std::string::npos) {
+                std::string_view ex = std::string_view(decimal).substr(e + 1);
+                const bool negative = !ex.empty() && ex[0] == '-';
+                if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) ex.remove_prefix(1);
+                long long magnitude = 0;
+                const auto r = std::from_chars(ex.data(), ex.data() + ex.size(), magnitude);
+                // Beyond any binary32 value either way: keep it far out of range.
+                if (r.ec != std::errc() || magnitude > 100000) magnitude = 100000;
+                exponent = negative ? -magnitude : magnitude;
+                decimal.resize(e);
+            }
+            decimal += 'e';
+            decimal += std::to_string(exponent + shift);
+        }
+        if (unit != nullptr && unit->divisor != 1.0) {
+            const double x = std::strtod(decimal.c_str(), nullptr) / unit->divisor;
+            v = std::isinf(x) ? std::numeric_limits<float>::infinity() : static_cast<float>(x);
+        } else {
+            v = std::strtof(decimal.c_str(), nullptr);
+        }
+        if (std::isinf(v)) return {0.0f, Fault{"value out of range \"" + std::string(text) + "\""}};
+        if (v == 0.0f) v = 0.0f;  // a zero of either sign reads as 0
+    }
+    return {v, std::nullopt};
+}
+
+namespace {
+
+std::vector<std::string_view> split(std::string_view s, char sep) {
+    std::vector<std::string_view> parts;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = s.find(sep, from);
+        parts.push_back(s.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        if (at == std::string_view::npos) return parts;
+        from = at + 1;
+    }
+}
+
+// The items read with the unit of the last one where they have none.
+std::optional<Fault> read_items(const std::vector<std::string_view>& items, Dimension d, std::vector<double>* doubles,
+                                std::vector<float>* floats) {
+    const std::string last_text = half_width(items.back());
+    std::string_view last = last_text;
+    const Unit* common = split_unit(last, d);
+    for (const std::string_view item : items) {
+        const ReadValue r = read_value(item, d, common);
+        if (r.fault) return r.fault;
+        if (floats != nullptr) floats->push_back(r.value);
+        if (doubles != nullptr) {
+            // A range is computed in double from the decimals: read again
+            // without rounding to single precision.
+            const std::string item_text = half_width(item);
+            std::string_view number = item_text;
+            const Unit* u = split_unit(number, d);
+            if (u == nullptr) u = common;
+            const DecimalText t = number_text(sjis::from_utf8(number));
+            double x = t.text.empty() ? 0.0 : std::strtod(t.text.c_str(), nullptr);
+            if (u != nullptr) x = x * std::pow(10.0, u->shift) / u->divisor;
+            doubles->push_back(x);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ReadSweep read_sweep(std::string_view text, Dimension d) {
+    ReadSweep out;
+    if (text.find(':') != std::string_view::npos) {
+        const std::vector<std::string_view> parts = split(text, ':');
+        if (parts.size() != 3) return {{}, Fault{"bad range \"" + std::string(text) + "\" (start:stop:step)"}};
+        std::vector<double> x;
+        if (auto f = read_items(parts, d, &x, nullptr)) return {{}, f};
+        const double start = x[0], stop = x[1], step = x[2];
+        const double steps = (stop - start) / step;
+        if (step == 0.0 || !std::isfinite(steps) || steps < -0.5)
+            return {{}, Fault{"bad range \"" + std::string(text) + "\": the step does not lead from start to stop"}};
+        const double last = std::floor(steps + 0.5);
+        if (last >= 1e12) return {{}, Fault{"bad range \"" + std::string(text) + "\": too many values"}};
+        out.sweep.range = true;
+        out.sweep.start = start;
+        out.sweep.step = step;
+        out.sweep.count = static_cast<std::uint64_t>(last) + 1;
+        // Every value must be a number of the screens.
+        for (const double v : {start, start + last * step}) {
+            if (std::isinf(static_cast<float>(v)))
+                return {{}, Fault{"bad range \"" + std::string(text) + "\": values out of range"}};
+        }
+        return out;
+    }
+    const std::vector<std::string_view> items = split(text, ',');
+    if (auto f = read_items(items, d, nullptr, &out.sweep.list)) return {{}, f};
+    out.sweep.count = out.sweep.list.size();
+    return out;
+}
+
+}  // namespace veldor::cli

@@ -1,0 +1,72 @@
+// Values of the command line: a number as the screen's prompt reads it,
+// with an optional unit, and the sweeps made of them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/screen_registry.h"
+
+namespace veldor::cli {
+
+using registry::Dimension;
+
+// A unit a quantity may be given or written in: the value in the base unit
+// is the decimal scaled by 10^shift (exactly, before the one rounding),
+// then divided by `divisor` in double where it is not 1.
+struct Unit {
+    const char* symbol;
+    Dimension dimension;
+    int shift;
+    double divisor;
+};
+
+// The base unit's symbol of a dimension ("" where it has none).
+const char* base_unit(Dimension d);
+
+// The unit of that symbol for the dimension, or nullptr.
+const Unit* find_unit(Dimension d, std::string_view symbol);
+
+// A usage fault: what is wrong, in one line.
+struct Fault {
+    std::string message;
+};
+
+// A message as one line: control characters of the input it quotes are
+// written as \xHH, so that a fault is never more (or less) than a line.
+std::string one_line(std::string_view message);
+
+// One value (UTF-8), with its unit if it ends in one of the dimension's
+// units; `unit` is the unit to take when it has none (nullptr: the base
+// unit). The value read, or the fault.
+struct ReadValue {
+    float value = 0.0f;
+    std::optional<Fault> fault;
+};
+ReadValue read_value(std::string_view text, Dimension d, const Unit* unit = nullptr);
+
+// The values a condition takes: one value, a list (a,b,c) or an inclusive
+// range start:stop:step. A unit on the last item applies to the items
+// without one. Value i of a range is start + i x step in double, rounded
+// once; the range ends at the last value not past stop by more than half a
+// step.
+struct Sweep {
+    std::vector<float> list;  // a value or a list
+    double start = 0.0;       // a range
+    double step = 0.0;
+    std::uint64_t count = 0;  // cases: the list's size or the range's
+    bool range = false;
+    float at(std::uint64_t i) const {
+        return range ? static_cast<float>(start + static_cast<double>(i) * step) : list[static_cast<std::size_t>(i)];
+    }
+};
+struct ReadSweep {
+    Sweep sweep;
+    std::optional<Fault> fault;
+};
+ReadSweep read_sweep(std::string_view text, Dimension d);
+
+}  // namespace veldor::cli

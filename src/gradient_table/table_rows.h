@@ -1,0 +1,73 @@
+// The rows of MIRTAS's tables, apart from where they are written: the
+// screen, the printer and the command line take the same rows from here.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <utility>
+
+#include "calc_screen/calc_screen.h"
+#include "calc_screen/pipe_formulas.h"
+#include "gradient_table/gradient_table.h"
+
+namespace veldor::gradient_table {
+
+enum class Method : std::uint8_t { Manning, Kutter };
+
+// A row as the screen and the printer write it: D, n, I, V, Q.
+inline constexpr const char* kRowImage = "       ##.####   ##.####    ##.####       ##.####       ##.####";
+
+inline constexpr GuardOf<Quantity> kManningGuards[] = {
+    {Quantity::n, "    ***      ０で除算しました。ｎを再入力   ***"},
+};
+// Kutter tests the first gradient I0, not the gradients of the rows.
+inline constexpr GuardOf<Quantity> kKutterGuards[] = {
+    {Quantity::n, "    ***      ０で除算しました。ｎを再入力   ***"},
+    {Quantity::I0, "    ***      ０で除算しました。Ｉを再入力   ***"},
+    {Quantity::D, "    ***      ０で除算しました。Ｄを再入力   ***"},
+};
+
+// From 2^24 on, j + 1 rounds back to j in single precision: a count that
+// large would never let the row number pass it and the table would never
+// end. Such a count is refused like a guarded 0, asking for k again.
+inline constexpr float kUncountable = 16777216.0f;
+inline constexpr const char* kCountTooLarge = "    ***      個数が大きすぎます。ｋを再入力   ***";
+
+// The message (UTF-8, as shown) that refuses the table before its first
+// row: the first guarded quantity that is 0, or a count too large; nullptr
+// when the table may be written.
+inline const char* refusal(Method m, const Values& values) {
+    const std::span<const Guard> guards = m == Method::Manning ? std::span<const Guard>(kUntyped<kManningGuards>)
+                                                               : std::span<const Guard>(kUntyped<kKutterGuards>);
+    for (const Guard& g : guards)
+        if (values[static_cast<std::size_t>(g.quantity)] == Single()) return g.message;
+    if (values[static_cast<std::size_t>(index(Quantity::k))] >= kUncountable) return kCountTooLarge;
+    return nullptr;
+}
+
+// The row loop. The first row's gradient is I0 + p, not I0; a count of 2.5
+// gives rows 1 and 2, a count of 0 or below none. `row` is called with the
+// values as soon as a row is computed, so a row that fails (the system's
+// error, thrown) leaves the rows before it written.
+template <typename Row>
+void for_each_row(Method m, Values& values, Row&& row) {
+    using enum Quantity;
+    ValuesOf<Quantity> v(values);
+    v[limit] = v[k];
+    for (v[j] = 1.0f; v[j] <= v[limit]; v[j] = v[j] + 1.0f) {
+        v[I] = v[I0] + (v[j] * v[p]);
+        if (m == Method::Manning) {
+            v[V] = manning_velocity(v[D], v[I], v[n]);
+        } else {
+            const KutterTerms t = kutter_velocity(v[D], v[I], v[n]);
+            v[Num] = t.numerator;
+            v[Root] = t.root;
+            v[Den] = t.denominator;
+            v[V] = t.V;
+        }
+        v[Q] = full_pipe_flow(v[D], v[V]);
+        row(std::as_const(v));
+    }
+}
+
+}  // namespace veldor::gradient_table

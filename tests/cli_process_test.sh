@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The command line as whole processes: exit statuses, what goes to
+# standard output and standard error, JSON Lines that parse, --input from
+# standard input, a reader that goes away, the bash completion.
+#
+# Usage: cli_process_test.sh BIN_DIR SOURCE_DIR
+set -u
+BIN=${1:?usage: cli_process_test.sh BIN_DIR SOURCE_DIR}
+SRC=${2:?usage: cli_process_test.sh BIN_DIR SOURCE_DIR}
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# ----- statuses and streams
+"$BIN/veldor" calc hw-flow D=0.3 I=0.005 C=120 --format csv > "$WORK/out" 2> "$WORK/err"
+[[ $? -eq 0 ]] || fail "an ok case: status 0"
+[[ $(head -1 "$WORK/out") == $'D [m],I,C,Q [m3/s],status,message\r' ]] || fail "the CSV header: $(head -1 "$WORK/out")"
+[[ ! -s $WORK/err ]] || fail "an ok case writes nothing on standard error"
+
+"$BIN/veldor" calc manning D=0.3 I=0.01 n=0,0.013 --format csv > "$WORK/out" 2> "$WORK/err"
+[[ $? -eq 1 ]] || fail "a guard: status 1"
+[[ $(wc -l < "$WORK/out") -eq 3 ]] || fail "a guard: the other cases go on"
+
+for args in "hw-flow D=0.3 I=0.005" "nosuch D=1" "hw-flow D=1 I=1 C=1 --format" "hw-flow D=x I=1 C=1"; do
+    # shellcheck disable=SC2086
+    "$BIN/veldor" calc $args > "$WORK/out" 2> "$WORK/err"
+    status=$?
+    [[ $status -eq 2 ]] || fail "usage fault ($args): status $status, not 2"
+    [[ ! -s $WORK/out ]] || fail "usage fault ($args): something on standard output"
+    [[ $(wc -l < "$WORK/err") -eq 1 ]] || fail "usage fault ($args): not one line on standard error"
+    grep -q '^veldor calc: ' "$WORK/err" || fail "usage fault ($args): the line names the command"
+done
+"$BIN/mirtas" table weston D=0.3 n=0.013 > "$WORK/out" 2> "$WORK/err"
+[[ $? -eq 2 && ! -s $WORK/out ]] || fail "mirtas table: an unknown method is a usage fault"
+
+# ----- JSON Lines parse, one object per case
+if command -v python3 > /dev/null; then
+    "$BIN/veldor" calc kutter D=0.1:0.3:0.1 I=0,0.005 n=0.013 --format json > "$WORK/json"
+    python3 - "$WORK/json" <<'PY' || fail "JSON Lines do not parse as expected"
+import json, sys
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+objs = [json.loads(l) for l in lines]
+assert len(objs) == 6, len(objs)
+assert [o["status"] for o in objs] == ["guard", "ok"] * 3, objs
+assert isinstance(objs[1]["V"], float) and objs[0]["V"] is None
+PY
+    "$BIN/mirtas" table kutter D=0.3 n=0.013 --format json --digits screen > "$WORK/json"
+    python3 -c 'import json,sys; [json.loads(l) for l in open(sys.argv[1])]' "$WORK/json" || fail "table JSON does not parse"
+fi
+
+# ----- --input from standard input
+printf 'D [mm],I [%%],C\n300,0.5,120\n' | "$BIN/veldor" calc hw-flow --input - --format csv > "$WORK/out"
+[[ $(sed -n 2p "$WORK/out") == $'0.3,0.005,120,0.080598295,ok,\r' ]] || fail "--input -: $(sed -n 2p "$WORK/out")"
+
+# ----- a long sweep: no progress line when standard error is not a
+# terminal; a reader that goes away ends it with status 1, whole records
+"$BIN/veldor" calc hw-flow D=0.00001:1:0.00001 I=0.005 C=130 --format csv 2> "$WORK/err" | head -c 100000 > "$WORK/out"
+status=${PIPESTATUS[0]}
+[[ $status -eq 1 ]] || fail "a reader that goes away: status $status, not 1"
+grep -q 'standard output' "$WORK/err" || fail "a reader that goes away: said on standard error"
+"$BIN/veldor" calc hw-flow D=0.00001:1:0.00001 I=0.005 C=130 --format csv > "$WORK/out" 2> "$WORK/err"
+[[ ! -s $WORK/err ]] || fail "no progress line when standard error is not a terminal"
+[[ $(wc -l < "$WORK/out") -eq 100001 ]] || fail "the sweep: $(wc -l < "$WORK/out") lines"
+
+# ----- the bash completion, from the program's own list
+PATH="$BIN:$PATH" bash -c '
+    source "$1/completion/veldor"
+    COMP_WORDS=(veldor calc hw-gr); COMP_CWORD=2; _veldor; [[ "${COMPREPLY[*]}" == hw-gradient ]] || exit 1
+    COMP_WORDS=(veldor calc hw-gradient ""); COMP_CWORD=3; _veldor; [[ "${COMPREPLY[*]}" == "D= Q= C= L=" ]] || exit 2
+    COMP_WORDS=(veldor calc hw-flow --for); COMP_CWORD=3; _veldor; [[ "${COMPREPLY[*]}" == --format ]] || exit 3
+    source "$1/completion/mirtas"
+    COMP_WORDS=(mirtas table k); COMP_CWORD=2; _mirtas; [[ "${COMPREPLY[*]}" == kutter ]] || exit 4
+' _ "$SRC" || fail "bash completion (case $?)"
+
+[[ $failures -eq 0 ]] || exit 1
+echo "all checks passed"
