@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <cerrno>
+
 // The page side is Module.page (program_worker.js, the worker the page runs
 // the module in); the Node side uses Node's own modules, so that the same
 // WebAssembly runs in both.
@@ -141,6 +143,61 @@ EM_JS(int, js_check_program, (const char* path), {
     }
 });
 
+EM_JS(int, js_node_write, (int fd, const char* bytes, int size), {
+    if (fd === 1) Module.flushStdout();
+    const fs = require("fs");
+    let at = 0;
+    while (at < size) {
+        try {
+            at += fs.writeSync(fd, HEAPU8.subarray(bytes + at, bytes + size));
+        } catch (e) {
+            if (e.code === "EAGAIN") { Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1); continue; }
+            return require("os").constants.errno[e.code] || 5;
+        }
+    }
+    return 0;
+});
+
+// The file's bytes are kept on the JavaScript side until the program has a
+// buffer of their size (js_read_file_take).
+EM_JS(int, js_read_file, (const char* name), {
+    const fs = require("fs");
+    const file = UTF8ToString(name);
+    try {
+        if (file !== "-") {
+            Module.readFile = fs.readFileSync(file);
+        } else {
+            const parts = [];
+            const buf = Buffer.alloc(65536);
+            for (;;) {
+                let n = 0;
+                try {
+                    n = fs.readSync(0, buf, 0, buf.length, null);
+                } catch (e) {
+                    if (e.code === "EAGAIN") { Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 5); continue; }
+                    if (e.code === "EOF") break;
+                    throw e;
+                }
+                if (n === 0) break;
+                parts.push(Buffer.from(buf.subarray(0, n)));
+            }
+            Module.readFile = Buffer.concat(parts);
+        }
+        return -Module.readFile.length - 1;
+    } catch (e) {
+        return require("os").constants.errno[e.code] || 5;
+    }
+});
+
+EM_JS(void, js_read_file_take, (char* buf), {
+    HEAPU8.set(Module.readFile, buf);
+    Module.readFile = null;
+});
+
+EM_JS(int, js_isatty, (int fd), {
+    return require("tty").isatty(fd) ? 1 : 0;
+});
+
 EM_JS(void, js_node_exit, (int status), {
     Module.flushStdout();
     process.exit(status);
@@ -148,6 +205,26 @@ EM_JS(void, js_node_exit, (int status), {
 // clang-format on
 
 namespace veldor::web {
+
+namespace {
+
+// Node reports the machine's (Linux) error numbers; this C library has its
+// own numbering, which its strerror reads.
+int local_errno(int linux_errno) {
+    struct Pair {
+        int linux_number, local;
+    };
+    static constexpr Pair pairs[] = {
+        {1, EPERM},    {2, ENOENT},  {5, EIO},    {6, ENXIO},        {9, EBADF},   {13, EACCES},
+        {20, ENOTDIR}, {21, EISDIR}, {22, EINVAL}, {23, ENFILE},     {24, EMFILE}, {27, EFBIG},
+        {28, ENOSPC},  {32, EPIPE},  {36, ENAMETOOLONG}, {40, ELOOP}, {122, EDQUOT},
+    };
+    for (const Pair& p : pairs)
+        if (p.linux_number == linux_errno) return p.local;
+    return EIO;
+}
+
+}  // namespace
 
 void draw(const std::uint32_t* cells, int rows, int cursor_row, int cursor_col, bool waiting) {
     js_draw(cells, rows, cursor_row, cursor_col, waiting ? 1 : 0);
@@ -180,6 +257,21 @@ CommandEnd node_printer_command(const char* command, const char* bytes, std::siz
     return end;
 }
 int node_check_program(const char* path) { return js_check_program(path); }
+
+int node_write(int fd, const char* bytes, std::size_t size) {
+    const int e = js_node_write(fd, bytes, static_cast<int>(size));
+    return e == 0 ? 0 : local_errno(e);
+}
+
+int node_read_file(const char* name, std::string& text) {
+    const int r = js_read_file(name);
+    if (r > 0) return local_errno(r);
+    text.resize(static_cast<std::size_t>(-(r + 1)));
+    if (!text.empty()) js_read_file_take(text.data());
+    return 0;
+}
+
+bool node_isatty(int fd) { return js_isatty(fd) != 0; }
 
 void node_exit(int status) {
     js_node_exit(status);

@@ -56,6 +56,13 @@ CommandEnd node_printer_command(const char* command, const char* bytes, std::siz
 // 0 when path is a program file that may be run, else the error number.
 int node_check_program(const char* path);
 
+// Writes all of bytes to the descriptor (1 or 2, after what standard output
+// holds already): 0, or the error number of the failed write.
+int node_write(int fd, const char* bytes, std::size_t size);
+// The whole of a file ("-": standard input) into text: 0, or the error number.
+int node_read_file(const char* name, std::string& text);
+bool node_isatty(int fd);
+
 // Flushes standard output and ends the process.
 [[noreturn]] void node_exit(int status);
 

@@ -29,6 +29,7 @@
 #if VELDOR_WEB_NODE
 #include "posix/headless_backend.h"
 #include "web/node_arguments.h"
+#include "web/node_cli.h"
 #else
 #include "web/web_backend.h"
 #endif
@@ -163,7 +164,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no such program: %s\n", program.c_str());
         node_exit(2);
     }
-    const ArgumentAnswer answer = answer_arguments(lower(program), argc - i, argv + i);
+    const std::string prog = lower(program);
+    if (const int status = run_node_subcommand(prog.c_str(), program == "VELDOR" ? "calc" : "table", argc - i, argv + i);
+        status >= 0) {
+        node_exit(status);
+    }
+    const ArgumentAnswer answer = answer_arguments(prog, argc - i, argv + i);
     if (answer.status >= 0) {
         std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);
         std::fflush(stdout);
