@@ -25,8 +25,11 @@
 
   // ----- keys: the bytes of the headless protocol, to the program -----
   let running = false;
+  let started = false;     // the first program has been started
+  let early = '';          // typed before that, while the module loads
   let sent = 0;            // bytes sent to the program since its start
   function type(text) {
+    if (!started && worker && text) early += text;
     if (!running || !text) return;
     const bytes = encoder.encode(text);
     sent += bytes.length;
@@ -409,6 +412,12 @@
     statusEl.textContent = '';
     typingEl.focus();
     worker.postMessage({ start: name });
+    if (!started) {
+      started = true;
+      const keys = early;
+      early = '';
+      type(keys);
+    }
   }
   function ended(status, error) {
     drawPending();  // the last screen stays
@@ -421,6 +430,14 @@
     restartEl.focus();
   }
   restartEl.addEventListener('click', () => start('VELDOR'));
+
+  // VELDOR's first screen as the build saw it (the page's script opens with
+  // it), drawn at once: the program draws the same when its module is ready,
+  // and what is typed meanwhile waits for it.
+  if (worker && typeof self.veldorFirstScreen === 'object') {
+    const f = self.veldorFirstScreen;
+    draw(Uint32Array.from(f.cells), f.rows, f.cursorRow, f.cursorCol, true, 0);
+  }
 
   if (worker) {
     worker.onmessage = (e) => {

@@ -3,8 +3,6 @@
 #include <csignal>
 
 #include "console/error.h"
-#include "console/screen_text.h"
-#include "console/sjis.h"
 #include "web/host.h"
 
 namespace veldor::web {
@@ -17,25 +15,6 @@ constexpr int kPauseMs = 1500;     // the guard pause, as in the terminal
 constexpr unsigned kLinesPerClockLook = 16;
 
 }  // namespace
-
-std::uint32_t packed_cell(const Cell& c) {
-    char32_t cp = U' ';
-    std::uint32_t kind = 0;
-    switch (c.kind) {
-        case CellKind::Half:
-            cp = c.b0 < 0x80 ? static_cast<char32_t>(c.b0) : sjis::to_unicode(c.b0, 0);
-            if (cp == 0) cp = U' ';  // a byte without a character shows as a blank
-            break;
-        case CellKind::WideLeft:
-            cp = sjis::to_unicode(c.b0, c.b1);
-            if (cp == 0) cp = U'\uFFFD';
-            kind = 1;
-            break;
-        case CellKind::WideRight: kind = 2; break;
-        case CellKind::Symbol: cp = control_symbol(c.b0); break;
-    }
-    return static_cast<std::uint32_t>(cp) | (kind << 21) | (static_cast<std::uint32_t>(c.colour & 31) << 24);
-}
 
 void WebBackend::draw(const Screen& screen, bool waiting) {
     const std::size_t n = static_cast<std::size_t>(screen.rows()) * Screen::kColumns;

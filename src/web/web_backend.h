@@ -15,6 +15,7 @@
 
 #include "console/backend.h"
 #include "console/key_decoder.h"
+#include "web/page_cells.h"
 
 namespace veldor::web {
 
@@ -48,10 +49,5 @@ private:
     double last_frame_ms_ = 0;
     unsigned since_clock_ = 0;
 };
-
-// One grid cell as the page reads it: the character's code point in bits
-// 0-20, its kind in bits 21-22 (0 one column, 1 the first of two, 2 the
-// second of two) and its colour index 0-31 in bits 24-28.
-std::uint32_t packed_cell(const Cell& cell);
 
 }  // namespace veldor::web

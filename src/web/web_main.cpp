@@ -30,6 +30,7 @@
 #include "posix/headless_backend.h"
 #include "web/node_arguments.h"
 #include "web/node_cli.h"
+#include "web/page_cells.h"
 #else
 #include "web/web_backend.h"
 #endif
@@ -130,6 +131,37 @@ int run_programs(std::string name, const std::string& directory) {
 
 }  // namespace veldor::web
 
+#if VELDOR_WEB_NODE
+namespace veldor::web {
+namespace {
+
+// The build's look at VELDOR's first screen, for the page to draw before
+// its module is ready: the screen the program first waits on, as a script.
+class FirstScreen : public Backend {
+public:
+    int rows() const override { return 25; }
+    void show(const Screen&, Moment) override {}
+    Key next_key(const Screen& screen) override {
+        std::fputs(first_screen_script(screen).c_str(), stdout);
+        throw ProgramExit{0};
+    }
+    std::optional<Key> poll_key(const Screen& screen) override { return next_key(screen); }
+    void pause() override {}
+    void restore() override {}
+    void resume(const Screen&) override {}
+};
+
+int write_first_screen() {
+    FirstScreen backend;
+    WebStarter starter({});
+    NodePrinterNotes notes;
+    return run_one(body_of("VELDOR"), "VELDOR", backend, node_printer(&notes), starter);
+}
+
+}  // namespace
+}  // namespace veldor::web
+#endif
+
 #if !VELDOR_WEB_NODE
 // Called by the page (asynchronously: the program suspends while it waits).
 extern "C" EMSCRIPTEN_KEEPALIVE int web_run(const char* name) {
@@ -159,6 +191,11 @@ int main(int argc, char** argv) {
         if (opt == "--program") program = upper(argv[i + 1]);
         else if (opt == "--dir") directory = argv[i + 1];
         else break;
+    }
+    if (i + 1 == argc && std::string_view(argv[i]) == "--first-screen") {
+        const int status = write_first_screen();
+        std::fflush(stdout);
+        node_exit(status);
     }
     if (body_of(program) == nullptr) {
         std::fprintf(stderr, "no such program: %s\n", program.c_str());
