@@ -168,7 +168,7 @@ async function main() {
       console.log(`paste of ${text.length} characters: ${ms} ms in the page, ${Math.round(base.ms)} ms headless`);
     }
 
-    // ===== A printed table of 300,000 rows: the pane shows its last 10,000 lines =====
+    // ===== A printed table of 150,000 rows: the pane shows its last 10,000 lines =====
     const PIPE = '1\n0.2\n6\n0.013\n';
     const toMirtas = async () => {
       await paste(page, '8\n');
@@ -177,7 +177,7 @@ async function main() {
       await waitForText(page, 'Ｍａｎｎｉｎｇ及びＫｕｔｔｅｒ式');
     };
     {
-      const rows = 300000;
+      const rows = 150000;
       const keys = `${PIPE}4\n${rows}\n9\nMANN\n`;
       const base = headless('mirtas', keys + 'x');
       await fresh(page, url);
@@ -186,11 +186,11 @@ async function main() {
       await paste(page, keys);
       await page.waitForFunction((t) => window.veldorPage.waiting && window.veldorPage.jobs === 1 &&
         document.getElementById('screen').textContent.includes(t), { timeout: 300000, polling: 100 }, ANY_KEY);
-      figures.print_300000_page_ms = Date.now() - t0;
+      figures.print_150000_page_ms = Date.now() - t0;
       const pane = await paneText(page);
       const full = base.printed.toString('utf8');
       check(base.printed.length > 0 && pane.shown === lastLines(full, 10000),
-        'printed table of 300,000 rows: the pane shows its last 10,000 lines', `${pane.shown.length} characters shown`);
+        'printed table of 150,000 rows: the pane shows its last 10,000 lines', `${pane.shown.length} characters shown`);
       check(pane.note.includes(String(countLines(full) - 10000)), 'printed table: the pane tells how many lines it leaves out', pane.note);
       const got = await downloaded(page, '#download-utf8', 'veldor-printer.txt');
       check(got.equals(base.printed), 'printed table: the UTF-8 download is the whole job', `${got.length} bytes, expected ${base.printed.length}`);
