@@ -62,14 +62,32 @@ function sendPrinted() {
   printSize = 0;
 }
 
+// ----- frames: at most about one a display frame while keys are queued -----
+// A paste hands the program thousands of keys at once: the screens of the
+// prompts it answers from the queue are stale as soon as drawn, so only one
+// a frame goes to the page, and the last one before the program waits.
+const FRAME_MS = 16;
+let lastFrameMs = -Infinity;
+let heldFrame = null;
+function postFrame(f) {
+  heldFrame = null;
+  lastFrameMs = performance.now();
+  postMessage(f, [f.draw.buffer]);
+}
+function postHeldFrame() {
+  if (heldFrame) postFrame(heldFrame);
+}
+
 const page = {
   draw(cells, rows, cursorRow, cursorCol, waiting) {
     sendPrinted();
-    const copy = cells.slice();
-    postMessage({ draw: copy, rows, cursorRow, cursorCol, waiting, taken }, [copy.buffer]);
+    const f = { draw: cells.slice(), rows, cursorRow, cursorCol, waiting, taken };
+    if (waiting && queue.length && performance.now() - lastFrameMs < FRAME_MS) heldFrame = f;
+    else postFrame(f);
   },
   nextByte(timeoutMs) {
     sendPrinted();
+    if (!queue.length) postHeldFrame();
     if (takeStop()) return Promise.resolve(-2);
     if (queue.length) { taken++; return Promise.resolve(queue.shift()); }
     return new Promise((resolve) => {
@@ -79,11 +97,13 @@ const page = {
   },
   async yieldToPage() {
     sendPrinted();
+    postHeldFrame();
     await turn();
     return takeStop() ? 1 : 0;
   },
   sleep(ms) {
     sendPrinted();
+    postHeldFrame();
     if (stopAsked) return Promise.resolve(takeStop() ? 1 : 0);
     return new Promise((resolve) => {
       const done = () => { clearTimeout(t); sleeper = null; resolve(takeStop() ? 1 : 0); };
@@ -108,6 +128,7 @@ function start(name) {
   stopAsked = false;
   queue.length = 0;
   taken = 0;
+  heldFrame = null;
   Promise.resolve(Module.ccall('web_run', 'number', ['string'], [name], { async: true })).then(
     (status) => ended(status),
     (err) => ended(-1, String(err)));
@@ -115,6 +136,7 @@ function start(name) {
 function ended(status, error) {
   running = false;
   sendPrinted();
+  postHeldFrame();
   postMessage(error === undefined ? { ended: status } : { ended: status, error });
 }
 
