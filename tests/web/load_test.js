@@ -224,6 +224,16 @@ async function main() {
       check(lt.length === 0, 'Stop mid-print: no main-thread task over 100 ms', lt.join(', ') + ' ms');
     }
 
+    // ===== A table of 300,000 rows on the screen =====
+    {
+      await fresh(page, url);
+      await toMirtas();
+      await paste(page, `${PIPE}4\n300000\n7\nMANN\n`);
+      await waitForText(page, ANY_KEY, 300000);
+      const lt = await longTasks(page);
+      check(lt.length === 0, 'table of 300,000 rows on the screen: no main-thread task over 100 ms', lt.join(', ') + ' ms');
+    }
+
     // ===== Seven jobs of 10,000 rows: the oldest offered for download only =====
     {
       const jobs = 7;
