@@ -7,13 +7,11 @@
 #include <string>
 
 #include "console/console.h"
+#include "programs/usage.h"
 
 namespace veldor {
 
 using Body = std::function<void(Console&)>;
-// Takes the program's own arguments (for the body to use); false when one
-// is not the program's, with that one in the string.
-using ArgumentReader = std::function<bool(std::span<const std::string> args, std::string& bad)>;
 
 // Runs body with a console for the program `name` ("VELDOR", "MIRTAS") and
 // returns the exit status: 0 at the end of the program, 1 when the program

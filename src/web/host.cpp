@@ -2,15 +2,13 @@
 
 #include <emscripten.h>
 
+#include <cerrno>
+
 // The page side is Module.page (program_worker.js, the worker the page runs
 // the module in); the Node side uses Node's own modules, so that the same
 // WebAssembly runs in both.
 
 // clang-format off
-EM_JS(int, js_under_node, (), {
-    return (typeof process === 'object' && process.versions && process.versions.node) ? 1 : 0;
-});
-
 EM_JS(void, js_draw, (const void* cells, int rows, int cursor_row, int cursor_col, int waiting), {
     Module.page.draw(HEAPU32.subarray(cells >> 2, (cells >> 2) + rows * 80), rows, cursor_row, cursor_col, waiting !== 0);
 });
@@ -28,7 +26,7 @@ EM_ASYNC_JS(int, js_sleep, (int ms), {
 });
 
 EM_JS(void, js_print_bytes, (const char* sjis, int sjis_size, const char* utf8, int utf8_size), {
-    Module.page.printBytes(HEAPU8.slice(sjis, sjis + sjis_size), UTF8ToString(utf8, utf8_size));
+    Module.page.printBytes(HEAPU8.slice(sjis, sjis + sjis_size), HEAPU8.slice(utf8, utf8 + utf8_size));
 });
 
 EM_JS(void, js_print_end, (), {
@@ -67,13 +65,66 @@ EM_JS(int, js_printer_close, (int fd), {
     }
 });
 
-EM_JS(int, js_printer_command, (const char* command, const char* bytes, int size), {
-    const r = require('child_process').spawnSync('/bin/sh', ['-c', UTF8ToString(command)], {
+// A printer command as natively: the job on its standard input, the first
+// line of its standard error kept, its end waited for at most wait_ms after
+// its input was closed and, past that, left running. Node runs a command
+// synchronously only to its end, so a small Node process of its own starts
+// the command (in a process group of its own, which outlives it), feeds it
+// and reports how it ended. out[0]: 0 ended with out[1] as its status, 1 by
+// the signal out[1], 2 could not be started, 3 still running (out[1] its
+// process group); out[2]: 1 when it stopped reading its input. Returns the
+// bytes of the first line of its standard error (js_printer_command_line).
+EM_JS(int, js_printer_command, (const char* command, const char* bytes, int size, int wait_ms, int* out), {
+    const helper = `
+      const { spawn } = require('child_process');
+      const waitMs = +process.argv[2];
+      // The job read whole first: it goes into the pipe at once, as the
+      // native printer writes it at the job's end.
+      let line = Buffer.alloc(0), lineDone = false, stopped = false, reported = false, timer = null;
+      const child = spawn('/bin/sh', ['-c', process.argv[1]], { stdio: ['pipe', 'ignore', 'pipe'], detached: true });
+      const report = (r) => {
+        if (reported) return;
+        reported = true;
+        clearTimeout(timer);
+        r.stopped = stopped;
+        r.line = line.toString('base64');
+        process.stdout.write(JSON.stringify(r), () => process.exit(0));
+      };
+      child.on('error', (e) => report({ spawnError: e.code || String(e) }));
+      child.stderr.on('data', (d) => {
+        if (lineDone) return;
+        const nl = d.indexOf(10);
+        line = Buffer.concat([line, nl < 0 ? d : d.subarray(0, nl)]);
+        if (nl >= 0 || line.length >= 300) lineDone = true;
+      });
+      child.stderr.on('error', () => {});
+      child.stdin.on('error', () => { stopped = true; });
+      child.stdin.on('close', () => {
+        if (!timer) timer = setTimeout(() => { child.unref(); report({ running: child.pid }); }, waitMs);
+      });
+      child.on('exit', (code, signal) => setImmediate(() => report({ code, signal })));
+      child.stdin.end(require('fs').readFileSync(0));
+    `;
+    const cp = require('child_process');
+    const r = cp.spawnSync(process.execPath, ['-e', helper, UTF8ToString(command), String(wait_ms)], {
         input: HEAPU8.slice(bytes, bytes + size),
-        stdio: ['pipe', 'ignore', 'ignore'],
+        stdio: ['pipe', 'pipe', 'ignore'],
+        maxBuffer: 1 << 20,
     });
-    if (r.error) return r.error.code === 'EPIPE' ? 25 : 68;
-    return 0;
+    let end = null;
+    try { end = JSON.parse(r.stdout.toString()); } catch (e) { end = { spawnError: 'EIO' }; }
+    const o = out >> 2;
+    HEAP32[o + 2] = end.stopped ? 1 : 0;
+    if (end.spawnError !== undefined) { HEAP32[o] = 2; HEAP32[o + 1] = 0; }
+    else if (end.running !== undefined) { HEAP32[o] = 3; HEAP32[o + 1] = end.running; }
+    else if (end.signal) { HEAP32[o] = 1; HEAP32[o + 1] = require('os').constants.signals[end.signal] || 0; }
+    else { HEAP32[o] = 0; HEAP32[o + 1] = end.code === null ? 0 : end.code; }
+    Module.printerCommandLine = Buffer.from(end.line || "", "base64");
+    return Module.printerCommandLine.length;
+});
+
+EM_JS(void, js_printer_command_line, (char* buf, int size), {
+    HEAPU8.set(Module.printerCommandLine.subarray(0, size), buf);
 });
 
 EM_JS(int, js_check_program, (const char* path), {
@@ -92,6 +143,61 @@ EM_JS(int, js_check_program, (const char* path), {
     }
 });
 
+EM_JS(int, js_node_write, (int fd, const char* bytes, int size), {
+    if (fd === 1) Module.flushStdout();
+    const fs = require("fs");
+    let at = 0;
+    while (at < size) {
+        try {
+            at += fs.writeSync(fd, HEAPU8.subarray(bytes + at, bytes + size));
+        } catch (e) {
+            if (e.code === "EAGAIN") { Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1); continue; }
+            return require("os").constants.errno[e.code] || 5;
+        }
+    }
+    return 0;
+});
+
+// The file's bytes are kept on the JavaScript side until the program has a
+// buffer of their size (js_read_file_take).
+EM_JS(int, js_read_file, (const char* name), {
+    const fs = require("fs");
+    const file = UTF8ToString(name);
+    try {
+        if (file !== "-") {
+            Module.readFile = fs.readFileSync(file);
+        } else {
+            const parts = [];
+            const buf = Buffer.alloc(65536);
+            for (;;) {
+                let n = 0;
+                try {
+                    n = fs.readSync(0, buf, 0, buf.length, null);
+                } catch (e) {
+                    if (e.code === "EAGAIN") { Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 5); continue; }
+                    if (e.code === "EOF") break;
+                    throw e;
+                }
+                if (n === 0) break;
+                parts.push(Buffer.from(buf.subarray(0, n)));
+            }
+            Module.readFile = Buffer.concat(parts);
+        }
+        return -Module.readFile.length - 1;
+    } catch (e) {
+        return require("os").constants.errno[e.code] || 5;
+    }
+});
+
+EM_JS(void, js_read_file_take, (char* buf), {
+    HEAPU8.set(Module.readFile, buf);
+    Module.readFile = null;
+});
+
+EM_JS(int, js_isatty, (int fd), {
+    return require("tty").isatty(fd) ? 1 : 0;
+});
+
 EM_JS(void, js_node_exit, (int status), {
     Module.flushStdout();
     process.exit(status);
@@ -100,7 +206,25 @@ EM_JS(void, js_node_exit, (int status), {
 
 namespace veldor::web {
 
-bool under_node() { return js_under_node() != 0; }
+namespace {
+
+// Node reports the machine's (Linux) error numbers; this C library has its
+// own numbering, which its strerror reads.
+int local_errno(int linux_errno) {
+    struct Pair {
+        int linux_number, local;
+    };
+    static constexpr Pair pairs[] = {
+        {1, EPERM},    {2, ENOENT},  {5, EIO},    {6, ENXIO},        {9, EBADF},   {13, EACCES},
+        {20, ENOTDIR}, {21, EISDIR}, {22, EINVAL}, {23, ENFILE},     {24, EMFILE}, {27, EFBIG},
+        {28, ENOSPC},  {32, EPIPE},  {36, ENAMETOOLONG}, {40, ELOOP}, {122, EDQUOT},
+    };
+    for (const Pair& p : pairs)
+        if (p.linux_number == linux_errno) return p.local;
+    return EIO;
+}
+
+}  // namespace
 
 void draw(const std::uint32_t* cells, int rows, int cursor_row, int cursor_col, bool waiting) {
     js_draw(cells, rows, cursor_row, cursor_col, waiting ? 1 : 0);
@@ -121,10 +245,33 @@ int node_printer_write(int handle, const char* bytes, std::size_t size) {
     return js_printer_write(handle, bytes, static_cast<int>(size));
 }
 int node_printer_close(int handle) { return js_printer_close(handle); }
-int node_printer_command(const char* command, const char* bytes, std::size_t size) {
-    return js_printer_command(command, bytes, static_cast<int>(size));
+CommandEnd node_printer_command(const char* command, const char* bytes, std::size_t size, int wait_ms) {
+    int out[3] = {0, 0, 0};
+    const int line_size = js_printer_command(command, bytes, static_cast<int>(size), wait_ms, out);
+    CommandEnd end;
+    end.how = static_cast<CommandEnd::How>(out[0]);
+    end.value = out[1];
+    end.stopped_reading = out[2] != 0;
+    end.first_line.resize(static_cast<std::size_t>(line_size));
+    if (line_size > 0) js_printer_command_line(end.first_line.data(), line_size);
+    return end;
 }
 int node_check_program(const char* path) { return js_check_program(path); }
+
+int node_write(int fd, const char* bytes, std::size_t size) {
+    const int e = js_node_write(fd, bytes, static_cast<int>(size));
+    return e == 0 ? 0 : local_errno(e);
+}
+
+int node_read_file(const char* name, std::string& text) {
+    const int r = js_read_file(name);
+    if (r > 0) return local_errno(r);
+    text.resize(static_cast<std::size_t>(-(r + 1)));
+    if (!text.empty()) js_read_file_take(text.data());
+    return 0;
+}
+
+bool node_isatty(int fd) { return js_isatty(fd) != 0; }
 
 void node_exit(int status) {
     js_node_exit(status);

@@ -4,11 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace veldor::web {
-
-// True when running under Node (the headless edition), false in a page.
-bool under_node();
 
 // ----- the page -----
 
@@ -32,8 +30,8 @@ bool sleep_in_page(int ms);
 
 double now_ms();
 
-// Print pane: a job's bytes as they come (Shift-JIS and its UTF-8 form),
-// then its end.
+// Print pane: a job's bytes as they come, in batches (Shift-JIS and its
+// UTF-8 form), then its end.
 void print_bytes(const char* sjis, std::size_t sjis_size, const char* utf8, std::size_t utf8_size);
 void print_end();
 
@@ -45,11 +43,25 @@ int node_printer_open(const char* path);
 int node_printer_write(int handle, const char* bytes, std::size_t size);
 int node_printer_close(int handle);
 // A printer command ("|lp"): the stream goes to its standard input at the
-// close. 0, or the error number.
-int node_printer_command(const char* command, const char* bytes, std::size_t size);
+// close, and its end is waited for at most wait_ms after that.
+struct CommandEnd {
+    enum How { Exited, Signalled, NotStarted, StillRunning };
+    How how = Exited;
+    int value = 0;                // the exit status, the signal, or the process group left running
+    bool stopped_reading = false; // it closed its input before taking the whole job
+    std::string first_line;       // of its standard error, at most 300 bytes
+};
+CommandEnd node_printer_command(const char* command, const char* bytes, std::size_t size, int wait_ms);
 
 // 0 when path is a program file that may be run, else the error number.
 int node_check_program(const char* path);
+
+// Writes all of bytes to the descriptor (1 or 2, after what standard output
+// holds already): 0, or the error number of the failed write.
+int node_write(int fd, const char* bytes, std::size_t size);
+// The whole of a file ("-": standard input) into text: 0, or the error number.
+int node_read_file(const char* name, std::string& text);
+bool node_isatty(int fd);
 
 // Flushes standard output and ends the process.
 [[noreturn]] void node_exit(int status);

@@ -25,8 +25,11 @@
 
   // ----- keys: the bytes of the headless protocol, to the program -----
   let running = false;
+  let started = false;     // the first program has been started
+  let early = '';          // typed before that, while the module loads
   let sent = 0;            // bytes sent to the program since its start
   function type(text) {
+    if (!started && worker && text) early += text;
     if (!running || !text) return;
     const bytes = encoder.encode(text);
     sent += bytes.length;
@@ -241,27 +244,146 @@
   window.addEventListener('resize', fit);
 
   // ----- the print pane -----
-  const jobs = [];          // { sjis: [Uint8Array], text: string[] }
-  let job = null, jobEl = null, pendingText = '', printFlush = 0;
+  // A job's bytes are kept whole, as they came (Shift-JIS and UTF-8
+  // chunks), for the downloads; the pane shows only the last PANE_LINES
+  // lines of each job, and jobs before the newest only while their shown
+  // text is within SHOWN_BYTES. Text arrives in batches; the pane takes in
+  // the newest of it once a frame, as blocks of whole lines, so that no
+  // frame lays out more than a pane's worth, however fast a table prints.
+  const PANE_LINES = 10000;
+  const BLOCK_LINES = 500;
+  const SHOWN_BYTES = 2 * 1024 * 1024;
+  const jobs = [];          // { sjis: [Uint8Array], utf8: [Uint8Array], bytes, lines, el, noteEl, blocks, ... }
+  let job = null, printFlush = 0;
+  function countLines(text) {
+    let n = 0;
+    for (let i = text.indexOf('\n'); i !== -1; i = text.indexOf('\n', i + 1)) n++;
+    return n;
+  }
+  // The end of text that holds its last n line ends (and what follows them).
+  function lastLines(text, n) {
+    let at = text.length;
+    for (let k = 0; k <= n; k++) {
+      if (at === 0) return text;
+      at = text.lastIndexOf('\n', at - 1);
+      if (at < 0) return text;
+    }
+    return text.slice(at + 1);
+  }
+  function note(j) {
+    const hidden = j.lines - j.shownLines;
+    let t = '';
+    if (j.collapsed) t = `（印刷 ${j.lines} 行、${j.bytes} バイト: ダウンロードのみ / ${j.lines} lines, ${j.bytes} bytes: download only）\n`;
+    else if (hidden > 0) t = `（先頭の ${hidden} 行は省略: 全体はダウンロードで / the first ${hidden} lines: download only）\n`;
+    if (j.noteEl.textContent !== t) j.noteEl.textContent = t;
+    j.noteEl.hidden = t === '';
+  }
+  function render(j, all) {
+    if (j.collapsed) return;
+    if (j.dropShown) {
+      for (const b of j.blocks) b.el.remove();
+      j.blocks = [];
+      j.shownLines = 0;
+      j.dropShown = false;
+    }
+    // Blocks of whole lines (but for the job's end), BLOCK_LINES at most:
+    // the browser lays out and paints only those in view.
+    const cut = all ? j.pending.length : j.pending.lastIndexOf('\n') + 1;
+    if (cut > 0) {
+      const text = j.pending.slice(0, cut);
+      const blocks = document.createDocumentFragment();
+      for (let from = 0; from < text.length;) {
+        let to = from, lines = 0;
+        while (lines < BLOCK_LINES) {
+          const nl = text.indexOf('\n', to);
+          if (nl === -1) { to = text.length; break; }
+          to = nl + 1;
+          lines++;
+        }
+        const el = document.createElement('div');
+        el.textContent = text.slice(from, to);
+        el.style.contentVisibility = 'auto';
+        el.style.containIntrinsicSize = `auto ${Math.max(1, lines) * 1.2}em`;
+        blocks.appendChild(el);
+        j.blocks.push({ el, lines });
+        from = to;
+      }
+      j.el.appendChild(blocks);
+      j.shownLines += j.pendingLines;
+      j.pending = j.pending.slice(cut);
+      j.pendingLines = 0;
+    }
+    while (j.blocks.length > 1 && j.shownLines - j.blocks[0].lines >= PANE_LINES) {
+      const b = j.blocks.shift();
+      b.el.remove();
+      j.shownLines -= b.lines;
+    }
+    if (j.shownLines > PANE_LINES) {
+      const b = j.blocks[0], drop = j.shownLines - PANE_LINES, t = b.el.firstChild.data;
+      let at = -1;
+      for (let k = 0; k < drop; k++) at = t.indexOf('\n', at + 1);
+      b.el.firstChild.data = t.slice(at + 1);
+      b.lines -= drop;
+      j.shownLines -= drop;
+    }
+    note(j);
+  }
   function showPrinted() {
     printFlush = 0;
-    if (pendingText && jobEl) { jobEl.appendChild(document.createTextNode(pendingText)); pendingText = ''; }
+    if (job) render(job, false);
   }
-  function printBytes(sjis, text) {
+  // Jobs before the newest, newest first, stay shown while their text is
+  // within SHOWN_BYTES; older ones keep only their note.
+  function collapseOld() {
+    let shown = 0;
+    for (let i = jobs.length - 1; i >= 0; i--) {
+      const j = jobs[i];
+      if (j.collapsed) continue;
+      let size = 0;
+      for (const b of j.blocks) size += b.el.firstChild ? b.el.firstChild.data.length : 0;
+      shown += size;
+      if (shown <= SHOWN_BYTES) continue;
+      for (const b of j.blocks) b.el.remove();
+      j.blocks = [];
+      j.shownLines = 0;
+      j.collapsed = true;
+      note(j);
+    }
+  }
+  function printBytes(sjis, utf8) {
     if (!job) {
-      job = { sjis: [], text: [] };
+      collapseOld();
+      const el = document.createElement('div');
+      el.className = 'job';
+      const noteEl = document.createElement('div');
+      noteEl.className = 'cut';
+      noteEl.hidden = true;
+      el.appendChild(noteEl);
+      printedEl.appendChild(el);
+      job = { sjis: [], utf8: [], bytes: 0, lines: 0, el, noteEl, blocks: [], shownLines: 0,
+        pending: '', pendingLines: 0, dropShown: false, collapsed: false, decoder: new TextDecoder() };
       jobs.push(job);
-      jobEl = document.createElement('div');
-      jobEl.className = 'job';
-      printedEl.appendChild(jobEl);
     }
     job.sjis.push(sjis);
-    job.text.push(text);
-    pendingText += text;
+    job.utf8.push(utf8);
+    job.bytes += utf8.length;
+    const text = job.decoder.decode(utf8, { stream: true });
+    const lines = countLines(text);
+    job.lines += lines;
+    job.pending += text;
+    job.pendingLines += lines;
+    if (job.pendingLines > PANE_LINES) {
+      // More than the pane shows came within a frame: what is shown goes.
+      job.pending = lastLines(job.pending, PANE_LINES);
+      job.pendingLines = countLines(job.pending);
+      job.dropShown = true;
+    }
     if (!printFlush) printFlush = requestAnimationFrame(showPrinted);
   }
   function printEnd() {
-    showPrinted();
+    if (!job) return;
+    job.pending += job.decoder.decode();
+    render(job, true);
     job = null;
   }
   function download(name, parts, type) {
@@ -273,7 +395,7 @@
     a.remove();
   }
   document.getElementById('download-utf8').addEventListener('click', () =>
-    download('veldor-printer.txt', jobs.flatMap((j) => j.text), 'text/plain;charset=utf-8'));
+    download('veldor-printer.txt', jobs.flatMap((j) => j.utf8), 'text/plain;charset=utf-8'));
   document.getElementById('download-sjis').addEventListener('click', () =>
     download('veldor-printer-sjis.txt', jobs.flatMap((j) => j.sjis), 'text/plain;charset=shift_jis'));
   // The table of the chart: its rows come from the module on request.
@@ -289,8 +411,6 @@
     jobs.length = 0;
     printedEl.textContent = '';
     job = null;
-    jobEl = null;
-    pendingText = '';
   });
 
   // ----- keyboard -----
@@ -312,10 +432,20 @@
   });
   // Other on-screen keyboards send no key events (or keys named
   // "Unidentified"), only what they do to the field: taken from there.
+  // Text put in whole (a paste, dropped text, a scripted insertion) goes to
+  // the program in one piece, before the text field lays it out line by
+  // line (an input event per line, each slower than the last).
   typingEl.addEventListener('beforeinput', (e) => {
     if (composing || e.isComposing) return;
-    if (e.inputType === 'deleteContentBackward') { e.preventDefault(); type('\x08'); }
-    else if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') { e.preventDefault(); type('\r'); }
+    if (e.inputType === 'deleteContentBackward') { e.preventDefault(); type('\x08'); return; }
+    if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') { e.preventDefault(); type('\r'); return; }
+    if (!e.cancelable) return;
+    if (e.inputType !== 'insertText' && e.inputType !== 'insertFromPaste' && e.inputType !== 'insertFromDrop') return;
+    const text = e.data !== null ? e.data : (e.dataTransfer ? e.dataTransfer.getData('text/plain') : null);
+    if (text === null) return;
+    e.preventDefault();
+    type(typingEl.value.replace(SENTINEL, '') + text);
+    resetTyping();
   });
   typingEl.addEventListener('input', () => {
     if (composing) return;
@@ -385,6 +515,12 @@
     statusEl.textContent = '';
     typingEl.focus();
     worker.postMessage({ start: name });
+    if (!started) {
+      started = true;
+      const keys = early;
+      early = '';
+      type(keys);
+    }
   }
   function ended(status, error) {
     drawPending();  // the last screen stays
@@ -398,6 +534,14 @@
   }
   restartEl.addEventListener('click', () => start('VELDOR'));
 
+  // VELDOR's first screen as the build saw it (the page's script opens with
+  // it), drawn at once: the program draws the same when its module is ready,
+  // and what is typed meanwhile waits for it.
+  if (worker && typeof self.veldorFirstScreen === 'object') {
+    const f = self.veldorFirstScreen;
+    draw(Uint32Array.from(f.cells), f.rows, f.cursorRow, f.cursorCol, true, 0);
+  }
+
   if (worker) {
     worker.onmessage = (e) => {
       const m = e.data;
@@ -406,7 +550,7 @@
       else if (m.table) { shownTable = m.table; worker.postMessage({ chartRows: m.table }); }
       else if (m.chartRows) window.veldorChart.show(shownTable, m.chartRows);
       else if (m.tableCsv) download('mirtas-table.csv', [m.tableCsv], 'text/csv;charset=utf-8');
-      else if (m.print) printBytes(m.print, m.text);
+      else if (m.print) printBytes(m.print, m.utf8);
       else if (m.printEnd) printEnd();
       else if (m.ended !== undefined) ended(m.ended, m.error);
       else if (m.ready) { ready = true; start('VELDOR'); }

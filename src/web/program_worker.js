@@ -8,7 +8,8 @@
 //   worker -> page   { ready }  { draw: Uint32Array, rows, cursorRow, cursorCol, waiting, taken }
 //                    { labels: Uint32Array (web_labels.h) }  { table }
 //                    { chartRows: Float32Array }  { tableCsv: Uint8Array } (web_table.h)
-//                    { print: Uint8Array, text }  { printEnd }  { ended: status, error? }
+//                    { print: Uint8Array (Shift-JIS), utf8: Uint8Array }  { printEnd }
+//                    { ended: status, error? }
 'use strict';
 
 // ----- keys: bytes of the headless protocol, waiting for the program -----
@@ -42,23 +43,50 @@ channel.port1.onmessage = () => { const t = turns.shift(); if (t) t(); };
 function turn() { return new Promise((resolve) => { turns.push(resolve); channel.port2.postMessage(0); }); }
 
 // ----- printing: the pieces of a job go to the page in batches -----
-let printSjis = [], printSize = 0, printText = '';
+// At each turn the program gives the page, and at most this many bytes
+// apart, so that no message holds more than the page takes in a frame.
+const PRINT_BATCH_BYTES = 256 * 1024;
+let printSjis = [], printUtf8 = [], printSize = 0;
+function joined(parts) {
+  if (parts.length === 1) return parts[0];
+  let size = 0;
+  for (const p of parts) size += p.length;
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (const p of parts) { bytes.set(p, at); at += p.length; }
+  return bytes;
+}
 function sendPrinted() {
   if (!printSjis.length) return;
-  const bytes = new Uint8Array(printSize);
-  let at = 0;
-  for (const b of printSjis) { bytes.set(b, at); at += b.length; }
-  postMessage({ print: bytes, text: printText }, [bytes.buffer]);
+  const sjis = joined(printSjis), utf8 = joined(printUtf8);
+  postMessage({ print: sjis, utf8 }, [sjis.buffer, utf8.buffer]);
   printSjis = [];
+  printUtf8 = [];
   printSize = 0;
-  printText = '';
+}
+
+// ----- frames: at most about one a display frame while keys are queued -----
+// A paste hands the program thousands of keys at once: the screens of the
+// prompts it answers from the queue are stale as soon as drawn, so only one
+// a frame goes to the page, and the last one before the program waits.
+const FRAME_MS = 16;
+let lastFrameMs = -Infinity;
+let heldFrame = null;
+function postFrame(f) {
+  heldFrame = null;
+  lastFrameMs = performance.now();
+  postMessage(f, [f.draw.buffer]);
+}
+function postHeldFrame() {
+  if (heldFrame) postFrame(heldFrame);
 }
 
 const page = {
   draw(cells, rows, cursorRow, cursorCol, waiting) {
     sendPrinted();
-    const copy = cells.slice();
-    postMessage({ draw: copy, rows, cursorRow, cursorCol, waiting, taken }, [copy.buffer]);
+    const f = { draw: cells.slice(), rows, cursorRow, cursorCol, waiting, taken };
+    if (waiting && queue.length && performance.now() - lastFrameMs < FRAME_MS) heldFrame = f;
+    else postFrame(f);
   },
   table(table) {
     sendPrinted();
@@ -71,6 +99,7 @@ const page = {
   },
   nextByte(timeoutMs) {
     sendPrinted();
+    if (!queue.length) postHeldFrame();
     if (takeStop()) return Promise.resolve(-2);
     if (queue.length) { taken++; return Promise.resolve(queue.shift()); }
     return new Promise((resolve) => {
@@ -80,11 +109,13 @@ const page = {
   },
   async yieldToPage() {
     sendPrinted();
+    postHeldFrame();
     await turn();
     return takeStop() ? 1 : 0;
   },
   sleep(ms) {
     sendPrinted();
+    postHeldFrame();
     if (stopAsked) return Promise.resolve(takeStop() ? 1 : 0);
     return new Promise((resolve) => {
       const done = () => { clearTimeout(t); sleeper = null; resolve(takeStop() ? 1 : 0); };
@@ -92,10 +123,11 @@ const page = {
       sleeper = done;
     });
   },
-  printBytes(sjis, text) {
+  printBytes(sjis, utf8) {
     printSjis.push(sjis);
-    printSize += sjis.length;
-    printText += text;
+    printUtf8.push(utf8);
+    printSize += utf8.length;
+    if (printSize >= PRINT_BATCH_BYTES) sendPrinted();
   },
   printEnd() {
     sendPrinted();
@@ -108,6 +140,7 @@ function start(name) {
   stopAsked = false;
   queue.length = 0;
   taken = 0;
+  heldFrame = null;
   Promise.resolve(Module.ccall('web_run', 'number', ['string'], [name], { async: true })).then(
     (status) => ended(status),
     (err) => ended(-1, String(err)));
@@ -115,6 +148,7 @@ function start(name) {
 function ended(status, error) {
   running = false;
   sendPrinted();
+  postHeldFrame();
   postMessage(error === undefined ? { ended: status } : { ended: status, error });
 }
 

@@ -3,8 +3,6 @@
 #include <csignal>
 
 #include "console/error.h"
-#include "console/screen_text.h"
-#include "console/sjis.h"
 #include "web/host.h"
 #include "web/web_table.h"
 
@@ -18,25 +16,6 @@ constexpr int kPauseMs = 1500;     // the guard pause, as in the terminal
 constexpr unsigned kLinesPerClockLook = 16;
 
 }  // namespace
-
-std::uint32_t packed_cell(const Cell& c) {
-    char32_t cp = U' ';
-    std::uint32_t kind = 0;
-    switch (c.kind) {
-        case CellKind::Half:
-            cp = c.b0 < 0x80 ? static_cast<char32_t>(c.b0) : sjis::to_unicode(c.b0, 0);
-            if (cp == 0) cp = U' ';  // a byte without a character shows as a blank
-            break;
-        case CellKind::WideLeft:
-            cp = sjis::to_unicode(c.b0, c.b1);
-            if (cp == 0) cp = U'\uFFFD';
-            kind = 1;
-            break;
-        case CellKind::WideRight: kind = 2; break;
-        case CellKind::Symbol: cp = control_symbol(c.b0); break;
-    }
-    return static_cast<std::uint32_t>(cp) | (kind << 21) | (static_cast<std::uint32_t>(c.colour & 31) << 24);
-}
 
 void WebBackend::draw(const Screen& screen, bool waiting) {
     const std::size_t n = static_cast<std::size_t>(screen.rows()) * Screen::kColumns;
@@ -56,10 +35,13 @@ void WebBackend::stopped() {
     throw ProgramExit{128 + SIGINT};
 }
 
-void WebBackend::keep_page_running() {
-    if (++since_clock_ < kLinesPerClockLook) return;
+bool WebBackend::turn_due() {
+    if (++since_clock_ < kLinesPerClockLook) return false;
     since_clock_ = 0;
-    if (web::now_ms() - last_frame_ms_ < kFrameMs) return;
+    return web::now_ms() - last_frame_ms_ >= kFrameMs;
+}
+
+void WebBackend::take_turn() {
     last_frame_ms_ = web::now_ms();
     if (yield_to_page()) stopped();
 }

@@ -16,6 +16,7 @@
 #include "console/backend.h"
 #include "console/key_decoder.h"
 #include "web/web_labels.h"
+#include "web/page_cells.h"
 
 namespace veldor::web {
 
@@ -33,9 +34,11 @@ public:
     void resume(const Screen&) override {}
     void table_written(const TableRun& table) override;
 
-    // Gives the page a turn at most every frame; ends the program when the
-    // user asked to stop. For other long work than screen lines (printing).
-    void keep_page_running();
+    // For other long work than screen lines (printing): true when the page
+    // is due a turn (about every frame), which take_turn then gives it,
+    // ending the program when the user asked to stop meanwhile.
+    bool turn_due();
+    void take_turn();
 
 private:
     std::int64_t now_ms() override;
@@ -49,10 +52,5 @@ private:
     double last_frame_ms_ = 0;
     unsigned since_clock_ = 0;
 };
-
-// One grid cell as the page reads it: the character's code point in bits
-// 0-20, its kind in bits 21-22 (0 one column, 1 the first of two, 2 the
-// second of two) and its colour index 0-31 in bits 24-28.
-std::uint32_t packed_cell(const Cell& cell);
 
 }  // namespace veldor::web

@@ -1,9 +1,12 @@
-// The browser edition's entry: both programs in one WebAssembly module.
+// The browser edition's entry: both programs in one WebAssembly module,
+// built twice from this file: for the page (VELDOR_WEB_NODE 0) and for Node
+// (VELDOR_WEB_NODE 1).
 //
 // In a page, the worker the page runs the module in calls web_run("VELDOR")
 // and gets the exit status when the program ends. Under Node, main runs the
 // program named by --program (VELDOR by default) headless on standard input
-// and output, as the native programs do when their input is not a terminal.
+// and output, as the native programs do when their input is not a terminal;
+// the arguments after the wrapper's own follow the native programs' rules.
 //
 // The hand-over starts the other program's body in the same module, with a
 // new console, as the exec of the native programs starts it afresh. Under
@@ -21,11 +24,18 @@
 
 #include "console/console.h"
 #include "gradient_table/mirtas.h"
-#include "posix/headless_backend.h"
 #include "shell/main_menu.h"
 #include "web/host.h"
-#include "web/web_backend.h"
 #include "web/web_printer.h"
+
+#if VELDOR_WEB_NODE
+#include "posix/headless_backend.h"
+#include "programs/usage.h"
+#include "web/node_cli.h"
+#include "web/page_cells.h"
+#else
+#include "web/web_backend.h"
+#endif
 
 namespace veldor::web {
 
@@ -59,11 +69,13 @@ bool plain_name(std::string_view name) {
     return true;
 }
 
+#if VELDOR_WEB_NODE
 std::string lower(std::string_view name) {
     std::string s;
     for (char c : name) s += static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
     return s;
 }
+#endif
 
 std::string upper(std::string_view name) {
     std::string s;
@@ -78,12 +90,12 @@ public:
 
     void check(std::string_view name) override {
         if (!plain_name(name)) throw Error{err::kBadFileName};
-        if (under_node()) {
-            const std::string path = directory_ + "/" + lower(name);
-            if (const int e = node_check_program(path.c_str())) throw Error{e};
-        } else if (body_of(upper(name)) == nullptr) {
-            throw Error{err::kFileNotFound};
-        }
+#if VELDOR_WEB_NODE
+        const std::string path = directory_ + "/" + lower(name);
+        if (const int e = node_check_program(path.c_str())) throw Error{e};
+#else
+        if (body_of(upper(name)) == nullptr) throw Error{err::kFileNotFound};
+#endif
     }
 
     int replace(std::string_view name, std::span<const std::string> args) override {
@@ -95,23 +107,37 @@ private:
     std::string directory_;
 };
 
+// The program's status, and the cause under its last report for the line on
+// standard error.
 int run_one(Body body, std::span<const std::string> args, const std::string& name, Backend& backend,
-            Printer::Opener printer, ProgramStarter& starter) {
+            Printer::Opener printer, ProgramStarter& starter, std::string* cause = nullptr) {
     Console con(backend, std::move(printer), starter, name);
-    return con.run_program([body, args](Console& c) { body(c, args); });
+    const int status = con.run_program([body, args](Console& c) { body(c, args); });
+    if (cause != nullptr) *cause = con.report_cause();
+    return status;
 }
 
 // Runs `name` and whatever it hands over to; the status of the last one.
 int run_programs(std::string name, const std::string& directory, std::vector<std::string> args = {}) {
     WebStarter starter(directory);
+#if VELDOR_WEB_NODE
+    NodePrinterNotes notes;
+#endif
     for (;;) {
         try {
-            if (under_node()) {
-                HeadlessBackend backend(0, 1);
-                return run_one(body_of(name), args, name, backend, node_printer(), starter);
-            }
+#if VELDOR_WEB_NODE
+            HeadlessBackend backend(0, 1);
+            std::string cause;
+            const int status = run_one(body_of(name), args, name, backend, node_printer(&notes), starter, &cause);
+            // As the native programs tell it, after the screen's last dump.
+            const std::string program = lower(name);
+            if (status == 1 && !cause.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), cause.c_str());
+            for (const std::string& note : notes.left_running) std::fprintf(stderr, "%s: %s\n", program.c_str(), note.c_str());
+            return status;
+#else
             WebBackend backend;
             return run_one(body_of(name), args, name, backend, page_printer(backend), starter);
+#endif
         } catch (const HandOver& h) {
             name = h.name;
             args = h.args;
@@ -123,6 +149,38 @@ int run_programs(std::string name, const std::string& directory, std::vector<std
 
 }  // namespace veldor::web
 
+#if VELDOR_WEB_NODE
+namespace veldor::web {
+namespace {
+
+// The build's look at VELDOR's first screen, for the page to draw before
+// its module is ready: the screen the program first waits on, as a script.
+class FirstScreen : public Backend {
+public:
+    int rows() const override { return 25; }
+    void show(const Screen&, Moment) override {}
+    Key next_key(const Screen& screen) override {
+        std::fputs(first_screen_script(screen).c_str(), stdout);
+        throw ProgramExit{0};
+    }
+    std::optional<Key> poll_key(const Screen& screen) override { return next_key(screen); }
+    void pause() override {}
+    void restore() override {}
+    void resume(const Screen&) override {}
+};
+
+int write_first_screen() {
+    FirstScreen backend;
+    WebStarter starter({});
+    NodePrinterNotes notes;
+    return run_one(body_of("VELDOR"), {}, "VELDOR", backend, node_printer(&notes), starter);
+}
+
+}  // namespace
+}  // namespace veldor::web
+#endif
+
+#if !VELDOR_WEB_NODE
 // Called by the page (asynchronously: the program suspends while it waits).
 extern "C" EMSCRIPTEN_KEEPALIVE int web_run(const char* name) {
     const std::string n = veldor::web::upper(name);
@@ -130,30 +188,55 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_run(const char* name) {
     return veldor::web::run_programs(n, {});
 }
 
+int main() { return 0; }  // the page starts the program itself
+
+#else
+// The wrapper's own options come first (--program NAME, --dir DIR), ended
+// by "--"; the user's arguments after them.
 int main(int argc, char** argv) {
+    using namespace veldor;
     using namespace veldor::web;
-    if (!under_node()) return 0;  // the page starts the program itself
     std::string program = "VELDOR";
     std::string script = argc > 0 ? argv[0] : "";
     std::string directory = script.rfind('/') == std::string::npos ? "." : script.substr(0, script.rfind('/'));
-    std::vector<std::string> args;  // the program's own, as natively
-    for (int i = 1; i < argc; ++i) {
+    int i = 1;
+    for (; i < argc; i += 2) {
         const std::string_view opt = argv[i];
-        if (opt == "--program" && i + 1 < argc) program = upper(argv[++i]);
-        else if (opt == "--dir" && i + 1 < argc) directory = argv[++i];
-        else args.emplace_back(opt);
+        if (opt == "--") {
+            ++i;
+            break;
+        }
+        if (i + 1 >= argc) break;
+        if (opt == "--program") program = upper(argv[i + 1]);
+        else if (opt == "--dir") directory = argv[i + 1];
+        else break;
+    }
+    if (i + 1 == argc && std::string_view(argv[i]) == "--first-screen") {
+        const int status = write_first_screen();
+        std::fflush(stdout);
+        node_exit(status);
     }
     if (body_of(program) == nullptr) {
         std::fprintf(stderr, "no such program: %s\n", program.c_str());
         node_exit(2);
     }
-    // MIRTAS takes the values of its input screen; VELDOR nothing.
-    std::string bad = args.empty() ? "" : args.front();
-    if (!args.empty() && (program != "MIRTAS" || !veldor::MirtasStart().read(args, &bad))) {
-        const std::string prog = lower(program);
-        std::fprintf(stderr, "%s: unknown argument \"%s\"\nUsage: %s%s\n", prog.c_str(), bad.c_str(), prog.c_str(),
-                     program == "MIRTAS" ? " [NAME=VALUE...]" : "");
-        node_exit(2);
+    const std::string prog = lower(program);
+    if (const int status = run_node_subcommand(prog.c_str(), program == "VELDOR" ? "calc" : "table", argc - i, argv + i);
+        status >= 0) {
+        node_exit(status);
     }
-    node_exit(run_programs(program, directory, std::move(args)));
+    // MIRTAS takes the values of its input screen; VELDOR nothing.
+    const std::vector<std::string> args(argv + i, argv + argc);
+    ArgumentReader read;
+    if (program == "MIRTAS") read = [](std::span<const std::string> a, std::string& bad) { return MirtasStart().read(a, &bad); };
+    const ArgumentAnswer answer = answer_arguments(prog, args, read, VELDOR_VERSION);
+    if (answer.status >= 0) {
+        std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);
+        std::fflush(stdout);
+        std::fwrite(answer.err.data(), 1, answer.err.size(), stderr);
+        std::fflush(stderr);
+        node_exit(answer.status);
+    }
+    node_exit(run_programs(program, directory, args));
 }
+#endif

@@ -1,39 +1,18 @@
 #include "web/web_printer.h"
 
+#include <string.h>
+
 #include <string>
 
 #include "console/error.h"
 #include "console/sjis.h"
 #include "posix/printer_setting.h"
+#include "posix/safe_text.h"
 #include "web/host.h"
-#include "web/web_backend.h"
 
 namespace veldor::web {
 
 namespace {
-
-class PaneSink : public PrinterSink {
-public:
-    explicit PaneSink(WebBackend& backend) : backend_(backend) {}
-    ~PaneSink() override {
-        if (open_) print_end();
-    }
-
-    void write(std::string_view sjis) override {
-        const std::string utf8 = sjis::to_utf8(sjis);
-        print_bytes(sjis.data(), sjis.size(), utf8.data(), utf8.size());
-        backend_.keep_page_running();
-    }
-
-    void close() override {
-        open_ = false;
-        print_end();
-    }
-
-private:
-    WebBackend& backend_;
-    bool open_ = true;
-};
 
 class FileSink : public PrinterSink {
 public:
@@ -62,10 +41,12 @@ private:
 };
 
 // A printer command gets the whole stream on its standard input at the
-// close: Node runs a command only to its end.
+// close (Node runs a command only to its end); its end is judged as the
+// native printer judges it.
 class CommandSink : public PrinterSink {
 public:
-    CommandSink(std::string command, bool shift_jis) : command_(std::move(command)), shift_jis_(shift_jis) {}
+    CommandSink(std::string command, bool shift_jis, NodePrinterNotes* notes)
+        : command_(std::move(command)), shift_jis_(shift_jis), notes_(notes) {}
 
     void write(std::string_view sjis) override {
         if (shift_jis_) stream_ += sjis;
@@ -75,24 +56,71 @@ public:
     void close() override {
         const std::string stream = std::move(stream_);
         stream_.clear();
-        if (const int e = node_printer_command(command_.c_str(), stream.data(), stream.size())) throw Error{e};
+        const CommandEnd end = node_printer_command(command_.c_str(), stream.data(), stream.size(), kCommandWaitMs);
+        const std::string device = "printer command \"" + command_ + "\"";
+        const std::string line = end.first_line.empty() ? "" : ": " + shown(end.first_line);
+        std::string cause;
+        int code = 0;
+        switch (end.how) {
+            case CommandEnd::NotStarted:
+                code = err::kDeviceUnavailable;
+                cause = "cannot be started";
+                break;
+            case CommandEnd::StillRunning:
+                note_running(device, end.value);
+                if (end.stopped_reading) {
+                    code = err::kDeviceFault;
+                    cause = "stopped reading its input";
+                }
+                break;
+            case CommandEnd::Signalled: {
+                const char* name = ::strsignal(end.value);
+                code = err::kDeviceFault;
+                cause = "ended by signal " + std::to_string(end.value) + (name != nullptr ? std::string(" (") + name + ")" : "") + line;
+                break;
+            }
+            case CommandEnd::Exited:
+                if (end.value != 0) {
+                    // The shell's own "cannot execute" and "not found".
+                    code = end.value == 126 || end.value == 127 ? err::kDeviceUnavailable : err::kDeviceFault;
+                    cause = "exited with status " + std::to_string(end.value) + line;
+                } else if (end.stopped_reading) {
+                    code = err::kDeviceFault;
+                    cause = "stopped reading its input" + line;
+                }
+                break;
+        }
+        if (code == 0) return;
+        throw Error{code, device + ": " + cause};
     }
 
 private:
+    // It goes to the user's terminal and onto the screen: only what prints,
+    // at most 300 bytes cut between whole characters, without the line's
+    // trailing blanks and carriage return.
+    static std::string shown(std::string s) {
+        while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+        return shown_safely(s, 300);
+    }
+
+    void note_running(const std::string& device, int group) {
+        if (notes_ == nullptr) return;
+        notes_->left_running.push_back(device + ": still running " + std::to_string(kCommandWaitMs / 1000) +
+                                       " s after its input was closed; left running (process group " +
+                                       std::to_string(group) + ")");
+    }
+
     std::string command_;
     bool shift_jis_;
+    NodePrinterNotes* notes_;
     std::string stream_;
 };
 
 }  // namespace
 
-Printer::Opener page_printer(WebBackend& backend) {
-    return [&backend]() -> std::unique_ptr<PrinterSink> { return std::make_unique<PaneSink>(backend); };
-}
-
-Printer::Opener node_printer() {
-    return [setting = printer_setting_from_environment()]() -> std::unique_ptr<PrinterSink> {
-        if (setting.is_command()) return std::make_unique<CommandSink>(setting.command(), setting.shift_jis);
+Printer::Opener node_printer(NodePrinterNotes* notes) {
+    return [setting = printer_setting_from_environment(), notes]() -> std::unique_ptr<PrinterSink> {
+        if (setting.is_command()) return std::make_unique<CommandSink>(setting.command(), setting.shift_jis, notes);
         const int h = node_printer_open(setting.target.c_str());
         if (h < 0) throw Error{-h};
         return std::make_unique<FileSink>(h, setting.shift_jis);

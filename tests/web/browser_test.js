@@ -648,7 +648,7 @@ async function main() {
     await waitForText(page, menu.dumps[0][3].trim());
     sameScreen(await screenRows(page), hand.dumps[hand.dumps.length - 2], 'hand-over: leaving MIRTAS (Esc 0) starts VELDOR again');
 
-    // ===== A printed table of MIRTAS: its job in the pane, whole =====
+    // ===== A printed table of MIRTAS: its job in the pane =====
     await fresh(page, url);
     const TABLE = [...PIPE, '4\n20000\n7\nMANN\n'];
     await press(page, ['8\n', 5, ...TABLE]);
@@ -656,10 +656,14 @@ async function main() {
     await press(page, ['x9\nMANN\n']);
     await page.waitForFunction((t) => window.veldorPage.waiting && window.veldorPage.jobs === 1 &&
       document.getElementById('screen').textContent.includes(t), { timeout: 60000 }, ANY_KEY);
-    const tablePane = await page.evaluate(() => document.getElementById('printed').textContent);
+    // The pane shows a job's last 10,000 lines (the whole job downloads).
+    const tablePane = await page.evaluate(() =>
+      [...document.querySelectorAll('#printed .job > :not(.cut)')].map((e) => e.textContent).join(''));
     const printedTable = headless('mirtas', [...TABLE, 'x9\nMANN\nx', 10]).printed.toString('utf8');
-    check(printedTable.split('\n').length > 20000 && tablePane === printedTable,
-      'printed table of 20,000 rows: the pane holds the printed file', `${tablePane.length} characters, expected ${printedTable.length}`);
+    const tableLines = printedTable.split('\n');
+    const lastLines = tableLines.slice(tableLines.length - 1 - 10000).join('\n');
+    check(tableLines.length > 20000 && tablePane === lastLines,
+      'printed table of 20,000 rows: the pane shows its last 10,000 lines', `${tablePane.length} characters, expected ${lastLines.length}`);
 
     // ===== A 200,000-row table streams; Stop ends it as Ctrl-C does =====
     await fresh(page, url);

@@ -1,0 +1,11 @@
+// The command line under Node: `veldor calc ...` and `mirtas table ...` of
+// the headless wrappers, by the same code (cli/) as the native programs.
+#pragma once
+
+namespace veldor::web {
+
+// Runs `command` when args[0] names it, with the arguments after it, and
+// returns its exit status; -1 when args[0] is not `command`.
+int run_node_subcommand(const char* program, const char* command, int count, char** args);
+
+}  // namespace veldor::web
