@@ -26,6 +26,10 @@ inline std::string using_format(std::string_view image, std::initializer_list<Si
 // with or without a point.
 std::string format_field(float value, int integer_positions, int decimals, bool has_point);
 
+// The same field worked out digit by digit from decimal_digits: slower, and
+// kept as the yardstick format_field is checked against.
+std::string format_field_reference(float value, int integer_positions, int decimals, bool has_point);
+
 // The digits every field is rounded from: the exact value of |value| to 16
 // significant digits, rounded half to even exactly as the C library's
 // "%.15e" of the widened double, as 0.d1d2...d(count) x 10^exponent without
