@@ -23,6 +23,7 @@ void Screen::set_colour(int index) {
 
 void Screen::clear_text() {
     std::fill(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(text_rows()) * kColumns, Cell{});
+    top_ = 0;
     row_ = 1;
     col_ = 1;
     pending_ = false;
@@ -48,10 +49,10 @@ void Screen::paint(int row, int col, Cell c) {
 }
 
 void Screen::scroll_up() {
-    const auto width = static_cast<std::ptrdiff_t>(kColumns);
-    const auto window = static_cast<std::ptrdiff_t>(text_rows()) * width;
-    std::move(cells_.begin() + width, cells_.begin() + window, cells_.begin());
-    std::fill(cells_.begin() + window - width, cells_.begin() + window, Cell{});
+    // the old line 1 becomes the new last line, blank
+    const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(top_) * kColumns;
+    std::fill(first, first + kColumns, Cell{});
+    top_ = top_ + 1 == text_rows() ? 0 : top_ + 1;
 }
 
 void Screen::line_end() {
@@ -90,13 +91,58 @@ void Screen::put_wide(unsigned char lead, unsigned char trail) {
     }
 }
 
+// Printable ASCII within one line, stored cell after cell as put_half
+// would, without its per-byte decisions.
+void Screen::put_ascii_run(const char* s, std::size_t n) {
+    const auto colour = static_cast<std::uint8_t>(colour_);
+    while (n > 0) {
+        if (pending_) line_end();
+        const std::size_t room = static_cast<std::size_t>(kColumns - col_ + 1);
+        const std::size_t k = std::min(n, room);
+        Cell* cells = &cells_[index(row_, 1)];
+        for (std::size_t i = 0; i < k; ++i) {
+            const int col = col_ + static_cast<int>(i);
+            const Cell c{static_cast<unsigned char>(s[i]), 0, colour, CellKind::Half};
+            if (cells[col - 1].kind == CellKind::Half) {
+                cells[col - 1] = c;
+            } else {
+                store(row_, col, c);
+            }
+        }
+        s += k;
+        n -= k;
+        if (k == room) {
+            col_ = kColumns;
+            pending_ = true;
+        } else {
+            col_ += static_cast<int>(k);
+        }
+    }
+}
+
 void Screen::write(std::string_view s) {
+    for (std::size_t from = 0;;) {
+        from += write_to_form_feed(s.substr(from));
+        if (from >= s.size()) return;
+        ++from;  // a form feed is not written
+    }
+}
+
+std::size_t Screen::write_to_form_feed(std::string_view s) {
+    ++version_;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto b = static_cast<unsigned char>(s[i]);
-        if (sjis::char_size(s, i) == 2) {
+        if (b >= 0x20 && b < 0x7F) {
+            std::size_t j = i + 1;
+            while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x20 && static_cast<unsigned char>(s[j]) < 0x7F) ++j;
+            put_ascii_run(s.data() + i, j - i);
+            i = j - 1;
+        } else if (sjis::char_size(s, i) == 2) {
             put_wide(b, static_cast<unsigned char>(s[++i]));
         } else if (sjis::is_lead(b)) {
             break;  // a lead byte without its trail shows nothing
+        } else if (b == '\f') {
+            return i;
         } else if (b == '\r' || b == '\n') {
             line_end();
         } else if (b == '\t') {
@@ -108,7 +154,7 @@ void Screen::write(std::string_view s) {
         }
         // other control codes are not written
     }
-    ++version_;
+    return s.size();
 }
 
 }  // namespace veldor
