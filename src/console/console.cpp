@@ -96,11 +96,13 @@ void Console::put_line(std::string_view s) {
 }
 
 void Console::put_field(std::string_view image, std::span<const Single> values) {
-    put_text(using_format(image, values));
+    field_text_.clear();
+    append_using_format(field_text_, image, values);
+    put_text(field_text_);
 }
 
 void Console::put_field_line(std::string_view image, std::span<const Single> values) {
-    put_text(using_format(image, values));
+    put_field(image, values);
     screen_.line_end();
 }
 

@@ -139,6 +139,7 @@ private:
     bool trap_armed_ = false;
     bool handler_running_ = false;
     Place place_;
+    std::string field_text_;  // a line of fields, its buffer kept from line to line
 };
 
 }  // namespace veldor

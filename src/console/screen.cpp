@@ -91,32 +91,38 @@ void Screen::put_wide(unsigned char lead, unsigned char trail) {
     }
 }
 
-// Printable ASCII within one line, stored cell after cell as put_half
-// would, without its per-byte decisions.
-void Screen::put_ascii_run(const char* s, std::size_t n) {
+namespace {
+constexpr bool plain_ascii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
+}  // namespace
+
+// Printable ASCII from s[0] on, stored a line at a time as put_half would
+// store it byte by byte; returns how many bytes it took (at least one).
+std::size_t Screen::put_ascii_run(const char* s, std::size_t n) {
     const auto colour = static_cast<std::uint8_t>(colour_);
-    while (n > 0) {
+    std::size_t taken = 0;
+    for (;;) {
         if (pending_) line_end();
+        Cell* const cells = &cells_[index(row_, 1)];
         const std::size_t room = static_cast<std::size_t>(kColumns - col_ + 1);
-        const std::size_t k = std::min(n, room);
-        Cell* cells = &cells_[index(row_, 1)];
-        for (std::size_t i = 0; i < k; ++i) {
-            const int col = col_ + static_cast<int>(i);
-            const Cell c{static_cast<unsigned char>(s[i]), 0, colour, CellKind::Half};
+        const std::size_t limit = std::min(n - taken, room);
+        std::size_t k = 0;
+        for (; k < limit && plain_ascii(static_cast<unsigned char>(s[taken + k])); ++k) {
+            const int col = col_ + static_cast<int>(k);
+            const Cell c{static_cast<unsigned char>(s[taken + k]), 0, colour, CellKind::Half};
             if (cells[col - 1].kind == CellKind::Half) {
                 cells[col - 1] = c;
             } else {
-                store(row_, col, c);
+                store(row_, col, c);  // half of a full-width character: the other half goes too
             }
         }
-        s += k;
-        n -= k;
+        taken += k;
         if (k == room) {
             col_ = kColumns;
             pending_ = true;
         } else {
             col_ += static_cast<int>(k);
         }
+        if (k < room || taken == n || !plain_ascii(static_cast<unsigned char>(s[taken]))) return taken;
     }
 }
 
@@ -132,11 +138,8 @@ std::size_t Screen::write_to_form_feed(std::string_view s) {
     ++version_;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto b = static_cast<unsigned char>(s[i]);
-        if (b >= 0x20 && b < 0x7F) {
-            std::size_t j = i + 1;
-            while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x20 && static_cast<unsigned char>(s[j]) < 0x7F) ++j;
-            put_ascii_run(s.data() + i, j - i);
-            i = j - 1;
+        if (plain_ascii(b)) {
+            i += put_ascii_run(s.data() + i, s.size() - i) - 1;
         } else if (sjis::char_size(s, i) == 2) {
             put_wide(b, static_cast<unsigned char>(s[++i]));
         } else if (sjis::is_lead(b)) {

@@ -99,7 +99,7 @@ private:
         return static_cast<std::size_t>(stored_row(row)) * kColumns + static_cast<std::size_t>(col - 1);
     }
     void put_half(unsigned char b);
-    void put_ascii_run(const char* s, std::size_t n);
+    std::size_t put_ascii_run(const char* s, std::size_t n);
     void put_wide(unsigned char lead, unsigned char trail);
     void store(int row, int col, Cell c);
     void scroll_up();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "console/error.h"
 #include "console/sjis.h"
@@ -453,21 +454,92 @@ bool copy_literal(std::string_view image, std::size_t& pos, std::string& out, Fi
 
 }  // namespace
 
+// ===== Images =====
+// An image is taken apart once into its fields and the literal text before
+// each, and kept: a table writes the same image a million times. A few of
+// the images used last are kept, found by their bytes.
+
+namespace {
+
+struct Layout {
+    std::string image;
+    std::vector<Field> fields;
+    std::vector<std::size_t> literal_from;  // where the text before each field starts
+    std::size_t tail_from = 0;              // the text after the last field
+};
+
+Layout take_apart(std::string_view image) {
+    Layout l;
+    l.image = std::string(image);
+    std::size_t pos = 0;
+    Field f{};
+    std::string scratch;
+    for (;;) {
+        const std::size_t from = pos;
+        scratch.clear();
+        if (!copy_literal(image, pos, scratch, f)) {
+            l.tail_from = from;
+            return l;
+        }
+        l.literal_from.push_back(from);
+        l.fields.push_back(f);
+        pos = f.end;
+    }
+}
+
+const Layout& layout_of(std::string_view image) {
+    constexpr std::size_t kKept = 8;
+    thread_local std::vector<Layout> kept;
+    thread_local std::size_t next = 0;
+    for (const Layout& l : kept)
+        if (l.image.size() == image.size() && std::memcmp(l.image.data(), image.data(), image.size()) == 0) return l;
+    if (kept.size() < kKept) return kept.emplace_back(take_apart(image));
+    Layout& slot = kept[next];
+    next = (next + 1) % kKept;
+    slot = take_apart(image);
+    return slot;
+}
+
+}  // namespace
+
+void append_using_format(std::string& out, std::string_view image, std::span<const Single> values) {
+    const Layout& l = layout_of(image);
+    const std::size_t k = l.fields.size();
+    const std::size_t before = out.size();
+    // the literal text from the end of field i - 1 (or the start) up to field i
+    auto literal = [&](std::size_t i) {
+        const std::size_t from = l.literal_from[i];
+        out.append(image.data() + from, l.fields[i].start - from);
+    };
+    auto tail = [&] { out.append(image.substr(l.tail_from)); };
+    std::size_t i = 0;
+    for (const Single v : values) {
+        if (i == k) {
+            // out of fields: the rest of the image, then it starts again
+            tail();
+            i = 0;
+            if (k == 0) {
+                out.resize(before);
+                throw Error{err::kBadArgument};  // no field at all
+            }
+        }
+        const Field& f = l.fields[i];
+        if (f.P + f.F + (f.point ? 1 : 0) > kLongestField) {
+            out.resize(before);
+            throw Error{err::kBadArgument};
+        }
+        literal(i);
+        append_field(out, v.value(), f.P, f.F, f.point);
+        ++i;
+    }
+    if (i < k) literal(i);
+    else tail();
+}
+
 std::string using_format(std::string_view image, std::span<const Single> values) {
     std::string out;
     out.reserve(image.size() + 8 * values.size());
-    std::size_t pos = 0;
-    Field f{};
-    for (const Single v : values) {
-        if (!copy_literal(image, pos, out, f)) {
-            pos = 0;
-            if (!copy_literal(image, pos, out, f)) throw Error{err::kBadArgument};  // no field at all
-        }
-        if (f.P + f.F + (f.point ? 1 : 0) > kLongestField) throw Error{err::kBadArgument};
-        append_field(out, v.value(), f.P, f.F, f.point);
-        pos = f.end;
-    }
-    copy_literal(image, pos, out, f);
+    append_using_format(out, image, values);
     return out;
 }
 

@@ -22,6 +22,9 @@ inline std::string using_format(std::string_view image, std::initializer_list<Si
     return using_format(image, as_span(values));
 }
 
+// The same, appended to out (left as it was when the image is error 5).
+void append_using_format(std::string& out, std::string_view image, std::span<const Single> values);
+
 // One value formatted into one field of P integer positions and F decimals,
 // with or without a point.
 std::string format_field(float value, int integer_positions, int decimals, bool has_point);
