@@ -1,6 +1,9 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "console/error.h"
 #include "console/sjis.h"
@@ -105,15 +108,26 @@ std::size_t Screen::put_ascii_run(const char* s, std::size_t n) {
         Cell* const cells = &cells_[index(row_, 1)];
         const std::size_t room = static_cast<std::size_t>(kColumns - col_ + 1);
         const std::size_t limit = std::min(n - taken, room);
+        const char* const text = s + taken;
         std::size_t k = 0;
-        for (; k < limit && plain_ascii(static_cast<unsigned char>(s[taken + k])); ++k) {
-            const int col = col_ + static_cast<int>(k);
-            const Cell c{static_cast<unsigned char>(s[taken + k]), 0, colour, CellKind::Half};
-            if (cells[col - 1].kind == CellKind::Half) {
-                cells[col - 1] = c;
-            } else {
-                store(row_, col, c);  // half of a full-width character: the other half goes too
-            }
+        while (k < limit && plain_ascii(static_cast<unsigned char>(text[k]))) ++k;
+        Cell* const first = cells + (col_ - 1);
+        // A half-width cell's kind is 0: one OR over the cells' words says
+        // whether any of them is part of a full-width character.
+        static_assert(sizeof(Cell) == 4 && static_cast<int>(CellKind::Half) == 0);
+        std::uint32_t kinds = 0;
+        for (std::size_t i = 0; i < k; ++i) {
+            std::uint32_t w;
+            std::memcpy(&w, first + i, sizeof w);
+            kinds |= w;
+        }
+        const Cell any = std::bit_cast<Cell>(kinds);
+        if (any.kind == CellKind::Half) {
+            for (std::size_t i = 0; i < k; ++i) first[i] = Cell{static_cast<unsigned char>(text[i]), 0, colour, CellKind::Half};
+        } else {
+            // over a full-width character: its other half is blanked as well
+            for (std::size_t i = 0; i < k; ++i)
+                store(row_, col_ + static_cast<int>(i), Cell{static_cast<unsigned char>(text[i]), 0, colour, CellKind::Half});
         }
         taken += k;
         if (k == room) {
