@@ -204,7 +204,7 @@ void TerminalBackend::repaint() {
         return;
     }
     notice_ = false;
-    send(caps_.sgr0 + caps_.clear + render_diff(model_, front_, caps_, size_));
+    send(render_repaint(model_, front_, caps_, size_));
     signals_.prepare_crash_restore(hand_back(), out_, in_, saved_);
 }
 

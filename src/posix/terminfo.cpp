@@ -15,6 +15,8 @@
 //                colour swapped by hand
 //   civis/cnorm  cursor hidden while a frame that changes several lines is
 //                drawn, so it does not run across the screen; optional
+//   rep          a run of one character sent once with its count, where that
+//                is shorter; optional
 //   el           a changed line end that is all blank becomes one clear to
 //                end of line, on terminals with bce only (the rest clear in
 //                the default background, not black); blanks the key-label
@@ -40,6 +42,7 @@
 #include "posix/terminfo.h"
 
 #include <algorithm>
+#include <vector>
 
 // Last: term.h defines a macro for every capability's long name (lines,
 // columns, tab, bell, ...), which must not reach the headers above.
@@ -123,6 +126,19 @@ TermCaps load_term_caps(const std::string& term, int fd) {
     caps.cnorm = plain_cap("cnorm");
     caps.el = plain_cap("el");
     caps.position_request = plain_cap("u7");
+    if (const char* rep = raw_cap("rep")) {
+        // What follows the character itself, for every count of a line; kept
+        // only where it is the same whatever the character.
+        std::vector<std::string> after(TermCaps::kGridColumns + 1);
+        bool plain = true;
+        for (int n = 2; n <= TermCaps::kGridColumns && plain; ++n) {
+            const std::string a = param_cap(rep, 'A', n);
+            const std::string b = param_cap(rep, 'B', n);
+            plain = a.size() > 1 && a[0] == 'A' && b[0] == 'B' && a.substr(1) == b.substr(1);
+            after[static_cast<std::size_t>(n)] = plain ? a.substr(1) : std::string();
+        }
+        if (plain) caps.repeat = std::move(after);
+    }
 
     const int colours = tigetnum("colors");
     const char* setaf = raw_cap("setaf");

@@ -29,6 +29,9 @@ struct TermCaps {
     std::string civis;   // cursor invisible; may be empty
     std::string cnorm;   // cursor normal; may be empty
     std::string el;      // clear to end of line; may be empty
+    // rep: repeat[n] follows a character to make n of it in all (n from 2 to
+    // kGridColumns); empty when the terminal has no repeat.
+    std::vector<std::string> repeat;
     // Foreground and background by the model's base colour (0 black, 1 blue,
     // 2 green, 3 cyan, 4 red, 5 magenta, 6 yellow, 7 white); empty strings
     // when the terminal has no colour.
@@ -106,5 +109,10 @@ int terminal_width(char32_t cp);
 // front, which is updated. Cells beyond the terminal are left out and stay
 // pending in front. The cursor ends at the model's cursor.
 std::string render_diff(const Screen& model, Front& front, const TermCaps& caps, TermSize size);
+
+// A full repaint: attributes off, the screen cleared, then every cell that
+// is not blank. Where the terminal clears in the current background (bce)
+// it clears in colour 7 first, so the blanks need not be sent at all.
+std::string render_repaint(const Screen& model, Front& front, const TermCaps& caps, TermSize size);
 
 }  // namespace veldor
