@@ -14,6 +14,7 @@
 
 #include "console/screen.h"
 #include "console/text_encoding.h"
+#include "terminal/char_width.h"
 
 namespace veldor {
 
@@ -99,11 +100,6 @@ struct Front {
     // Forgets everything: the next render draws every cell.
     void invalidate(int rows);
 };
-
-// Terminal columns a code point takes: 2 for East Asian Wide and Fullwidth
-// characters, 0 for controls and combining marks, else 1. A fixed table, so
-// the result does not depend on the locale.
-int terminal_width(char32_t cp);
 
 // The bytes that make a terminal of the given size show model, starting from
 // front, which is updated. Cells beyond the terminal are left out and stay
