@@ -90,7 +90,8 @@ TEST_F(TerminalDrawing, ExpandsTheDescription) {
     for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(caps.fg[i], fg[i]) << i;
     EXPECT_EQ(caps.bg[0], "\x1b[40m");
     EXPECT_EQ(caps.rev, "\x1b[7m");
-    const std::vector<std::pair<std::string, int>> keys(caps.function_keys.begin(), caps.function_keys.end());
+    const TermInput input = load_term("xterm", -1).input;
+    const std::vector<std::pair<std::string, int>> keys(input.function_keys.begin(), input.function_keys.end());
     EXPECT_NE(std::find(keys.begin(), keys.end(), std::pair<std::string, int>{"\x1bOP", 1}), keys.end());
     EXPECT_NE(std::find(keys.begin(), keys.end(), std::pair<std::string, int>{"\x1b[21~", 10}), keys.end());
 }

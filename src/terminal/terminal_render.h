@@ -20,8 +20,10 @@ namespace veldor {
 
 // ===== Terminal description =====
 
-// The strings the backend sends, expanded once from the terminal
-// description so that drawing needs no terminfo calls.
+// The strings the renderer sends, expanded once from the terminal
+// description so that drawing needs no terminfo calls. What the terminal
+// sends back (its keys, mouse reports, position answers) is the machine
+// side's TermInput.
 struct TermCaps {
     std::string clear;   // clear the screen, cursor home
     std::string sgr0;    // all attributes off
@@ -41,12 +43,8 @@ struct TermCaps {
     bool auto_margin = false;   // am: writing the last column wraps
     bool newline_glitch = false;  // xenl: the wrap waits for the next character
     bool erase_in_colour = false;  // bce: el clears in the current background
-    bool mouse = false;  // kmous: the terminal reports mouse clicks
     int height = 0;  // lines and columns the description gives, 0 if none
     int width = 0;
-    // The terminal's own function-key strings (kf1..kf10) for the decoder.
-    std::vector<std::pair<std::string, int>> function_keys;
-    std::string position_request;  // u7: ask for the cursor position; may be empty
     // Found at start, not in the description: the terminal's character set,
     // and whether it draws ambiguous-width characters two columns wide.
     TextEncoding encoding = TextEncoding::Utf8;
