@@ -49,19 +49,17 @@ BENCHMARK_CAPTURE(StartupToFirstPrompt, mirtas_input_screen, "mirtas")->UseManua
 // programs until their first dump has been read. The counters are medians
 // over the rounds, in milliseconds, and each program's median over that of
 // /bin/true (the `_x_true` counters).
-void StartupAgainstTrue(benchmark::State& state) {
-    struct Entrant {
-        std::string name;
-        std::string program;
-        bool dumps;
-        std::vector<double> ms;
-    };
-    std::vector<Entrant> entrants = {{"true", "/bin/true", false, {}}, {"veldor", "veldor", true, {}}, {"mirtas", "mirtas", true, {}}};
-    if (const char* before = std::getenv("VELDOR_BENCH_BEFORE"); before != nullptr && *before == '/') {
-        entrants.push_back({"veldor_before", std::string(before) + "/veldor", true, {}});
-        entrants.push_back({"mirtas_before", std::string(before) + "/mirtas", true, {}});
-    }
-    const std::string dir = scratch_dir();
+// One program of an interleaved start-up race, and its times.
+struct Entrant {
+    std::string name;
+    std::string program;
+    bool dumps;  // timed until its first dump has been read; else until it has ended
+    std::vector<double> ms;
+};
+
+// Every round starts each entrant once, one after the other. False (the
+// benchmark skipped with the reason) when one did not do its part.
+bool race(benchmark::State& state, std::vector<Entrant>& entrants, const std::string& dir) {
     for (auto _ : state) {
         double round = 0;
         for (Entrant& e : entrants) {
@@ -73,8 +71,7 @@ void StartupAgainstTrue(benchmark::State& state) {
             const int status = e.dumps ? finish(c) : 0;
             if (!dumped || status != 0) {
                 state.SkipWithError(("did not reach its first prompt: " + e.program).c_str());
-                remove_tree(dir);
-                return;
+                return false;
             }
             const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
             e.ms.push_back(ms);
@@ -82,11 +79,24 @@ void StartupAgainstTrue(benchmark::State& state) {
         }
         state.SetIterationTime(round / 1000);
     }
+    return true;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void StartupAgainstTrue(benchmark::State& state) {
+    std::vector<Entrant> entrants = {{"true", "/bin/true", false, {}}, {"veldor", "veldor", true, {}}, {"mirtas", "mirtas", true, {}}};
+    if (const char* before = std::getenv("VELDOR_BENCH_BEFORE"); before != nullptr && *before == '/') {
+        entrants.push_back({"veldor_before", std::string(before) + "/veldor", true, {}});
+        entrants.push_back({"mirtas_before", std::string(before) + "/mirtas", true, {}});
+    }
+    const std::string dir = scratch_dir();
+    const bool ran = race(state, entrants, dir);
     remove_tree(dir);
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
+    if (!ran) return;
     const double true_ms = median(entrants[0].ms);
     for (const Entrant& e : entrants) {
         const double m = median(e.ms);
@@ -136,11 +146,6 @@ std::string build_writer(const std::string& dir, const std::string& name, const 
 
 void StartupAgainstStaticC(benchmark::State& state) {
     const std::string dir = scratch_dir();
-    struct Entrant {
-        std::string name;
-        std::string program;
-        std::vector<double> ms;
-    };
     std::vector<Entrant> entrants;
     for (const char* program : {"veldor", "mirtas"}) {
         const std::string writer = build_writer(dir, std::string(program) + "_c", first_dump_of(program));
@@ -149,33 +154,12 @@ void StartupAgainstStaticC(benchmark::State& state) {
             remove_tree(dir);
             return;
         }
-        entrants.push_back({std::string(program) + "_c", writer, {}});
-        entrants.push_back({program, program, {}});
+        entrants.push_back({std::string(program) + "_c", writer, true, {}});
+        entrants.push_back({program, program, true, {}});
     }
-    for (auto _ : state) {
-        double round = 0;
-        for (Entrant& e : entrants) {
-            const auto t0 = std::chrono::steady_clock::now();
-            Child c = spawn(e.program, dir, dir + "/printer.txt", true);
-            const bool dumped = read_first_dump(c);
-            const auto t1 = std::chrono::steady_clock::now();
-            const int status = finish(c);
-            if (!dumped || status != 0) {
-                state.SkipWithError(("did not write its first dump: " + e.program).c_str());
-                remove_tree(dir);
-                return;
-            }
-            const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
-            e.ms.push_back(ms);
-            round += ms;
-        }
-        state.SetIterationTime(round / 1000);
-    }
+    const bool ran = race(state, entrants, dir);
     remove_tree(dir);
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
+    if (!ran) return;
     for (std::size_t i = 0; i + 1 < entrants.size(); i += 2) {
         const double c_ms = median(entrants[i].ms);
         const double ms = median(entrants[i + 1].ms);
