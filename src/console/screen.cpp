@@ -1,7 +1,6 @@
 #include "console/screen.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -121,7 +120,7 @@ std::size_t Screen::put_ascii_run(const char* s, std::size_t n) {
             std::memcpy(&w, first + i, sizeof w);
             kinds |= w;
         }
-        const Cell any = std::bit_cast<Cell>(kinds);
+        const Cell any = __builtin_bit_cast(Cell, kinds);
         if (any.kind == CellKind::Half) {
             for (std::size_t i = 0; i < k; ++i) first[i] = Cell{static_cast<unsigned char>(text[i]), 0, colour, CellKind::Half};
         } else {

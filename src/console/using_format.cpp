@@ -487,10 +487,18 @@ Layout take_apart(std::string_view image) {
     }
 }
 
+// One set of kept images a thread; the browser edition has only one thread
+// (and its WebAssembly target no thread-local storage).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define VELDOR_PER_THREAD static
+#else
+#define VELDOR_PER_THREAD thread_local
+#endif
+
 const Layout& layout_of(std::string_view image) {
     constexpr std::size_t kKept = 8;
-    thread_local std::vector<Layout> kept;
-    thread_local std::size_t next = 0;
+    VELDOR_PER_THREAD std::vector<Layout> kept;
+    VELDOR_PER_THREAD std::size_t next = 0;
     for (const Layout& l : kept)
         if (l.image.size() == image.size() && std::memcmp(l.image.data(), image.data(), image.size()) == 0) return l;
     if (kept.size() < kKept) return kept.emplace_back(take_apart(image));
