@@ -7,19 +7,16 @@
 //
 // stride n checks every n-th float only (a quick run). Exit status 0 when
 // every one agrees, 1 otherwise (the first few differences are listed).
-#include <algorithm>
 #include <atomic>
 #include <bit>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 #include "console/using_format.h"
+#include "every_float.h"
 
 namespace {
 
@@ -39,57 +36,26 @@ bool same(const veldor::DecimalDigits& a, const veldor::DecimalDigits& b) {
     return a.count == b.count && a.exponent == b.exponent && std::memcmp(a.digits, b.digits, static_cast<std::size_t>(a.count)) == 0;
 }
 
-constexpr std::uint32_t kFirst = 0x00000001;  // the smallest subnormal
-constexpr std::uint32_t kLast = 0x7F7FFFFF;   // the largest finite float
-constexpr std::uint32_t kChunk = 1u << 20;
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const unsigned threads = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1]))
-                                      : std::max(1u, std::thread::hardware_concurrency());
-    const std::uint32_t stride = argc > 2 ? static_cast<std::uint32_t>(std::atoll(argv[2])) : 1;
-    if (threads == 0 || stride == 0) {
-        std::fprintf(stderr, "usage: %s [threads] [stride]\n", argv[0]);
-        return 2;
-    }
-
-    std::atomic<std::uint64_t> next_chunk{0};
-    std::atomic<std::uint64_t> checked{0};
+    veldor::bench::SweepArgs args;
+    if (!veldor::bench::sweep_args(argc, argv, args)) return 2;
     std::atomic<std::uint64_t> differing{0};
     std::mutex report;
-    const auto t0 = std::chrono::steady_clock::now();
-
-    auto work = [&] {
-        std::uint64_t mine = 0;
-        for (;;) {
-            const std::uint64_t from = kFirst + next_chunk.fetch_add(1) * std::uint64_t{kChunk};
-            if (from > kLast) break;
-            const std::uint64_t to = std::min<std::uint64_t>(kLast, from + kChunk - 1);
-            // the first float of the chunk that lies on the stride
-            const std::uint64_t start = from + (stride - (from - kFirst) % stride) % stride;
-            for (std::uint64_t b = start; b <= to; b += stride) {
-                const float x = std::bit_cast<float>(static_cast<std::uint32_t>(b));
-                const veldor::DecimalDigits got = veldor::decimal_digits(x);
-                const veldor::DecimalDigits want = by_printf(x);
-                ++mine;
-                if (!same(got, want) && differing.fetch_add(1) < 10) {
-                    const std::lock_guard<std::mutex> lock(report);
-                    std::printf("differs: %a (%.9g): 0.%.*s e%d, %%.15e gives 0.%.*s e%d\n", static_cast<double>(x),
-                                static_cast<double>(x), got.count, got.digits, got.exponent, want.count, want.digits,
-                                want.exponent);
-                }
-            }
+    const veldor::bench::Sweep sweep = veldor::bench::every_positive_float(args, [&](std::uint32_t bits) {
+        const float x = std::bit_cast<float>(bits);
+        const veldor::DecimalDigits got = veldor::decimal_digits(x);
+        const veldor::DecimalDigits want = by_printf(x);
+        if (!same(got, want) && differing.fetch_add(1) < 10) {
+            const std::lock_guard<std::mutex> lock(report);
+            std::printf("differs: %a (%.9g): 0.%.*s e%d, %%.15e gives 0.%.*s e%d\n", static_cast<double>(x),
+                        static_cast<double>(x), got.count, got.digits, got.exponent, want.count, want.digits,
+                        want.exponent);
         }
-        checked += mine;
-    };
-    std::vector<std::thread> pool;
-    for (unsigned i = 0; i < threads; ++i) pool.emplace_back(work);
-    for (auto& t : pool) t.join();
-
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    });
     std::printf("%llu floats checked (stride %u, %u threads, %.0f s): %llu differ\n",
-                static_cast<unsigned long long>(checked.load()), stride, threads, seconds,
+                static_cast<unsigned long long>(sweep.checked), args.stride, args.threads, sweep.seconds,
                 static_cast<unsigned long long>(differing.load()));
     return differing.load() == 0 ? 0 : 1;
 }

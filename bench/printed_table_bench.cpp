@@ -1,4 +1,5 @@
-// A 1,000,000-row printed table to a file: the built mirtas, started
+// A 1,000,000-row table on the screen (screen_table_vs_plain_c: the
+// yardstick writes to /dev/null) and printed to a file: the built mirtas, started
 // headless with the keys of the table on its standard input (dumps to
 // /dev/null), against veldor_plain_table, a plain C loop that computes the
 // same rows, formats them with snprintf and writes them through a buffered
@@ -29,9 +30,11 @@ double seconds(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// mirtas: the pipe and the series, key 9, Manning, any key for the wait.
-double run_mirtas(const std::string& dir, const std::string& printer) {
-    const std::string keys = "1\n0.3\n3\n0.001\n4\n" + std::to_string(kRows) + "\n5\n0.000001\n6\n0.013\n9\nMANN\nx";
+// mirtas: the pipe and the series, the table's key (9 paper, 7 screen),
+// Manning, any key for the wait.
+double run_mirtas(const std::string& dir, const std::string& printer, const char* table_key) {
+    const std::string keys =
+        "1\n0.3\n3\n0.001\n4\n" + std::to_string(kRows) + "\n5\n0.000001\n6\n0.013\n" + table_key + "\nMANN\nx";
     const auto t0 = std::chrono::steady_clock::now();
     Child c = spawn("mirtas", dir, printer, false);
     type(c, keys);
@@ -54,31 +57,34 @@ double run_plain(const std::string& printer) {
     return seconds(t0);
 }
 
-void printed_table_vs_plain_c(benchmark::State& state) {
+void table_vs_plain_c(benchmark::State& state, bool on_paper) {
     const std::string dir = scratch_dir();
     const std::string printer = dir + "/printer.txt";
-    const std::string plain = dir + "/plain.txt";
+    // On the screen the yardstick's rows go nowhere, as the screen's rows
+    // (dumps to /dev/null) do.
+    const std::string plain = on_paper ? dir + "/plain.txt" : std::string("/dev/null");
+    const char* key = on_paper ? "9" : "7";
     double mirtas_total = 0, plain_total = 0;
     long long mirtas_bytes = 0, plain_bytes = 0;
     int rounds = 0;
     for (auto _ : state) {
         std::remove(printer.c_str());
-        std::remove(plain.c_str());
+        if (on_paper) std::remove(plain.c_str());
         // Alternate which goes first, so neither always finds a warm cache.
         double m = 0, p = 0;
         if (rounds % 2 == 0) {
-            m = run_mirtas(dir, printer);
+            m = run_mirtas(dir, printer, key);
             p = run_plain(plain);
         } else {
             p = run_plain(plain);
-            m = run_mirtas(dir, printer);
+            m = run_mirtas(dir, printer, key);
         }
         if (m < 0 || p < 0) {
             state.SkipWithError("a run failed");
             break;
         }
         mirtas_bytes = file_size(printer);
-        plain_bytes = file_size(plain);
+        plain_bytes = on_paper ? file_size(plain) : 0;
         mirtas_total += m;
         plain_total += p;
         ++rounds;
@@ -93,7 +99,10 @@ void printed_table_vs_plain_c(benchmark::State& state) {
     }
     remove_tree(dir);
 }
+void printed_table_vs_plain_c(benchmark::State& state) { table_vs_plain_c(state, true); }
+void screen_table_vs_plain_c(benchmark::State& state) { table_vs_plain_c(state, false); }
 BENCHMARK(printed_table_vs_plain_c)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(screen_table_vs_plain_c)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 }  // namespace veldor::bench

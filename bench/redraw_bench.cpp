@@ -9,7 +9,7 @@
 // diff decides what reaches the terminal.
 //
 // Figures (counters):
-//   full_repaint   sgr0 + clear + every cell, as a repaint sends it
+//   full_repaint   a repaint: sgr0, clear, every cell that is not blank
 //   prompt_diff    from the prompt before the change straight to the
 //                  prompt after it, as one frame
 //   typed_frames   every frame actually sent while the change is typed:
@@ -96,7 +96,7 @@ Figures measure(const TermCaps& caps, const Scenario& sc) {
     Figures f;
     Front front;
     front.invalidate(25);
-    f.full_repaint = (caps.sgr0 + caps.clear + render_diff(backend.before_key[after], front, caps, kTerminal)).size();
+    f.full_repaint = render_repaint(backend.before_key[after], front, caps, kTerminal).size();
     front.invalidate(25);
     (void)render_diff(backend.before_key[before], front, caps, kTerminal);
     f.prompt_diff = render_diff(backend.before_key[after], front, caps, kTerminal).size();

@@ -42,6 +42,8 @@ FUZZ_CHECKER TermCaps xterm_caps() {
     c.civis = "\x1b[?25l";
     c.cnorm = "\x1b[?12l\x1b[?25h";
     c.el = "\x1b[K";
+    c.repeat.resize(TermCaps::kGridColumns + 1);
+    for (int n = 2; n <= TermCaps::kGridColumns; ++n) c.repeat[static_cast<std::size_t>(n)] = "\x1b[" + std::to_string(n - 1) + "b";
     // The screen's colour order is not ANSI's.
     constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     for (std::size_t i = 0; i < 8; ++i) {
@@ -130,7 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     veldor::testing::Emu emu(term.height, term.width);
     Front front;
     front.invalidate(rows);
-    emu.feed(caps().clear + veldor::render_diff(first, front, caps(), term));
+    // The first frame as a repaint draws it, or from a plain clear.
+    emu.feed(shape & 8 ? veldor::render_repaint(first, front, caps(), term)
+                       : caps().clear + veldor::render_diff(first, front, caps(), term));
     std::string why = veldor::testing::mismatch(emu, first, term.height, term.width);
     if (!why.empty()) std::fprintf(stderr, "first frame: %s\n", why.c_str());
     FUZZ_CHECK(why.empty(), "the first frame shows the first grid");

@@ -2,7 +2,8 @@
 //
 // The first byte chooses one of two runs:
 // - field: one value (any finite float) in one field of P integer positions
-//   and F decimals. The result is exactly the field's width, or starts with
+//   and F decimals. The result is the reference formatter's, byte for byte;
+//   it is exactly the field's width, or starts with
 //   "%"; it is made only of blanks, digits, "-", ".", "%", "E" and "+", and
 //   so never shows NaN or infinity; read back as a number it is the value
 //   within half a unit of its last digit; the "%" forms have the shapes and
@@ -81,6 +82,8 @@ void one_field(fuzz::Input& in) {
     if (!std::isfinite(v)) return;  // no NaN or infinity ever leaves arithmetic
 
     const std::string out = veldor::format_field(v, P, F, point);
+    FUZZ_CHECK(out == veldor::format_field_reference(v, P, F, point),
+               "the fast formatter writes what the reference writes");
     const int width = P + (point ? 1 + F : 0);
     const bool negative = v < 0.0f;
     for (char c : out)

@@ -91,6 +91,51 @@ TEST(Screen, ScrollingKeepsTheLabelLine) {
     }
 }
 
+// The window is a ring of rows: after any number of scrolls each line reads
+// the same cell by cell and as a row, and a form feed starts the ring over.
+TEST(Screen, LinesReadTheSameAfterAnyNumberOfScrolls) {
+    for (const int rows : {25, 20}) {
+        const int text_rows = rows - 1;
+        for (const int lines : {1, text_rows - 1, text_rows, text_rows + 1, 2 * text_rows + 3, 100}) {
+            Rig r(rows);
+            for (int i = 1; i <= lines; ++i) r.con.put_line("line " + std::to_string(i));
+            const Screen& s = r.con.screen();
+            const int last = std::min(lines, text_rows - 1);  // the line below the last one written is blank
+            for (int row = 1; row <= text_rows; ++row) {
+                const int shown = lines - last + row;
+                EXPECT_EQ(line_text(s, row), row <= last ? "line " + std::to_string(shown) : "")
+                    << rows << " rows, " << lines << " lines, line " << row;
+                for (int col = 1; col <= Screen::kColumns; ++col) ASSERT_EQ(s.row(row)[col - 1], s.cell(row, col));
+            }
+            r.con.put_text("\fafter");
+            EXPECT_EQ(line_text(s, 1), "after");
+            EXPECT_EQ(line_text(s, 2), "");
+        }
+    }
+}
+
+// A run of plain ASCII takes the writing rules of single bytes: it blanks
+// the halves of full-width characters it covers at either end, and it wraps
+// after column 80 only when the next character comes.
+TEST(Screen, AsciiRunsKeepTheWritingRules) {
+    Rig r;
+    r.con.put_text(S("東京大阪"));
+    Screen s = r.con.screen();
+    s.set_cursor(1, 2);
+    s.write("abcd");
+    EXPECT_EQ(line_text(s, 1), " abcd 阪");
+    EXPECT_EQ(s.cell(1, 6).kind, CellKind::Half);
+
+    Rig w;
+    w.con.put_text(std::string(78, '-'));
+    w.con.put_text("ab");
+    EXPECT_EQ(w.con.screen().cursor_row(), 1);
+    EXPECT_TRUE(w.con.screen().pending_wrap());
+    w.con.put_text("cd\tx");
+    EXPECT_EQ(row_text(w.con, 1), std::string(78, '-') + "ab");
+    EXPECT_EQ(row_text(w.con, 2), "cd      x");
+}
+
 TEST(Screen, FormFeedClearsAndLeavesLineOneEmpty) {
     Rig r;
     r.con.put_line("old");

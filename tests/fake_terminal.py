@@ -32,6 +32,7 @@ class FakeTerminal:
         self.grid = [[" "] * cols for _ in range(rows)]
         self.row = self.col = 0
         self.pending_wrap = False
+        self.last = None  # the character written last, for a repeat
         self.raw = b""  # every byte received
         self.requests = 0  # position requests seen
         self._buf = b""
@@ -189,6 +190,10 @@ class FakeTerminal:
             self.break_wide(self.row, self.col)
             for c in range(self.col, self.cols):
                 self.grid[self.row][c] = " "
+        elif final == "b" and self.last is not None:
+            # the character written last, n times more
+            for _ in range(arg(0, 1)):
+                self.put(self.last)
         elif final == "n" and params == "6":
             self.requests += 1
             if self.ahead:
@@ -213,6 +218,7 @@ class FakeTerminal:
             self.pending_wrap = False
         for k in range(w):
             self.break_wide(self.row, self.col + k)
+        self.last = ch
         self.grid[self.row][self.col] = ch
         if w == 2:
             self.grid[self.row][self.col + 1] = ""

@@ -25,7 +25,12 @@ debs=("$WORK"/out/*.deb)
 [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "FAIL: not one .deb: ${debs[*]}"; exit 1; }
 deb=${debs[0]}
 dpkg-deb -f "$deb" Package | grep -qx veldor || fail "package name"
-dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "no library dependencies: $(dpkg-deb -f "$deb" Depends)"
+# A program linked against shared libraries names them; a static one needs none.
+if readelf -d "$BUILD/bin/veldor" 2> /dev/null | grep -q NEEDED; then
+    dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "no library dependencies: $(dpkg-deb -f "$deb" Depends)"
+else
+    [[ -z $(dpkg-deb -f "$deb" Depends) ]] || fail "a static program with dependencies: $(dpkg-deb -f "$deb" Depends)"
+fi
 
 ROOT=$WORK/root
 dpkg-deb -x "$deb" "$ROOT" || { echo "FAIL: dpkg-deb -x"; exit 1; }

@@ -90,7 +90,8 @@ TEST_F(TerminalDrawing, ExpandsTheDescription) {
     for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(caps.fg[i], fg[i]) << i;
     EXPECT_EQ(caps.bg[0], "\x1b[40m");
     EXPECT_EQ(caps.rev, "\x1b[7m");
-    const std::vector<std::pair<std::string, int>> keys(caps.function_keys.begin(), caps.function_keys.end());
+    const TermInput input = load_term("xterm", -1).input;
+    const std::vector<std::pair<std::string, int>> keys(input.function_keys.begin(), input.function_keys.end());
     EXPECT_NE(std::find(keys.begin(), keys.end(), std::pair<std::string, int>{"\x1bOP", 1}), keys.end());
     EXPECT_NE(std::find(keys.begin(), keys.end(), std::pair<std::string, int>{"\x1b[21~", 10}), keys.end());
 }
@@ -129,6 +130,54 @@ TEST_F(TerminalDrawing, EveryDiffLeavesTheTerminalShowingTheModel) {
         ASSERT_EQ(mismatch(emu, s), "") << step.what;
         EXPECT_EQ(render_diff(s, front, caps, {25, 80}), "") << "nothing changed after " << step.what;
     }
+}
+
+// A repaint on a terminal that clears in the current background sends no
+// blank of colour 7 and sends long runs of one character with the repeat;
+// the terminal shows the model all the same.
+TEST_F(TerminalDrawing, ARepaintSendsNeitherBlanksNorLongRuns) {
+    ASSERT_FALSE(caps.repeat.empty()) << "the xterm description has rep";
+    ASSERT_TRUE(caps.erase_in_colour);
+    Screen s(25);
+    flow_screen(s);
+    put(s, 3, 1, 12, std::string(79, ' ').c_str());  // a reversed bar
+    put(s, 12, 5, 7, "------------------------------------------------------------");
+    s.set_colour(7);
+    s.set_cursor(10, 5);
+    Front front;
+    const std::string repaint = render_repaint(s, front, caps, {25, 80});
+    Emu emu(25, 80);
+    emu.feed(repaint);
+    ASSERT_EQ(mismatch(emu, s), "");
+    EXPECT_EQ(repaint.find("        "), std::string::npos) << "no run of blanks is written out";
+    EXPECT_EQ(repaint.find("----------"), std::string::npos) << "a run of dashes goes out with the repeat";
+    Front plain;
+    EXPECT_LT(repaint.size(), open_frame(s, plain).size());
+    EXPECT_EQ(render_diff(s, front, caps, {25, 80}), "") << "the repaint leaves front as the terminal is";
+}
+
+// Lines are drawn in the cheapest order: the line where the cursor rests,
+// changed by a clear to its end, goes last, so the frame needs no move
+// back to the cursor.
+TEST_F(TerminalDrawing, TheLineWhereTheCursorRestsIsDrawnLast) {
+    Screen s(25);
+    flow_screen(s);
+    put(s, 10, 5, 7, "0.005");
+    put(s, 20, 1, 7, "line twenty");
+    s.set_cursor(5, 1);
+    Front front;
+    Emu emu(25, 80);
+    emu.feed(open_frame(s, front));
+    ASSERT_EQ(mismatch(emu, s), "");
+    put(s, 10, 5, 7, "     ");
+    put(s, 20, 1, 7, "line 20    ");
+    s.set_cursor(10, 5);
+    const std::string frame = render_diff(s, front, caps, {25, 80});
+    emu.feed(frame);
+    ASSERT_EQ(mismatch(emu, s), "");
+    ASSERT_GE(frame.size(), caps.el.size());
+    EXPECT_EQ(frame.substr(frame.size() - caps.el.size()), caps.el) << ::testing::PrintToString(frame);
+    EXPECT_EQ(frame.find(caps.move(9, 4)), frame.rfind(caps.move(9, 4))) << "one move to the cursor's line: " << frame;
 }
 
 TEST_F(TerminalDrawing, OneFieldCostsFarLessThanARepaint) {

@@ -27,7 +27,7 @@ inline int width_of(char32_t cp) {
 
 // ===== Terminal emulation =====
 // Understands what an xterm description makes the backend send: cursor
-// address, clear, clear to end of line, SGR, private modes (ignored),
+// address, clear, clear to end of line, repeat, SGR, private modes (ignored),
 // charset selection (ignored), UTF-8 text with auto-margin and the delayed
 // wrap, and the rule that writing over either half of a two-column
 // character erases all of it.
@@ -115,6 +115,8 @@ private:
             pending_ = false;
         }
         for (int k = 0; k < width; ++k) break_wide(row, col + k);
+        last_glyph_ = glyph;
+        last_width_ = width;
         EmuCell c{glyph, fg_, bg_, rev_, blink_};
         at(row, col) = c;
         if (width == 2) {
@@ -162,6 +164,12 @@ private:
         } else if (f == 'K' && arg(0, 0) == 0) {
             break_wide(row, col);
             for (int c = col; c < w_; ++c) erase_at(row, c);
+        } else if (f == 'b') {
+            // the last character written, n times more
+            if (last_width_ == 0) note("a repeat with no character before it");
+            const std::string glyph = last_glyph_;
+            const int width = last_width_;
+            for (int k = 0; k < arg(0, 1); ++k) put(glyph, width);
         } else if (f == 'm') {
             for (std::size_t k = 0; k < p.size(); ++k) {
                 const int v = p[k] < 0 ? 0 : p[k];
@@ -182,6 +190,8 @@ private:
     int w_;
     std::vector<EmuCell> cells_;
     bool pending_ = false;
+    std::string last_glyph_;
+    int last_width_ = 0;
     int fg_ = 39, bg_ = 49;
     bool rev_ = false, blink_ = false;
 

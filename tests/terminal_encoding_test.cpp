@@ -206,7 +206,7 @@ protected:
     TermCaps caps;
 };
 
-TEST_F(EncodedDrawing, TheDescriptionAsksForThePosition) { EXPECT_EQ(caps.position_request, "\x1b[6n"); }
+TEST_F(EncodedDrawing, TheDescriptionAsksForThePosition) { EXPECT_EQ(load_term("xterm", -1).input.position_request, "\x1b[6n"); }
 
 TEST_F(EncodedDrawing, NoPadWhereAmbiguousCharactersAreTwoColumns) {
     caps.ambiguous_wide = true;

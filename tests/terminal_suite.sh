@@ -902,21 +902,21 @@ group_long_output() {
         (($(grep -c . "$WORK/paper.prn") > 100)) || fail "Ctrl-C in a long printed table: only $(grep -c . "$WORK/paper.prn") lines printed in a second"
     fi
 
-    # 3,000,000 rows under an interactive shell: rows shown while it runs,
+    # 10,000,000 rows under an interactive shell: rows shown while it runs,
     # Ctrl-Z stops it at once, fg repaints and it finishes the table
     s=watch
     tm new-session -d -s $s -x 80 -y 25 -c "$WORK" "env PS1='sh> ' bash --norc --noprofile -i"
     wait_for $s "sh>" || return
     tm send-keys -t $s -l "stty -g > watch.before; VELDOR_PRINTER=watch.prn '$MIRTAS'"
     tm send-keys -t $s Enter
-    table_ready $s 3000000 || return
+    table_ready $s 10000000 || return
     pid=$(pgrep -n -f "^$MIRTAS\$" || pgrep -n mirtas)
     tm send-keys -t $s 7 Enter && wait_for $s "Ｋｕｔｔｅｒ公式か）?" || return
     tm send-keys -t $s -l MANN && tm send-keys -t $s Enter
     sleep 1
     rows=$(capture $s | grep -cE "$TABLE_ROW_RE")
-    kill -0 "$pid" 2>/dev/null || fail "3,000,000 rows: the table was over within a second"
-    ((rows >= 5)) || { fail "1 s into a 3,000,000-row table: $rows table rows shown, expected the screen scrolling with rows:"; show_pane $s; }
+    kill -0 "$pid" 2>/dev/null || fail "10,000,000 rows: the table was over within a second"
+    ((rows >= 5)) || { fail "1 s into a 10,000,000-row table: $rows table rows shown, expected the screen scrolling with rows:"; show_pane $s; }
     local first_rows
     first_rows=$(capture $s | grep -E "$TABLE_ROW_RE" | tail -1)
     sleep 0.3

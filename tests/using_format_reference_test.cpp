@@ -328,9 +328,11 @@ TEST(UsingFormatReference, EveryShapeAndValueGivesTheReferenceBytes) {
         for (const float x : values) {
             const std::string want = reference::format_field(x, s.P, s.F, s.point);
             const std::string got = format_field(x, s.P, s.F, s.point);
-            if (got != want) {
+            // the formatter's own yardstick, digit by digit, agrees as well
+            const std::string kept = format_field_reference(x, s.P, s.F, s.point);
+            if (got != want || kept != want) {
                 ADD_FAILURE() << "P " << s.P << " F " << s.F << " point " << s.point << " value " << std::hexfloat
-                              << x << ": \"" << got << "\", reference \"" << want << "\"";
+                              << x << ": \"" << got << "\" and \"" << kept << "\", reference \"" << want << "\"";
                 if (++failures == 10) return;
             }
             if (want[0] != '%') ++normal;

@@ -83,17 +83,12 @@ void Console::clear_screen() {
 
 void Console::put_text(std::string_view s) {
     // A form feed is clear_screen at that point of the output.
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (sjis::char_size(s, i) == 2) {
-            ++i;
-        } else if (s[i] == '\f') {
-            screen_.write(s.substr(from, i - from));
-            clear_screen();
-            from = i + 1;
-        }
+    for (;;) {
+        const std::size_t ff = screen_.write_to_form_feed(s);
+        if (ff >= s.size()) break;
+        clear_screen();
+        s.remove_prefix(ff + 1);
     }
-    screen_.write(s.substr(from));
     backend_.progress(screen_);
 }
 
@@ -103,11 +98,13 @@ void Console::put_line(std::string_view s) {
 }
 
 void Console::put_field(std::string_view image, std::span<const Single> values) {
-    put_text(using_format(image, values));
+    field_text_.clear();
+    append_using_format(field_text_, image, values);
+    put_text(field_text_);
 }
 
 void Console::put_field_line(std::string_view image, std::span<const Single> values) {
-    put_text(using_format(image, values));
+    put_field(image, values);
     screen_.line_end();
 }
 

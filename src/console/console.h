@@ -155,6 +155,7 @@ private:
     int end_status_ = 0;  // the status when the input ends
     std::string report_cause_;
     void write_report(const Error& e);
+    std::string field_text_;  // a line of fields, its buffer kept from line to line
 };
 
 }  // namespace veldor

@@ -1,6 +1,8 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "console/error.h"
 #include "console/sjis.h"
@@ -23,6 +25,7 @@ void Screen::set_colour(int index) {
 
 void Screen::clear_text() {
     std::fill(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(text_rows()) * kColumns, Cell{});
+    top_ = 0;
     row_ = 1;
     col_ = 1;
     pending_ = false;
@@ -48,10 +51,10 @@ void Screen::paint(int row, int col, Cell c) {
 }
 
 void Screen::scroll_up() {
-    const auto width = static_cast<std::ptrdiff_t>(kColumns);
-    const auto window = static_cast<std::ptrdiff_t>(text_rows()) * width;
-    std::move(cells_.begin() + width, cells_.begin() + window, cells_.begin());
-    std::fill(cells_.begin() + window - width, cells_.begin() + window, Cell{});
+    // the old line 1 becomes the new last line, blank
+    const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(top_) * kColumns;
+    std::fill(first, first + kColumns, Cell{});
+    top_ = top_ + 1 == text_rows() ? 0 : top_ + 1;
 }
 
 void Screen::line_end() {
@@ -90,13 +93,72 @@ void Screen::put_wide(unsigned char lead, unsigned char trail) {
     }
 }
 
+namespace {
+constexpr bool plain_ascii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
+}  // namespace
+
+// Printable ASCII from s[0] on, stored a line at a time as put_half would
+// store it byte by byte; returns how many bytes it took (at least one).
+std::size_t Screen::put_ascii_run(const char* s, std::size_t n) {
+    const auto colour = static_cast<std::uint8_t>(colour_);
+    std::size_t taken = 0;
+    for (;;) {
+        if (pending_) line_end();
+        Cell* const cells = &cells_[index(row_, 1)];
+        const std::size_t room = static_cast<std::size_t>(kColumns - col_ + 1);
+        const std::size_t limit = std::min(n - taken, room);
+        const char* const text = s + taken;
+        std::size_t k = 0;
+        while (k < limit && plain_ascii(static_cast<unsigned char>(text[k]))) ++k;
+        Cell* const first = cells + (col_ - 1);
+        // A half-width cell's kind is 0: one OR over the cells' words says
+        // whether any of them is part of a full-width character.
+        static_assert(sizeof(Cell) == 4 && static_cast<int>(CellKind::Half) == 0);
+        std::uint32_t kinds = 0;
+        for (std::size_t i = 0; i < k; ++i) {
+            std::uint32_t w;
+            std::memcpy(&w, first + i, sizeof w);
+            kinds |= w;
+        }
+        const Cell any = __builtin_bit_cast(Cell, kinds);
+        if (any.kind == CellKind::Half) {
+            for (std::size_t i = 0; i < k; ++i) first[i] = Cell{static_cast<unsigned char>(text[i]), 0, colour, CellKind::Half};
+        } else {
+            // over a full-width character: its other half is blanked as well
+            for (std::size_t i = 0; i < k; ++i)
+                store(row_, col_ + static_cast<int>(i), Cell{static_cast<unsigned char>(text[i]), 0, colour, CellKind::Half});
+        }
+        taken += k;
+        if (k == room) {
+            col_ = kColumns;
+            pending_ = true;
+        } else {
+            col_ += static_cast<int>(k);
+        }
+        if (k < room || taken == n || !plain_ascii(static_cast<unsigned char>(s[taken]))) return taken;
+    }
+}
+
 void Screen::write(std::string_view s) {
+    for (std::size_t from = 0;;) {
+        from += write_to_form_feed(s.substr(from));
+        if (from >= s.size()) return;
+        ++from;  // a form feed is not written
+    }
+}
+
+std::size_t Screen::write_to_form_feed(std::string_view s) {
+    ++version_;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto b = static_cast<unsigned char>(s[i]);
-        if (sjis::char_size(s, i) == 2) {
+        if (plain_ascii(b)) {
+            i += put_ascii_run(s.data() + i, s.size() - i) - 1;
+        } else if (sjis::char_size(s, i) == 2) {
             put_wide(b, static_cast<unsigned char>(s[++i]));
         } else if (sjis::is_lead(b)) {
             break;  // a lead byte without its trail shows nothing
+        } else if (b == '\f') {
+            return i;
         } else if (b == '\r' || b == '\n') {
             line_end();
         } else if (b == '\t') {
@@ -108,7 +170,7 @@ void Screen::write(std::string_view s) {
         }
         // other control codes are not written
     }
-    ++version_;
+    return s.size();
 }
 
 }  // namespace veldor

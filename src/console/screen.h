@@ -5,6 +5,10 @@
 // scrolled; the last line belongs to the key labels and is only painted
 // cell by cell by its owner. Rows and columns are 1-based, as the screens
 // count them.
+//
+// The text window is a ring of rows: scrolling moves which stored row is
+// line 1 and blanks one row, and moves no cells. cell() and row() read
+// through the ring.
 #pragma once
 
 #include <array>
@@ -53,6 +57,8 @@ public:
     int label_row() const { return rows_; }
 
     const Cell& cell(int row, int col) const { return cells_[index(row, col)]; }
+    // The 80 cells of one line, left to right.
+    const Cell* row(int row) const { return &cells_[index(row, 1)]; }
 
     int cursor_row() const { return row_; }
     int cursor_col() const { return col_; }
@@ -69,6 +75,10 @@ public:
     // Writes Shift-JIS text at the cursor by the writing rules. Form feeds
     // are not handled here: the console treats them as its clear_screen.
     void write(std::string_view sjis);
+    // The same up to the first form feed that is not the trail byte of a
+    // full-width character; returns its position (the text's size when
+    // there is none), so that the text is scanned once.
+    std::size_t write_to_form_feed(std::string_view sjis);
     void line_end();
 
     // Paints one cell of any line without moving the cursor (key labels,
@@ -79,16 +89,24 @@ public:
     std::uint64_t version() const { return version_; }
 
 private:
+    // The stored row of a line: the text window's lines start at top_.
+    int stored_row(int row) const {
+        if (row > rows_ - 1) return row - 1;
+        const int r = row - 1 + top_;
+        return r >= rows_ - 1 ? r - (rows_ - 1) : r;
+    }
     std::size_t index(int row, int col) const {
-        return static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(col - 1);
+        return static_cast<std::size_t>(stored_row(row)) * kColumns + static_cast<std::size_t>(col - 1);
     }
     void put_half(unsigned char b);
+    std::size_t put_ascii_run(const char* s, std::size_t n);
     void put_wide(unsigned char lead, unsigned char trail);
     void store(int row, int col, Cell c);
     void scroll_up();
 
     int rows_;
     std::vector<Cell> cells_;
+    int top_ = 0;  // the stored row of line 1
     int row_ = 1;
     int col_ = 1;
     bool pending_ = false;

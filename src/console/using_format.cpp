@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "console/error.h"
 #include "console/sjis.h"
@@ -208,8 +209,9 @@ void append_exponent(std::string& out, int x) {
     out += static_cast<char>('0' + x % 10);
 }
 
-// One value into one field, appended to out.
-void append_field(std::string& out, float value, int P, int F, bool has_point) {
+// One value into one field, appended to out, from the 16-digit expansion:
+// the reference the fast path below must match byte for byte.
+void append_field_reference(std::string& out, float value, int P, int F, bool has_point) {
     const bool negative = value < 0.0f;
     const DecimalDigits exact = decimal_digits(value);
     const DecimalDigits r = round_to(exact, exact.exponent + F);
@@ -250,11 +252,145 @@ void append_field(std::string& out, float value, int P, int F, bool has_point) {
     }
 }
 
+// ===== The fast path =====
+// A field shows R = round half up of the 16-digit expansion of value x 10^F.
+// With m < 2^24 and F <= 9, X = value x 10^F = m x 5^F x 2^(e+F) is an
+// integer W and a binary fraction rest / 2^drop, both exact in 64 bits for
+// every X that can show a digit. When W has k <= 15 digits the expansion's
+// grid, in units of 10^-F, is g = 10^-(16-k): the expansion reaches
+// W + 1/2 (and R is W + 1) exactly when the fraction is above 1/2 - g/2.
+// That threshold has a factor 5 in its denominator, so no binary fraction
+// lies on it and the expansion's own ties never decide R. Whatever the
+// fast path cannot take (exponential forms, more than 15 digits, more than
+// 9 decimals) goes to the reference.
+
+constexpr int kFastDecimals = 9;
+constexpr std::uint64_t kFifteenDigits = kTen15;
+
+constexpr auto kTens = [] {
+    std::array<std::uint64_t, 17> t{};
+    t[0] = 1;
+    for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+    return t;
+}();
+
+constexpr auto kFives = [] {
+    std::array<std::uint64_t, kFastDecimals + 1> t{};
+    t[0] = 1;
+    for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 5;
+    return t;
+}();
+
+int digit_count(std::uint64_t x) {
+    int k = 0;
+    while (k < 16 && x >= kTens[static_cast<std::size_t>(k)]) ++k;
+    return k;
+}
+
+// R for |value| with F decimals, or false where the reference must decide.
+bool rounded_units(std::uint32_t magnitude_bits, int F, std::uint64_t& R) {
+    if (magnitude_bits == 0) {
+        R = 0;
+        return true;
+    }
+    const int biased = static_cast<int>(magnitude_bits >> 23);
+    if (biased == 0xFF) return false;  // not finite: the reference shows 0
+    const std::uint32_t fraction = magnitude_bits & 0x7FFFFF;
+    const std::uint64_t m = biased == 0 ? fraction : (fraction | 0x800000);
+    const int e = biased == 0 ? -149 : biased - 150;
+    const std::uint64_t n = m * kFives[static_cast<std::size_t>(F)];  // below 2^46
+    const int shift = e + F;
+    if (shift >= 0) {
+        // an integer; 15 digits at most are written exactly by the expansion
+        if (shift > 50) return false;
+        const Wide whole = static_cast<Wide>(n) << shift;
+        if (whole >= kFifteenDigits) return false;
+        R = static_cast<std::uint64_t>(whole);
+        return true;
+    }
+    const int drop = -shift;
+    if (drop >= 50) {  // X below 2^-4: nothing reaches the threshold
+        R = 0;
+        return true;
+    }
+    const std::uint64_t W = n >> drop;
+    if (W >= kFifteenDigits) return false;
+    const std::uint64_t T = std::uint64_t{1} << drop;
+    const std::uint64_t rest = n & (T - 1);
+    const std::uint64_t twice = 2 * rest;
+    if (twice >= T) {
+        R = W + 1;
+        return true;
+    }
+    // below one half by (T - twice) / 2T: up only within g/2 of it
+    const int j = 16 - digit_count(W);
+    const Wide short_by = static_cast<Wide>(T - twice) * kTens[static_cast<std::size_t>(j)];
+    R = W + (short_by < T ? 1 : 0);
+    return true;
+}
+
+char* put_digits(char* end, std::uint64_t x, int count) {
+    for (int i = 0; i < count; ++i) {
+        *--end = static_cast<char>('0' + x % 10);
+        x /= 10;
+    }
+    return end;
+}
+
+// One value into one field, appended to out; false (and nothing appended)
+// where the reference must write it.
+bool append_field_fast(std::string& out, float value, int P, int F, bool has_point) {
+    if (F > kFastDecimals) return false;
+    const auto bits = __builtin_bit_cast(std::uint32_t, value);
+    std::uint64_t R = 0;
+    if (!rounded_units(bits & 0x7FFFFFFF, F, R)) return false;
+    const bool negative = value < 0.0f;
+    const int sign = negative ? 1 : 0;
+    const std::uint64_t unit = kTens[static_cast<std::size_t>(F)];
+    const std::uint64_t whole = R / unit;
+    const int n = whole == 0 ? 0 : digit_count(whole);
+
+    char buf[2 * kLongestField + 8];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    if (has_point) {
+        p = put_digits(p, R - whole * unit, F);
+        *--p = '.';
+    }
+    p = put_digits(p, whole, n);
+    if (n + sign <= P) {
+        int blanks = P - n - sign;
+        if (n == 0 && blanks >= 1) {
+            --blanks;
+            *--p = '0';
+        }
+        if (negative) *--p = '-';
+        while (blanks-- > 0) *--p = ' ';
+    } else if (n + sign - P <= 4) {
+        if (negative) *--p = '-';
+        *--p = '%';
+    } else {
+        return false;  // exponential form
+    }
+    out.append(p, static_cast<std::size_t>(end - p));
+    return true;
+}
+
+void append_field(std::string& out, float value, int P, int F, bool has_point) {
+    if (!append_field_fast(out, value, P, F, has_point)) append_field_reference(out, value, P, F, has_point);
+}
+
 }  // namespace
 
 std::string format_field(float value, int P, int F, bool has_point) {
     std::string out;
     append_field(out, value, P, F, has_point);
+    return out;
+}
+
+std::string format_field_reference(float value, int P, int F, bool has_point) {
+    std::string out;
+    append_field_reference(out, value, P, F, has_point);
     return out;
 }
 
@@ -318,21 +454,100 @@ bool copy_literal(std::string_view image, std::size_t& pos, std::string& out, Fi
 
 }  // namespace
 
+// ===== Images =====
+// An image is taken apart once into its fields and the literal text before
+// each, and kept: a table writes the same image a million times. A few of
+// the images used last are kept, found by their bytes.
+
+namespace {
+
+struct Layout {
+    std::string image;
+    std::vector<Field> fields;
+    std::vector<std::size_t> literal_from;  // where the text before each field starts
+    std::size_t tail_from = 0;              // the text after the last field
+};
+
+Layout take_apart(std::string_view image) {
+    Layout l;
+    l.image = std::string(image);
+    std::size_t pos = 0;
+    Field f{};
+    std::string scratch;
+    for (;;) {
+        const std::size_t from = pos;
+        scratch.clear();
+        if (!copy_literal(image, pos, scratch, f)) {
+            l.tail_from = from;
+            return l;
+        }
+        l.literal_from.push_back(from);
+        l.fields.push_back(f);
+        pos = f.end;
+    }
+}
+
+// One set of kept images a thread; the browser edition has only one thread
+// (and its WebAssembly target no thread-local storage).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define VELDOR_PER_THREAD static
+#else
+#define VELDOR_PER_THREAD thread_local
+#endif
+
+const Layout& layout_of(std::string_view image) {
+    constexpr std::size_t kKept = 8;
+    VELDOR_PER_THREAD std::vector<Layout> kept;
+    VELDOR_PER_THREAD std::size_t next = 0;
+    for (const Layout& l : kept)
+        if (l.image.size() == image.size() && std::memcmp(l.image.data(), image.data(), image.size()) == 0) return l;
+    if (kept.size() < kKept) return kept.emplace_back(take_apart(image));
+    Layout& slot = kept[next];
+    next = (next + 1) % kKept;
+    slot = take_apart(image);
+    return slot;
+}
+
+}  // namespace
+
+void append_using_format(std::string& out, std::string_view image, std::span<const Single> values) {
+    const Layout& l = layout_of(image);
+    const std::size_t k = l.fields.size();
+    const std::size_t before = out.size();
+    // the literal text from the end of field i - 1 (or the start) up to field i
+    auto literal = [&](std::size_t i) {
+        const std::size_t from = l.literal_from[i];
+        out.append(image.data() + from, l.fields[i].start - from);
+    };
+    auto tail = [&] { out.append(image.substr(l.tail_from)); };
+    std::size_t i = 0;
+    for (const Single v : values) {
+        if (i == k) {
+            // out of fields: the rest of the image, then it starts again
+            tail();
+            i = 0;
+            if (k == 0) {
+                out.resize(before);
+                throw Error{err::kBadArgument};  // no field at all
+            }
+        }
+        const Field& f = l.fields[i];
+        if (f.P + f.F + (f.point ? 1 : 0) > kLongestField) {
+            out.resize(before);
+            throw Error{err::kBadArgument};
+        }
+        literal(i);
+        append_field(out, v.value(), f.P, f.F, f.point);
+        ++i;
+    }
+    if (i < k) literal(i);
+    else tail();
+}
+
 std::string using_format(std::string_view image, std::span<const Single> values) {
     std::string out;
     out.reserve(image.size() + 8 * values.size());
-    std::size_t pos = 0;
-    Field f{};
-    for (const Single v : values) {
-        if (!copy_literal(image, pos, out, f)) {
-            pos = 0;
-            if (!copy_literal(image, pos, out, f)) throw Error{err::kBadArgument};  // no field at all
-        }
-        if (f.P + f.F + (f.point ? 1 : 0) > kLongestField) throw Error{err::kBadArgument};
-        append_field(out, v.value(), f.P, f.F, f.point);
-        pos = f.end;
-    }
-    copy_literal(image, pos, out, f);
+    append_using_format(out, image, values);
     return out;
 }
 

@@ -22,9 +22,16 @@ inline std::string using_format(std::string_view image, std::initializer_list<Si
     return using_format(image, as_span(values));
 }
 
+// The same, appended to out (left as it was when the image is error 5).
+void append_using_format(std::string& out, std::string_view image, std::span<const Single> values);
+
 // One value formatted into one field of P integer positions and F decimals,
 // with or without a point.
 std::string format_field(float value, int integer_positions, int decimals, bool has_point);
+
+// The same field worked out digit by digit from decimal_digits: slower, and
+// kept as the yardstick format_field is checked against.
+std::string format_field_reference(float value, int integer_positions, int decimals, bool has_point);
 
 // The digits every field is rounded from: the exact value of |value| to 16
 // significant digits, rounded half to even exactly as the C library's

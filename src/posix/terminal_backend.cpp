@@ -75,7 +75,8 @@ bool no_colour_asked() {
 
 std::unique_ptr<TerminalBackend> TerminalBackend::open(int in_fd, int out_fd) {
     const char* term = std::getenv("TERM");
-    TermCaps caps = load_term_caps(term == nullptr ? "" : term, out_fd);
+    TermDescription description = load_term(term == nullptr ? "" : term, out_fd);
+    TermCaps& caps = description.caps;
     if (no_colour_asked()) caps.fg = caps.bg = {};
     caps.encoding = terminal_encoding_from_locale();
     TermSize size = ask_size(out_fd, in_fd);
@@ -88,20 +89,22 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(int in_fd, int out_fd) {
     if (::tcgetattr(in_fd, &saved) != 0) throw TerminalRefused{"standard input is not a terminal"};
 
     const int rows = size.height >= 25 ? 25 : 20;
-    std::unique_ptr<TerminalBackend> b(new TerminalBackend(in_fd, out_fd, std::move(caps), size, rows, saved));
+    std::unique_ptr<TerminalBackend> b(new TerminalBackend(in_fd, out_fd, std::move(caps), std::move(description.input), size, rows, saved));
     if (!b->signals_.open()) throw TerminalRefused{"cannot make the signal pipe"};
     b->take_over();
     return b;
 }
 
-TerminalBackend::TerminalBackend(int in_fd, int out_fd, TermCaps caps, TermSize size, int rows, const termios& saved)
+TerminalBackend::TerminalBackend(int in_fd, int out_fd, TermCaps caps, TermInput input, TermSize size, int rows,
+                                 const termios& saved)
     : in_(in_fd),
       out_(out_fd),
       caps_(std::move(caps)),
+      input_(std::move(input)),
       size_(size),
       rows_(rows),
       saved_(saved),
-      decoder_(caps_.function_keys),
+      decoder_(input_.function_keys),
       model_(rows) {
     decoder_.set_text_encoding(caps_.encoding);
 }
@@ -122,11 +125,11 @@ void TerminalBackend::take_over() {
         // must give the terminal back too. Other signals wait in the pipe
         // for the first wait for a key.
         signals_.prepare_crash_restore(hand_back(), out_, in_, saved_);
-        caps_.ambiguous_wide = ambiguous_wide(in_, out_, caps_, typed_ahead_);
+        caps_.ambiguous_wide = ambiguous_wide(in_, out_, caps_, input_, typed_ahead_);
         probed_ = true;
     }
     active_ = true;
-    if (caps_.mouse) send(kMouseOn);
+    if (input_.mouse) send(kMouseOn);
     repaint();
 }
 
@@ -205,7 +208,7 @@ void TerminalBackend::repaint() {
         return;
     }
     notice_ = false;
-    send(caps_.sgr0 + caps_.clear + render_diff(model_, front_, caps_, size_));
+    send(render_repaint(model_, front_, caps_, size_));
     signals_.prepare_crash_restore(hand_back(), out_, in_, saved_);
 }
 
@@ -364,7 +367,7 @@ void TerminalBackend::handle_signals() {
     }
     if (p.stop || p.cont) {
         enter_raw_mode();
-        if (caps_.mouse) send(kMouseOn);
+        if (input_.mouse) send(kMouseOn);
     }
     if (p.stop || p.cont || p.resize) {
         query_size();
@@ -396,7 +399,7 @@ void TerminalBackend::stop_process() {
 // shell's prompt or message never lands on the screen's text.
 std::string TerminalBackend::hand_back() const {
     std::string out = caps_.sgr0;
-    if (caps_.mouse) out += kMouseOff;
+    if (input_.mouse) out += kMouseOff;
     const int shown = std::min(rows_, size_.height);
     int below = 0;
     if (notice_) {

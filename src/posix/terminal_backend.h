@@ -53,7 +53,7 @@ public:
     static constexpr int kFrameMs = 1000 / 30;
 
 private:
-    TerminalBackend(int in_fd, int out_fd, TermCaps caps, TermSize size, int rows, const termios& saved);
+    TerminalBackend(int in_fd, int out_fd, TermCaps caps, TermInput input, TermSize size, int rows, const termios& saved);
 
     // ByteSource: the keyboard, with the signal pipe looked at while waiting.
     std::int64_t now_ms() override;
@@ -81,6 +81,7 @@ private:
     int in_;
     int out_;
     TermCaps caps_;
+    TermInput input_;
     TermSize size_;
     int rows_;
     termios saved_;

@@ -87,15 +87,15 @@ int report_column(const std::string& buf, std::size_t& start) {
 
 }  // namespace
 
-bool ambiguous_wide(int in_fd, int out_fd, const TermCaps& caps, std::string& typed_ahead) {
+bool ambiguous_wide(int in_fd, int out_fd, const TermCaps& caps, const TermInput& input, std::string& typed_ahead) {
     if (const char* v = std::getenv("VELDOR_AMBIGUOUS_WIDTH"); v != nullptr) {
         if (std::strcmp(v, "1") == 0) return false;
         if (std::strcmp(v, "2") == 0) return true;
     }
     // Shift-JIS and EUC-JP terminals draw every two-byte character two
     // columns wide: there is nothing to ask.
-    if (caps.encoding != TextEncoding::Utf8 || caps.position_request.empty()) return false;
-    if (!write_all(out_fd, caps.move(0, 0) + "\xC3\x97" + caps.position_request)) return false;
+    if (caps.encoding != TextEncoding::Utf8 || input.position_request.empty()) return false;
+    if (!write_all(out_fd, caps.move(0, 0) + "\xC3\x97" + input.position_request)) return false;
 
     // One byte at a time, so that nothing after the answer is taken.
     const long long deadline = now_ms() + kWidthProbeMs;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/text_encoding.h"
+#include "posix/terminfo.h"
 #include "terminal/terminal_render.h"
 
 namespace veldor {
@@ -29,6 +30,6 @@ inline constexpr int kWidthProbeMs = 100;
 // clears the screen afterwards. in_fd must be in raw mode. Bytes read that
 // are not the answer (keys typed ahead) are appended to typed_ahead, for
 // the key decoder to read first.
-bool ambiguous_wide(int in_fd, int out_fd, const TermCaps& caps, std::string& typed_ahead);
+bool ambiguous_wide(int in_fd, int out_fd, const TermCaps& caps, const TermInput& input, std::string& typed_ahead);
 
 }  // namespace veldor

@@ -15,6 +15,8 @@
 //                colour swapped by hand
 //   civis/cnorm  cursor hidden while a frame that changes several lines is
 //                drawn, so it does not run across the screen; optional
+//   rep          a run of one character sent once with its count, where that
+//                is shorter; optional
 //   el           a changed line end that is all blank becomes one clear to
 //                end of line, on terminals with bce only (the rest clear in
 //                the default background, not black); blanks the key-label
@@ -40,6 +42,7 @@
 #include "posix/terminfo.h"
 
 #include <algorithm>
+#include <vector>
 
 // Last: term.h defines a macro for every capability's long name (lines,
 // columns, tab, bell, ...), which must not reach the headers above.
@@ -88,7 +91,7 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
-TermCaps load_term_caps(const std::string& term, int fd) {
+TermDescription load_term(const std::string& term, int fd) {
     if (term.empty()) throw TerminalRefused{"TERM is not set; a terminal with cursor addressing is needed"};
     if (term == "dumb") throw TerminalRefused{"TERM is \"dumb\"; a terminal with cursor addressing is needed"};
     int status = 0;
@@ -106,7 +109,8 @@ TermCaps load_term_caps(const std::string& term, int fd) {
     const char* cup = raw_cap("cup");
     if (cup == nullptr) throw TerminalRefused{"terminal type \"" + term + "\" has no cursor addressing"};
 
-    TermCaps caps;
+    TermDescription d;
+    TermCaps& caps = d.caps;
     // tiparm needs only the capability's string, not the description.
     caps.set_addresses([cup = std::string(cup)](int row, int col) { return param_cap(cup.c_str(), row, col); });
 
@@ -122,7 +126,20 @@ TermCaps load_term_caps(const std::string& term, int fd) {
     caps.civis = plain_cap("civis");
     caps.cnorm = plain_cap("cnorm");
     caps.el = plain_cap("el");
-    caps.position_request = plain_cap("u7");
+    d.input.position_request = plain_cap("u7");
+    if (const char* rep = raw_cap("rep")) {
+        // What follows the character itself, for every count of a line; kept
+        // only where it is the same whatever the character.
+        std::vector<std::string> after(TermCaps::kGridColumns + 1);
+        bool plain = true;
+        for (int n = 2; n <= TermCaps::kGridColumns && plain; ++n) {
+            const std::string a = param_cap(rep, 'A', n);
+            const std::string b = param_cap(rep, 'B', n);
+            plain = a.size() > 1 && a[0] == 'A' && b[0] == 'B' && a.substr(1) == b.substr(1);
+            after[static_cast<std::size_t>(n)] = plain ? a.substr(1) : std::string();
+        }
+        if (plain) caps.repeat = std::move(after);
+    }
 
     const int colours = tigetnum("colors");
     const char* setaf = raw_cap("setaf");
@@ -143,16 +160,18 @@ TermCaps load_term_caps(const std::string& term, int fd) {
     caps.auto_margin = tigetflag("am") > 0;
     caps.newline_glitch = tigetflag("xenl") > 0;
     caps.erase_in_colour = tigetflag("bce") > 0;
-    caps.mouse = raw_cap("kmous") != nullptr;
+    d.input.mouse = raw_cap("kmous") != nullptr;
     caps.height = std::max(0, tigetnum("lines"));
     caps.width = std::max(0, tigetnum("cols"));
 
     for (int k = 1; k <= 10; ++k) {
         const std::string name = "kf" + std::to_string(k);
         const std::string seq = plain_cap(name.c_str());
-        if (!seq.empty()) caps.function_keys.emplace_back(seq, k);
+        if (!seq.empty()) d.input.function_keys.emplace_back(seq, k);
     }
-    return caps;
+    return d;
 }
+
+TermCaps load_term_caps(const std::string& term, int fd) { return load_term(term, fd).caps; }
 
 }  // namespace veldor

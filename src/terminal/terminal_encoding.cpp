@@ -1,37 +1,7 @@
 #include "terminal/terminal_encoding.h"
 
-#include <algorithm>
-#include <iterator>
-
-#include "terminal/terminal_render.h"
 
 namespace veldor {
-
-// ===== Ambiguous widths =====
-
-namespace {
-
-struct Range {
-    char32_t first;
-    char32_t last;
-};
-
-constexpr Range kAmbiguous[] = {
-#include "terminal/ambiguous_width_table.inc"
-};
-
-}  // namespace
-
-bool east_asian_ambiguous(char32_t cp) {
-    const auto* it = std::lower_bound(std::begin(kAmbiguous), std::end(kAmbiguous), cp,
-                                      [](const Range& r, char32_t c) { return r.last < c; });
-    return it != std::end(kAmbiguous) && cp >= it->first;
-}
-
-int terminal_columns(char32_t cp, bool ambiguous_wide) {
-    const int w = terminal_width(cp);
-    return (w == 1 && ambiguous_wide && east_asian_ambiguous(cp)) ? 2 : w;
-}
 
 // ===== Shift-JIS and EUC-JP terminals =====
 

@@ -8,16 +8,9 @@
 
 #include "console/screen.h"
 #include "console/text_encoding.h"
+#include "terminal/char_width.h"
 
 namespace veldor {
-
-// Whether a code point is of East Asian Width "Ambiguous": one column on most
-// terminals, two on those set to draw such characters wide.
-bool east_asian_ambiguous(char32_t cp);
-
-// Columns a code point takes on a UTF-8 terminal: terminal_width(), with
-// ambiguous characters two columns wide where the terminal draws them so.
-int terminal_columns(char32_t cp, bool ambiguous_wide);
 
 // Appends the bytes of one drawn unit on a Shift-JIS or EUC-JP terminal: the
 // two-byte character whose first cell is first (pair), or the one cell

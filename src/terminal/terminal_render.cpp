@@ -4,6 +4,8 @@
 #include "terminal/terminal_render.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
 
 #include "console/screen_text.h"
@@ -11,58 +13,6 @@
 #include "terminal/terminal_encoding.h"
 
 namespace veldor {
-
-// ===== Code point widths =====
-
-namespace {
-
-struct Range {
-    char32_t first;
-    char32_t last;
-};
-
-// East Asian Wide and Fullwidth: what terminals draw two columns wide.
-constexpr Range kWide[] = {
-    {0x1100, 0x115F},   // Hangul Jamo leading consonants
-    {0x2329, 0x232A},   // angle brackets
-    {0x2E80, 0x303E},   // CJK radicals, Kangxi radicals, CJK symbols and punctuation
-    {0x3041, 0x33FF},   // kana, Bopomofo, Hangul compatibility Jamo, enclosed CJK, CJK compatibility
-    {0x3400, 0x4DBF},   // CJK extension A
-    {0x4E00, 0x9FFF},   // CJK unified ideographs
-    {0xA000, 0xA4CF},   // Yi
-    {0xA960, 0xA97F},   // Hangul Jamo extended A
-    {0xAC00, 0xD7A3},   // Hangul syllables
-    {0xF900, 0xFAFF},   // CJK compatibility ideographs
-    {0xFE10, 0xFE19},   // vertical forms
-    {0xFE30, 0xFE6F},   // CJK compatibility forms, small form variants
-    {0xFF00, 0xFF60},   // fullwidth forms
-    {0xFFE0, 0xFFE6},   // fullwidth signs
-    {0x1F300, 0x1F64F}, // pictographs, emoticons
-    {0x1F900, 0x1F9FF}, // supplemental pictographs
-    {0x20000, 0x2FFFD}, // CJK extensions B-F
-    {0x30000, 0x3FFFD}, // CJK extension G
-};
-
-constexpr Range kZero[] = {
-    {0x0300, 0x036F},  // combining diacritics
-    {0x200B, 0x200F},  // zero width space, joiners, marks
-    {0x20D0, 0x20FF},  // combining marks for symbols
-    {0x3099, 0x309A},  // combining kana voicing marks
-    {0xFE00, 0xFE0F},  // variation selectors
-};
-
-template <std::size_t N>
-bool in(const Range (&table)[N], char32_t cp) {
-    return std::any_of(std::begin(table), std::end(table), [cp](const Range& r) { return cp >= r.first && cp <= r.last; });
-}
-
-}  // namespace
-
-int terminal_width(char32_t cp) {
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return 0;
-    if (in(kZero, cp)) return 0;
-    return in(kWide, cp) ? 2 : 1;
-}
 
 // ===== Terminal description =====
 
@@ -233,6 +183,12 @@ public:
         if (col_ >= size_.width) row_ = col_ = -1;
     }
 
+    // Only the bytes of the move to where the cursor rests, for comparing
+    // orders of drawing.
+    void rest_bytes(int r, int c) {
+        if (row_ != r || col_ != c) out += caps_.move(r, c);
+    }
+
     void rest(int r, int c) {
         if (row_ != r || col_ != c) {
             out += caps_.move(r, c);
@@ -278,8 +234,9 @@ std::string render_diff(const Screen& model, Front& front, const TermCaps& caps,
     const int shown_cols = std::min(kCols, size.width);
     auto at = [&front](int r, int c) -> Cell& { return front.cells[static_cast<std::size_t>(r * kCols + c)]; };
 
-    Painter p(caps, size, front);
-    for (int r = 0; r < shown_rows; ++r) {
+    // One line's changed cells. A line reads and writes only its own cells
+    // of front, so lines can be drawn in any order.
+    auto draw_row = [&](Painter& p, int r) {
         for (int c = 0; c < kCols;) {
             const Glyph u = glyph_at(model, r, c);
             bool same = true;
@@ -330,16 +287,97 @@ std::string render_diff(const Screen& model, Front& front, const TermCaps& caps,
             p.start(r);
             p.go(r, c);
             p.pen(first.colour);
+            // A run of one plain character is sent once with its count where
+            // that is shorter; never up to the last column, where terminals
+            // differ on the wrap.
+            if (!caps.repeat.empty() && u.cells == 1 && first.kind == CellKind::Half && first.b0 >= 0x20 &&
+                first.b0 < 0x7F) {
+                int n = 1;
+                while (c + n + 1 < shown_cols && c + n + 1 < size.width && model.cell(r + 1, c + n + 1) == first) ++n;
+                const std::string& after = caps.repeat[static_cast<std::size_t>(n)];
+                if (n > 1 && !after.empty() && 1 + after.size() < static_cast<std::size_t>(n)) {
+                    p.out += static_cast<char>(first.b0);
+                    p.out += after;
+                    for (int i = 0; i < n; ++i) at(r, c + i) = first;
+                    p.advance(n);
+                    c += n;
+                    continue;
+                }
+            }
             append_text(p.out, u, caps);
             for (int i = 0; i < u.cells; ++i) at(r, c + i) = u.stored[i];
             p.advance(u.cells);
             c += u.cells;
         }
-    }
+    };
     const int cursor_row = std::clamp(model.cursor_row() - 1, 0, shown_rows - 1);
     const int cursor_col = std::clamp(model.cursor_col() - 1, 0, shown_cols - 1);
+
+    // The lines with changes, found by drawing each on a copy of the painter
+    // and putting its cells of front back; past a few of them the order is
+    // top to bottom anyway, and the rest are simply drawn.
+    constexpr std::size_t kOrderedLines = 5;
+    std::vector<int> changed;
+    std::array<Cell, kCols> saved{};
+    auto save = [&](int r) { std::copy_n(front.cells.begin() + r * kCols, kCols, saved.begin()); };
+    auto put_back = [&](int r) { std::copy_n(saved.begin(), kCols, front.cells.begin() + r * kCols); };
+    Painter p(caps, size, front);
+    for (int r = 0; r < shown_rows; ++r) {
+        if (changed.size() > kOrderedLines) {
+            changed.push_back(r);
+            continue;
+        }
+        Painter trial = p;
+        save(r);
+        draw_row(trial, r);
+        put_back(r);
+        if (trial.first_row >= 0) changed.push_back(r);
+    }
+
+    // A few changed lines are drawn in the order that sends the fewest bytes
+    // (cursor addresses and colour changes between them, and the move to
+    // where the cursor rests); more go top to bottom.
+    if (changed.size() > 1 && changed.size() <= kOrderedLines) {
+        std::vector<int> order = changed;
+        std::vector<int> best = changed;
+        std::size_t best_size = SIZE_MAX;
+        std::array<std::array<Cell, kCols>, kOrderedLines> kept{};
+        for (std::size_t i = 0; i < changed.size(); ++i)
+            std::copy_n(front.cells.begin() + changed[i] * kCols, kCols, kept[i].begin());
+        do {
+            Painter trial = p;
+            for (const int r : order) draw_row(trial, r);
+            trial.rest_bytes(cursor_row, cursor_col);
+            if (trial.out.size() < best_size) {
+                best_size = trial.out.size();
+                best = order;
+            }
+            for (std::size_t i = 0; i < changed.size(); ++i)
+                std::copy_n(kept[i].begin(), kCols, front.cells.begin() + changed[i] * kCols);
+        } while (std::next_permutation(order.begin(), order.end()));
+        changed = best;
+    }
+    for (const int r : changed) draw_row(p, r);
     p.rest(cursor_row, cursor_col);
     return std::move(p.out);
+}
+
+std::string render_repaint(const Screen& model, Front& front, const TermCaps& caps, TermSize size) {
+    const int rows = model.rows();
+    front.invalidate(rows);
+    std::string out = caps.sgr0;
+    if (!caps.erase_in_colour || size.height < 1 || size.width < 1) return out + caps.clear + render_diff(model, front, caps, size);
+    const Pen blank_pen = pen_for(Cell{}.colour, caps);
+    out += caps.fg[static_cast<std::size_t>(blank_pen.fg)];
+    out += caps.bg[static_cast<std::size_t>(blank_pen.bg)];
+    out += caps.clear;
+    // The clear leaves every cell a blank of colour 7 and the cursor home.
+    for (int r = 0; r < std::min(rows, size.height); ++r)
+        for (int c = 0; c < std::min(kCols, size.width); ++c) front.cells[static_cast<std::size_t>(r * kCols + c)] = Cell{};
+    front.pen = blank_pen;
+    front.cursor_row = 0;
+    front.cursor_col = 0;
+    return out + render_diff(model, front, caps, size);
 }
 
 }  // namespace veldor

@@ -14,13 +14,16 @@
 
 #include "console/screen.h"
 #include "console/text_encoding.h"
+#include "terminal/char_width.h"
 
 namespace veldor {
 
 // ===== Terminal description =====
 
-// The strings the backend sends, expanded once from the terminal
-// description so that drawing needs no terminfo calls.
+// The strings the renderer sends, expanded once from the terminal
+// description so that drawing needs no terminfo calls. What the terminal
+// sends back (its keys, mouse reports, position answers) is the machine
+// side's TermInput.
 struct TermCaps {
     std::string clear;   // clear the screen, cursor home
     std::string sgr0;    // all attributes off
@@ -29,6 +32,9 @@ struct TermCaps {
     std::string civis;   // cursor invisible; may be empty
     std::string cnorm;   // cursor normal; may be empty
     std::string el;      // clear to end of line; may be empty
+    // rep: repeat[n] follows a character to make n of it in all (n from 2 to
+    // kGridColumns); empty when the terminal has no repeat.
+    std::vector<std::string> repeat;
     // Foreground and background by the model's base colour (0 black, 1 blue,
     // 2 green, 3 cyan, 4 red, 5 magenta, 6 yellow, 7 white); empty strings
     // when the terminal has no colour.
@@ -37,12 +43,8 @@ struct TermCaps {
     bool auto_margin = false;   // am: writing the last column wraps
     bool newline_glitch = false;  // xenl: the wrap waits for the next character
     bool erase_in_colour = false;  // bce: el clears in the current background
-    bool mouse = false;  // kmous: the terminal reports mouse clicks
     int height = 0;  // lines and columns the description gives, 0 if none
     int width = 0;
-    // The terminal's own function-key strings (kf1..kf10) for the decoder.
-    std::vector<std::pair<std::string, int>> function_keys;
-    std::string position_request;  // u7: ask for the cursor position; may be empty
     // Found at start, not in the description: the terminal's character set,
     // and whether it draws ambiguous-width characters two columns wide.
     TextEncoding encoding = TextEncoding::Utf8;
@@ -97,14 +99,14 @@ struct Front {
     void invalidate(int rows);
 };
 
-// Terminal columns a code point takes: 2 for East Asian Wide and Fullwidth
-// characters, 0 for controls and combining marks, else 1. A fixed table, so
-// the result does not depend on the locale.
-int terminal_width(char32_t cp);
-
 // The bytes that make a terminal of the given size show model, starting from
 // front, which is updated. Cells beyond the terminal are left out and stay
 // pending in front. The cursor ends at the model's cursor.
 std::string render_diff(const Screen& model, Front& front, const TermCaps& caps, TermSize size);
+
+// A full repaint: attributes off, the screen cleared, then every cell that
+// is not blank. Where the terminal clears in the current background (bce)
+// it clears in colour 7 first, so the blanks need not be sent at all.
+std::string render_repaint(const Screen& model, Front& front, const TermCaps& caps, TermSize size);
 
 }  // namespace veldor
