@@ -29,7 +29,7 @@ FAILURES = []
 
 MOUSE_ON = b"\x1b[?1000h"
 MOUSE_OFF = b"\x1b[?1000l"
-SELECT = "選択してください".encode()
+SELECT = "より選択".encode()  # the prompt of both programs' menus
 
 
 def fail(msg):
