@@ -189,7 +189,7 @@ bool TerminalBackend::send(const std::string& bytes, Wait wait) {
     const int fd = out_nb_ >= 0 ? out_nb_ : out_;
     const char* p = bytes.data();
     std::size_t left = bytes.size();
-    const std::int64_t give_up = wait == Wait::Briefly ? steady_ms() + kHandBackMs : 0;
+    const std::int64_t give_up = steady_ms() + (wait == Wait::Briefly ? kHandBackMs : kHandBackAfterSignalMs);
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n > 0) {
@@ -201,10 +201,10 @@ bool TerminalBackend::send(const std::string& bytes, Wait wait) {
             if (wait == Wait::WithSignals) handle_signals();
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait != Wait::Never) {
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd q[2] = {{fd, POLLOUT, 0}, {wait == Wait::WithSignals ? signals_.fd() : -1, POLLIN, 0}};
-            const int timeout = wait == Wait::Briefly ? poll_timeout(give_up) : -1;
-            if (wait == Wait::Briefly && timeout == 0) break;
+            const int timeout = wait == Wait::WithSignals ? -1 : poll_timeout(give_up);
+            if (timeout == 0) break;
             const int r = ::poll(q, 2, timeout);
             if (r < 0 && errno != EINTR) break;
             if (r > 0 && (q[1].revents & POLLIN) != 0) handle_signals();
@@ -414,7 +414,7 @@ void TerminalBackend::handle_signals() {
 // terminal handed back, then the exit that program_main turns into the
 // signal's own default action.
 void TerminalBackend::end_by(int signo) {
-    restore(Wait::Never);
+    restore(Wait::AfterSignal);
     throw ProgramExit{128 + signo};
 }
 

@@ -53,6 +53,9 @@ public:
     static constexpr int kFrameMs = 1000 / 30;
     // How long the hand-back at the program's end waits for a slow terminal.
     static constexpr int kHandBackMs = 1000;
+    // ... and when a signal ends it: a terminal that reads nothing never
+    // holds a signal's end longer than this.
+    static constexpr int kHandBackAfterSignalMs = 50;
 
 private:
     TerminalBackend(int in_fd, int out_fd, TermCaps caps, TermSize size, int rows, const termios& saved);
@@ -80,8 +83,8 @@ private:
     std::string hand_back() const;
     enum class Wait {
         WithSignals,  // as long as it takes, the signals acted on meanwhile
-        Briefly,      // up to kHandBackMs, for a slow terminal
-        Never,        // what the terminal takes now; the rest is dropped
+        Briefly,      // up to kHandBackMs, for a slow terminal; the rest is dropped
+        AfterSignal,  // up to kHandBackAfterSignalMs: a signal ends the program at once
     };
     bool send(const std::string& bytes, Wait wait = Wait::WithSignals);
     void restore(Wait wait);
