@@ -288,8 +288,8 @@ public:
     int rows() const override { return rows_; }
     // The whole grid is checked after every operation; at every key the
     // console waits for, the cursor.
-    void show(const Screen& s, veldor::Moment) override { check_cursor(s); }
-    Key next_key(const Screen& s) override {
+    FUZZ_CHECKER void show(const Screen& s, veldor::Moment) override { check_cursor(s); }
+    FUZZ_CHECKER Key next_key(const Screen& s) override {
         check_cursor(s);
         if (keys.empty()) return Key::of(KeyKind::End);
         Key k = keys.front();
