@@ -28,8 +28,8 @@
 
 // The checking code of a target is not instrumented for coverage: the
 // fuzzer is to explore the code under test, and the checks would only slow
-// it down.
-#define FUZZ_CHECKER __attribute__((no_sanitize("coverage")))
+// it down. Never inlined, or it would be instrumented as part of its caller.
+#define FUZZ_CHECKER __attribute__((no_sanitize("coverage"), noinline))
 
 namespace fuzz {
 
