@@ -197,8 +197,12 @@ bool TerminalBackend::send(const std::string& bytes, Wait wait) {
             left -= static_cast<std::size_t>(n);
             continue;
         }
+        // A signal acted on in the middle (Ctrl-Z and fg, a resize) draws
+        // the whole screen again: the rest of this frame is stale.
+        const std::uint64_t repaints = repaints_;
         if (n < 0 && errno == EINTR) {
             if (wait == Wait::WithSignals) handle_signals();
+            if (repaints_ != repaints) return true;
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -208,6 +212,7 @@ bool TerminalBackend::send(const std::string& bytes, Wait wait) {
             const int r = ::poll(q, 2, timeout);
             if (r < 0 && errno != EINTR) break;
             if (r > 0 && (q[1].revents & POLLIN) != 0) handle_signals();
+            if (repaints_ != repaints) return true;
             if (r > 0 && (q[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) break;
             continue;
         }
@@ -235,6 +240,7 @@ void TerminalBackend::update(const Screen& screen) {
 }
 
 void TerminalBackend::repaint() {
+    ++repaints_;
     front_.invalidate(rows_);
     if (!fits()) {
         draw_notice();

@@ -94,6 +94,7 @@ private:
     int out_;
     int out_nb_ = -1;  // out_'s terminal opened again, never blocking; -1: none
     bool stalled_ = false;  // the terminal did not take all that was sent
+    std::uint64_t repaints_ = 0;
     TermCaps caps_;
     TermSize size_;
     int rows_;
