@@ -185,7 +185,8 @@ Key KeyDecoder::decode_x10(ByteSource& source) {
     }
     const int button = v[0] - 32;
     const bool release = (button & 3) == 3 && (button & 64) == 0;
-    click_ = Click{v[2] - 32, v[1] - 32, release ? 3 : button & ~kMouseModifiers, !release, (button & kMouseModifiers) == 0};
+    click_ = Click{v[2] - 32, v[1] - 32, release ? 3 : button & ~kMouseModifiers, !release,
+                   (button & kMouseModifiers) == 0};
     return Key::no_char('M');
 }
 

@@ -188,7 +188,10 @@ class FileSink : public BufferedSink {
 public:
     FileSink(int fd, bool regular, off_t start, bool shift_jis, Interrupts* interrupts, PrinterNotes* notes,
              std::string device)
-        : BufferedSink(fd, shift_jis, interrupts, notes, std::move(device)), regular_(regular), whole_(start), end_(start) {}
+        : BufferedSink(fd, shift_jis, interrupts, notes, std::move(device)),
+          regular_(regular),
+          whole_(start),
+          end_(start) {}
 
     // Left without its end (the program ends by a signal during the job):
     // the whole lines still buffered are written, so the file holds all
