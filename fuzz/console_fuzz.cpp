@@ -52,7 +52,7 @@ FUZZ_CHECKER void check_cursor(const Screen& s) {
     FUZZ_CHECK(!s.pending_wrap() || s.cursor_col() == kCols, "the pending wrap only after column 80");
 }
 
-FUZZ_CHECKER void check_grid(const Screen& s) {
+FUZZ_CHECKER void check_grid(const Screen& s, fuzz::ChangedLines& lines) {
     const int text_rows = s.text_rows();
     check_cursor(s);
 
@@ -83,20 +83,27 @@ FUZZ_CHECKER void check_grid(const Screen& s) {
         }
     }
 
-    const std::string text = veldor::screen_text(s);
-    int lines = 0;
-    std::size_t from = 0;
-    for (std::size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1) {
-        ++lines;
-        const std::string_view line = std::string_view(text).substr(from, nl - from);
+    // The text of the lines that changed since the last check; the whole
+    // screen_text once at the end of a run.
+    lines.each(s, [](const std::string& line, int row) {
         const int w = fuzz::columns(line);
         if (w < 0 || w > kCols) {
-            std::fprintf(stderr, "line %d:", lines);
+            std::fprintf(stderr, "line %d:", row);
             for (char c : line) std::fprintf(stderr, " %02x", static_cast<unsigned char>(c));
             std::fprintf(stderr, "\n");
         }
         FUZZ_CHECK(w >= 0, "a screen line is valid UTF-8 without control characters");
         FUZZ_CHECK(w <= kCols, "a screen line is no wider than 80 columns");
+    });
+}
+
+FUZZ_CHECKER void check_screen_text(const Screen& s) {
+    const std::string text = veldor::screen_text(s);
+    int lines = 0;
+    std::size_t from = 0;
+    for (std::size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1) {
+        ++lines;
+        FUZZ_CHECK(fuzz::columns(std::string_view(text).substr(from, nl - from)) >= 0, "a screen line is valid UTF-8");
     }
     FUZZ_CHECK(from == text.size() && lines == s.rows(), "screen_text has one line per screen line");
 }
@@ -166,6 +173,7 @@ FUZZ_CHECKER std::vector<Cell> row_cells(const Screen& s, int row) {
 
 struct Model {
     FUZZ_CHECKER explicit Model(const Screen& s) : rows(s.text_rows()), row(s.cursor_row()), col(s.cursor_col()), pending(s.pending_wrap()), colour(s.colour()) {
+        cells.reserve(static_cast<std::size_t>(rows * kCols));
         for (int r = 1; r <= rows; ++r)
             for (int c = 1; c <= kCols; ++c) cells.push_back(s.cell(r, c));
     }
@@ -280,8 +288,8 @@ public:
     int rows() const override { return rows_; }
     // The whole grid is checked after every operation; at every key the
     // console waits for, the cursor.
-    void show(const Screen& s, veldor::Moment) override { check_cursor(s); }
-    Key next_key(const Screen& s) override {
+    FUZZ_CHECKER void show(const Screen& s, veldor::Moment) override { check_cursor(s); }
+    FUZZ_CHECKER Key next_key(const Screen& s) override {
         check_cursor(s);
         if (keys.empty()) return Key::of(KeyKind::End);
         Key k = keys.front();
@@ -371,13 +379,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NoStarter starter;
     veldor::Console con(backend, [&printed] { return std::make_unique<StringSink>(printed); }, starter, "VELDOR");
     PrinterModel paper;
-    // UTF-8 literals of the images, as the screens hand them over.
-    std::vector<std::string> images;
-    for (const char* img : kImages) images.push_back(veldor::sjis::from_utf8(img));
+    // UTF-8 literals of the images, as the screens hand them over: made once.
+    static const std::vector<std::string> images = [] {
+        std::vector<std::string> out;
+        for (const char* img : kImages) out.push_back(veldor::sjis::from_utf8(img));
+        return out;
+    }();
+    fuzz::ChangedLines lines;
 
     // FUZZ_TRACE=1 lists the operations as they run, to read a failing input.
     static const bool trace = std::getenv("FUZZ_TRACE") != nullptr;
-    check_grid(con.screen());
+    check_grid(con.screen(), lines);
     while (!in.empty()) {
         const Screen& s = con.screen();
         Model model(s);
@@ -490,10 +502,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             paper.col = 0;
         }
         const Screen& after = con.screen();
-        check_grid(after);
+        check_grid(after, lines);
         check_labels(con);
         if (writes) model.compare(after);
         if (!label_op) FUZZ_CHECK(row_cells(after, after.label_row()) == labels_before, "only the label operations change the label line");
     }
+    check_screen_text(con.screen());
     return 0;
 }

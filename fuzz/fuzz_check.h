@@ -10,6 +10,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "console/screen.h"
+#include "console/screen_text.h"
 
 // A property that must hold for every input. On a violation the target
 // says which one and aborts, so that the fuzzer keeps the input.
@@ -24,8 +28,8 @@
 
 // The checking code of a target is not instrumented for coverage: the
 // fuzzer is to explore the code under test, and the checks would only slow
-// it down.
-#define FUZZ_CHECKER __attribute__((no_sanitize("coverage")))
+// it down. Never inlined, or it would be instrumented as part of its caller.
+#define FUZZ_CHECKER __attribute__((no_sanitize("coverage"), noinline))
 
 namespace fuzz {
 
@@ -117,5 +121,41 @@ FUZZ_CHECKER inline int columns(std::string_view s) {
     }
     return w;
 }
+
+// The lines of a screen as text, each one converted and checked only when
+// its cells have changed since it was last checked: a key that changes
+// one line costs one line, not the whole screen.
+class ChangedLines {
+public:
+    // Calls check(text, row) for each line whose cells differ from the ones
+    // last seen (every line the first time, or after forget()).
+    template <typename Check>
+    FUZZ_CHECKER void each(const veldor::Screen& s, Check&& check) {
+        constexpr int kCols = veldor::Screen::kColumns;
+        const auto rows = static_cast<std::size_t>(s.rows());
+        if (seen_.size() != rows * kCols) {
+            seen_.assign(rows * kCols, veldor::Cell{});
+            fresh_.assign(rows, true);
+        }
+        for (int r = 1; r <= s.rows(); ++r) {
+            veldor::Cell* line = &seen_[static_cast<std::size_t>(r - 1) * kCols];
+            bool changed = fresh_[static_cast<std::size_t>(r - 1)];
+            for (int c = 1; c <= kCols; ++c) {
+                const veldor::Cell& cell = s.cell(r, c);
+                if (!(line[c - 1] == cell)) {
+                    line[c - 1] = cell;
+                    changed = true;
+                }
+            }
+            fresh_[static_cast<std::size_t>(r - 1)] = false;
+            if (changed) check(veldor::line_text(s, r), r);
+        }
+    }
+    FUZZ_CHECKER void forget() { fresh_.assign(fresh_.size(), true); }
+
+private:
+    std::vector<veldor::Cell> seen_;
+    std::vector<bool> fresh_;
+};
 
 }  // namespace fuzz

@@ -12,8 +12,11 @@
 // - tokens: the rest is a list of keys, written out as the bytes a terminal
 //   or a script sends for them (the several forms of each function key,
 //   both line ends, UTF-8 characters, cursor keys, stray and cut bytes,
-//   control sequences cut short by the next key).
-//   Decoding the bytes must give back the same keys;
+//   control sequences cut short by the next key, mouse reports in the SGR
+//   and X10 forms, position answers and other sequences with numbers of any
+//   length). Decoding the bytes must give back the same keys, a byte of a
+//   sequence is never typed, and an SGR report whose numbers are in range
+//   is the click it names (one beyond range gives none);
 // - timed: keys typed by a person, with pauses between them and between Esc
 //   and a digit, on a clock of the source's own, read with a time limit for
 //   each key's first byte. Esc then a digit within 1.5 s is a function key,
@@ -89,12 +92,14 @@ void check_key(const Key& k) {
 }
 
 // Decodes everything; returns the keys without the final End.
-std::vector<Key> decode_all(veldor::KeyDecoder& decoder, DataSource& source) {
+std::vector<Key> decode_all(veldor::KeyDecoder& decoder, DataSource& source,
+                            std::vector<std::optional<veldor::Click>>* clicks = nullptr) {
     std::vector<Key> keys;
     for (;;) {
         Key k = decoder.decode(source);
         check_key(k);
         if (k.kind == KeyKind::End) break;
+        if (clicks != nullptr) clicks->push_back(decoder.take_click());
         keys.push_back(std::move(k));
         // Every key takes at least one byte of the input.
         FUZZ_CHECK(keys.size() <= source.size(), "every key uses at least one byte");
@@ -126,7 +131,23 @@ struct Expected {
     KeyKind kind;
     std::string bytes;  // for Char
     int number = 0;     // for Function
+    std::optional<veldor::Click> click = std::nullopt;  // for a mouse report
 };
+
+// A number of any length: leading zeros, then the value (or one far beyond
+// any screen), as a terminal or a line fault may send it.
+std::string long_number(fuzz::Input& in, long long& value) {
+    const std::uint8_t shape = in.byte();
+    std::string digits(shape % 8 == 0 ? in.byte() : 0, '0');
+    if (shape & 8) {
+        digits += std::string(11 + in.byte() % 40, static_cast<char>('1' + shape % 9));  // out of range
+        value = -1;
+    } else {
+        value = in.byte() % 250;
+        digits += std::to_string(value);
+    }
+    return digits;
+}
 
 void tokens(fuzz::Input& in) {
     std::string bytes;
@@ -136,7 +157,7 @@ void tokens(fuzz::Input& in) {
     while (!in.empty()) {
         const std::uint8_t t = in.byte();
         const std::uint8_t arg = in.byte();
-        const int choice = t % 13;
+        const int choice = t % 16;
         // After a cut character, a continuation byte would complete it;
         // after a cut control sequence, a printable ASCII byte would go on
         // with it.
@@ -221,6 +242,43 @@ void tokens(fuzz::Input& in) {
                 cut_csi = true;
                 break;
             }
+            case 13: {  // an SGR mouse report, its numbers of any length
+                long long b = 0, col = 0, row = 0;
+                const std::string bs = long_number(in, b), cs = long_number(in, col), rs = long_number(in, row);
+                const bool press = arg & 1;
+                bytes += "\x1b[<" + bs + ";" + cs + ";" + rs + (press ? "M" : "m");
+                Expected e{KeyKind::NoChar, {}, 0};
+                if (b >= 0 && col >= 0 && row >= 0) {
+                    const int mods = 4 | 8 | 16 | 32;
+                    e.click = veldor::Click{static_cast<int>(row), static_cast<int>(col), static_cast<int>(b) & ~mods, press,
+                                            (b & mods) == 0};
+                }
+                expected.push_back(e);
+                break;
+            }
+            case 14: {  // an X10 mouse report: three bytes of 32 and more
+                const auto b = static_cast<unsigned char>(0x20 + arg % 0xE0);
+                const auto x = static_cast<unsigned char>(0x20 + in.byte() % 0xE0);
+                const auto y = static_cast<unsigned char>(0x20 + in.byte() % 0xE0);
+                bytes += std::string("\x1b[M") + static_cast<char>(b) + static_cast<char>(x) + static_cast<char>(y);
+                // The low two bits 3: a release, which names no button.
+                const int button = b - 32, mods = 4 | 8 | 16 | 32;
+                const bool release = (button & 3) == 3 && (button & 64) == 0;
+                expected.push_back({KeyKind::NoChar, {}, 0,
+                                    veldor::Click{y - 32, x - 32, release ? 3 : button & ~mods, !release, (button & mods) == 0}});
+                break;
+            }
+            case 15: {  // a position answer or another sequence of many parameters
+                long long v = 0;
+                std::string seq = "\x1b[";
+                const int fields = 1 + arg % 20;
+                for (int i = 0; i < fields; ++i) seq += (i ? ";" : "") + long_number(in, v);
+                static const char finals[] = "RHcx";  // none ends a function key
+                seq += finals[arg / 20 % 4];
+                bytes += seq;
+                expected.push_back({KeyKind::NoChar, {}, 0});
+                break;
+            }
         }
         if (bytes.size() == before) {  // nothing written
             cut_lead = was_cut;
@@ -229,12 +287,22 @@ void tokens(fuzz::Input& in) {
     }
     veldor::KeyDecoder decoder;
     DataSource source(bytes);
-    const std::vector<Key> got = decode_all(decoder, source);
+    std::vector<std::optional<veldor::Click>> clicks;
+    const std::vector<Key> got = decode_all(decoder, source, &clicks);
     FUZZ_CHECK(got.size() == expected.size(), "the keys written out decode to as many keys");
     for (std::size_t i = 0; i < got.size(); ++i) {
         FUZZ_CHECK(got[i].kind == expected[i].kind, "each key decodes to its kind");
         if (got[i].kind == KeyKind::Char) FUZZ_CHECK(got[i].bytes == expected[i].bytes, "each character decodes to its bytes");
         if (got[i].kind == KeyKind::Function) FUZZ_CHECK(got[i].number == expected[i].number, "each function key decodes to its number");
+        const std::optional<veldor::Click>& c = clicks[i];
+        const std::optional<veldor::Click>& w = expected[i].click;
+        if (w) {
+            FUZZ_CHECK(c && c->row == w->row && c->col == w->col && c->button == w->button && c->press == w->press &&
+                           c->plain == w->plain,
+                       "a mouse report in range is the click it names");
+        } else {
+            FUZZ_CHECK(!c, "only a mouse report in range gives a click");
+        }
     }
 }
 

@@ -154,15 +154,20 @@ private:
 
 // ===== Screens and keys =====
 
+FUZZ_CHECKER void check_line(const std::string& line) {
+    const int w = fuzz::columns(line);
+    FUZZ_CHECK(w >= 0, "a screen line is valid UTF-8 without control characters");
+    FUZZ_CHECK(w <= 80, "a screen line is at most 80 columns");
+}
+
+// The whole dump, as the headless mode writes it at a program's end.
 FUZZ_CHECKER void check_dump(const Screen& s) {
     const std::string text = veldor::screen_text(s);
     int lines = 0;
     std::size_t from = 0;
     for (std::size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1) {
         ++lines;
-        const int w = fuzz::columns(std::string_view(text).substr(from, nl - from));
-        FUZZ_CHECK(w >= 0, "a screen line is valid UTF-8 without control characters");
-        FUZZ_CHECK(w <= 80, "a screen line is at most 80 columns");
+        check_line(text.substr(from, nl - from));
     }
     FUZZ_CHECK(from == text.size(), "the dump ends with a whole line");
     FUZZ_CHECK(lines == 25, "the dump has 25 lines");
@@ -179,14 +184,20 @@ public:
 
     bool trace = false;
 
-    void show(const Screen& s, veldor::Moment m) override {
-        // as the headless backend dumps: when the screen changed
-        if (s.version() != checked_) check_dump(s);
+    FUZZ_CHECKER void show(const Screen& s, veldor::Moment m) override {
+        // as the headless backend dumps: when the screen changed; the lines
+        // that changed, and the whole dump at the end
+        if (m == veldor::Moment::Final) {
+            check_dump(s);
+        } else if (s.version() != checked_) {
+            FUZZ_CHECK(s.rows() == 25, "the dump has 25 lines");
+            lines_.each(s, [](const std::string& line, int) { check_line(line); });
+        }
         checked_ = s.version();
         if (trace) std::fprintf(stderr, "\f\n%s", veldor::screen_text(s).c_str());
         ScriptedBackend::show(s, m);
     }
-    Key next_key(const Screen& s) override {
+    FUZZ_CHECKER Key next_key(const Screen& s) override {
         if (keys.empty()) refill(s);
         if (keys.empty()) {
             FUZZ_CHECK(++ends < 50, "the program ends once the input has ended");
@@ -214,7 +225,7 @@ private:
         return line.find(prompt) != std::string::npos;
     }
 
-    void refill(const Screen& s) {
+    FUZZ_CHECKER void refill(const Screen& s) {
         if (in_.empty()) return;
         if (at_count_prompt(s)) {
             type_count();
@@ -231,7 +242,7 @@ private:
 
     // A count the tables can run quickly, or one the guard refuses, or a
     // line the number reader rejects.
-    void type_count() {
+    FUZZ_CHECKER void type_count() {
         const std::uint8_t b = in_.byte();
         std::string line;
         switch (b % 8) {
@@ -251,6 +262,7 @@ private:
     fuzz::Input& in_;
     veldor::KeyDecoder decoder_;
     std::uint64_t checked_ = ~std::uint64_t{0};
+    fuzz::ChangedLines lines_;
 };
 
 // ===== The run =====

@@ -1,5 +1,7 @@
 #include "console/key_decoder.h"
 
+#include <algorithm>
+
 #include "console/sjis.h"
 #include "console/utf8.h"
 
@@ -7,7 +9,12 @@ namespace veldor {
 
 namespace {
 constexpr unsigned char kEsc = 0x1B;
-constexpr std::size_t kLongestSequence = 16;
+constexpr int kMouseModifiers = 4 | 8 | 16 | 32;  // shift, meta, control, motion
+// The largest column or row a report may name; beyond it, out of range.
+constexpr long long kLargestCoordinate = 9999;
+
+bool final_byte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+bool foreign(unsigned char c) { return c < 0x20 || c > 0x7E; }
 }  // namespace
 
 KeyDecoder::KeyDecoder(const std::vector<std::pair<std::string, int>>& extra) {
@@ -112,57 +119,101 @@ Key KeyDecoder::decode_escape(ByteSource& source) {
         seq += static_cast<char>(c);
     }
     // Not a function key. A control sequence of another key (cursor keys
-    // and the like) is read to its final byte and gives no character. A
-    // byte that no sequence holds (a control such as a line end, the Esc of
-    // the next key, a byte above 0x7E) ends a sequence cut short and is
-    // left for the next key.
+    // and the like, a mouse report, a position answer) is read to its
+    // final byte, however long, and gives no character. A byte that no
+    // sequence holds (a control such as a line end, the Esc of the next
+    // key, a byte above 0x7E) ends a sequence cut short and is left for the
+    // next key.
     if (seq.size() >= 2 && (seq[1] == '[' || seq[1] == 'O')) {
         const char intro = seq[1];
-        auto final_byte = [](unsigned char c) { return c >= 0x40 && c <= 0x7E; };
-        auto foreign = [](unsigned char c) { return c < 0x20 || c > 0x7E; };
         if (seq.size() >= 3 && foreign(static_cast<unsigned char>(seq.back()))) {
             back_.push_back(static_cast<unsigned char>(seq.back()));
             return Key::no_char(static_cast<unsigned char>(intro));
         }
+        if (seq == "\x1b[M") return decode_x10(source);
         if (seq.size() >= 3 && (intro == 'O' || final_byte(static_cast<unsigned char>(seq.back()))))
             return Key::no_char(static_cast<unsigned char>(seq.back()));
-        while (seq.size() < kLongestSequence) {
+        CsiParams params;
+        for (std::size_t i = 2; i < seq.size(); ++i) params.take(static_cast<unsigned char>(seq[i]));
+        unsigned char last = static_cast<unsigned char>(seq.back());
+        for (;;) {
             const int c = follow_up(source);
             if (c < 0) break;
-            if (foreign(static_cast<unsigned char>(c))) {
-                back_.push_back(static_cast<unsigned char>(c));
+            const auto b = static_cast<unsigned char>(c);
+            if (foreign(b)) {
+                back_.push_back(b);
                 break;
             }
-            seq += static_cast<char>(c);
-            if (final_byte(static_cast<unsigned char>(c)) && seq.size() >= 3) break;
+            last = b;
+            if (final_byte(b)) {
+                note_mouse(params, b);
+                break;
+            }
+            params.take(b);
         }
-        note_mouse(seq);
-        return Key::no_char(static_cast<unsigned char>(seq.back()));
+        return Key::no_char(last);
     }
     // A lone Esc: what followed it is the next key.
     for (std::size_t i = 1; i < seq.size(); ++i) back_.push_back(static_cast<unsigned char>(seq[i]));
     return Key::no_char(kEsc);
 }
 
-// ESC [ < button ; column ; row M (press) or m (release).
-void KeyDecoder::note_mouse(const std::string& seq) {
-    if (seq.size() < 9 || seq.compare(0, 3, "\x1b[<") != 0 || (seq.back() != 'M' && seq.back() != 'm')) return;
-    int fields[3] = {0, 0, 0};
-    std::size_t field = 0;
-    for (std::size_t i = 3; i + 1 < seq.size(); ++i) {
-        const char c = seq[i];
-        if (c == ';') {
-            if (++field == 3) return;
-        } else if (c >= '0' && c <= '9') {
-            if (fields[field] > 9999) return;
-            fields[field] = fields[field] * 10 + (c - '0');
-        } else {
+// ESC [ < button ; column ; row M (press) or m (release). A number beyond
+// any screen is out of range: no click.
+void KeyDecoder::note_mouse(const CsiParams& p, unsigned char final) {
+    if (p.marker != '<' || !p.well_formed || p.count != 3 || (final != 'M' && final != 'm')) return;
+    for (int i = 0; i < 3; ++i)
+        if (!p.digits[i] || p.fields[i] > kLargestCoordinate) return;
+    const auto button = static_cast<int>(p.fields[0]);
+    click_ = Click{static_cast<int>(p.fields[2]), static_cast<int>(p.fields[1]), button & ~kMouseModifiers, final == 'M',
+                   (button & kMouseModifiers) == 0};
+}
+
+// ESC [ M then three bytes, each 32 plus a number: the button (3: a
+// release, which does not say which), the column and the row. Terminals
+// that know mouse reporting but not its SGR form send this one.
+Key KeyDecoder::decode_x10(ByteSource& source) {
+    unsigned char v[3];
+    for (unsigned char& b : v) {
+        const int c = follow_up(source);
+        if (c < 0) return Key::no_char('M');
+        if (c < 0x20) {  // not a report after all: a control starts the next key
+            back_.push_back(static_cast<unsigned char>(c));
+            return Key::no_char('M');
+        }
+        b = static_cast<unsigned char>(c);
+    }
+    const int button = v[0] - 32;
+    const bool release = (button & 3) == 3 && (button & 64) == 0;
+    click_ = Click{v[2] - 32, v[1] - 32, release ? 3 : button & ~kMouseModifiers, !release,
+                   (button & kMouseModifiers) == 0};
+    return Key::no_char('M');
+}
+
+// The parameters of a control sequence, however many digits they have: a
+// number is kept up to kSaturated, beyond which it stays out of range.
+void KeyDecoder::CsiParams::take(unsigned char c) {
+    if (!started) {
+        started = true;
+        if (c >= 0x3C && c <= 0x3F) {  // a private marker: < = > ?
+            marker = static_cast<char>(c);
             return;
         }
     }
-    if (field != 2) return;
-    const int modifiers = 4 | 8 | 16 | 32;  // shift, meta, control, motion
-    click_ = Click{fields[2], fields[1], fields[0] & ~modifiers, seq.back() == 'M', (fields[0] & modifiers) == 0};
+    if (c >= '0' && c <= '9') {
+        if (count == 0) count = 1;
+        if (count <= 3) {
+            long long& f = fields[count - 1];
+            f = std::min<long long>(f * 10 + (c - '0'), kSaturated);
+            digits[count - 1] = true;
+        }
+    } else if (c == ';') {
+        if (count == 0) count = 1;
+        ++count;
+        if (count > 3) count = 4;  // more fields than a mouse report has
+    } else {
+        well_formed = false;
+    }
 }
 
 }  // namespace veldor

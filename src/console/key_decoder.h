@@ -47,8 +47,9 @@ public:
     virtual int next(std::int64_t deadline_ms) = 0;
 };
 
-// A click of the mouse as the terminal reported it (SGR form): 1-based cell,
-// button 0-2 (64 and up: the wheel), with the modifier bits removed.
+// A click of the mouse as the terminal reported it (SGR or X10 form):
+// 1-based cell, button 0-2 (64 and up: the wheel; 3: an X10 release), with
+// the modifier bits removed.
 struct Click {
     int row = 0;
     int col = 0;
@@ -85,7 +86,18 @@ private:
     Key decode_escape(ByteSource& source);
     Key decode_utf8(ByteSource& source, unsigned char lead);
     Key decode_legacy(ByteSource& source, unsigned char lead);
-    void note_mouse(const std::string& seq);
+    struct CsiParams {
+        static constexpr long long kSaturated = 1LL << 40;
+        bool started = false;
+        char marker = 0;
+        int count = 0;  // fields begun (4: more than three)
+        long long fields[3] = {0, 0, 0};
+        bool digits[3] = {false, false, false};
+        bool well_formed = true;
+        void take(unsigned char c);
+    };
+    void note_mouse(const CsiParams& params, unsigned char final);
+    Key decode_x10(ByteSource& source);
 
     std::vector<std::pair<std::string, int>> sequences_;
     std::deque<unsigned char> back_;  // bytes read ahead that belong to the next key

@@ -28,9 +28,11 @@ void Printer::send(std::string_view bytes) {
 // end; the sink buffers them for the device.
 void Printer::flush() {
     if (pending_.empty() || !sink_) return;
-    std::string out;
-    out.swap(pending_);
-    send(out);
+    struct Cleared {
+        std::string& s;
+        ~Cleared() { s.clear(); }  // sent or not: a faulty sink is gone with its bytes
+    } cleared{pending_};
+    send(pending_);
 }
 
 void Printer::line_end() {
@@ -42,6 +44,20 @@ void Printer::line_end() {
 
 void Printer::put_text(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
+        // Plain ASCII up to the line's end goes on the line in one piece.
+        std::size_t run = i;
+        const std::size_t room = static_cast<std::size_t>(kPrinterColumns - column_);
+        while (run < s.size() && run - i < room && static_cast<unsigned char>(s[run]) >= 0x20 &&
+               static_cast<unsigned char>(s[run]) < 0x7F)
+            ++run;
+        if (run > i) {
+            ensure_open();
+            pending_.append(s.data() + i, run - i);
+            column_ += static_cast<int>(run - i);
+            if (column_ >= kPrinterColumns) line_end();
+            i = run - 1;
+            continue;
+        }
         const auto b = static_cast<unsigned char>(s[i]);
         if (b == '\r' || b == '\n') {
             line_end();

@@ -83,10 +83,19 @@ std::string from_utf8(std::string_view utf8) {
 std::string to_utf8(std::string_view s) {
     std::string out;
     out.reserve(s.size() * 2);
+    append_as_utf8(out, s);
+    return out;
+}
+
+void append_as_utf8(std::string& out, std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {
-            out += static_cast<char>(b);
+            // A run of ASCII goes across whole.
+            std::size_t j = i + 1;
+            while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80) ++j;
+            out.append(s.data() + i, j - i);
+            i = j - 1;
             continue;
         }
         char32_t cp = 0;
@@ -98,7 +107,6 @@ std::string to_utf8(std::string_view s) {
         }
         append_utf8(out, cp == 0 ? U'\uFFFD' : cp);
     }
-    return out;
 }
 
 const std::string& lit(const char* utf8) {

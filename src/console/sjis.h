@@ -39,6 +39,8 @@ std::string from_utf8(std::string_view utf8);
 
 // Shift-JIS to UTF-8. A byte pair with no character becomes U+FFFD.
 std::string to_utf8(std::string_view sjis);
+// The same, appended to out: no string of its own.
+void append_as_utf8(std::string& out, std::string_view sjis);
 
 // The Unicode code point of one character: a single byte or a lead and a
 // trail byte (trail is ignored for single bytes). 0 when there is none.

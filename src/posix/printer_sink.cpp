@@ -122,7 +122,7 @@ public:
 
     void write(std::string_view sjis) override {
         if (shift_jis_) buffer_ += sjis;
-        else buffer_ += sjis::to_utf8(sjis);
+        else sjis::append_as_utf8(buffer_, sjis);
         if (buffer_.size() >= kPrinterBufferBytes) flush();
     }
 
@@ -135,20 +135,19 @@ protected:
     // Raises `code`, the cause naming the device.
     [[noreturn]] void fail(int code, const std::string& cause) { throw Error{code, device_ + ": " + cause}; }
 
+    // Writes the buffer from sent_ on. The bytes not yet taken stay in the
+    // buffer, so that a sink left without its end (a signal, in the
+    // middle) still knows what it holds.
     void flush() {
-        if (buffer_.empty()) return;
+        if (sent_ == buffer_.size()) return;
         // A long printed table writes here every 64 KiB: a signal that came
         // meanwhile ends the program now, not at the table's end.
         look_at_signals(interrupts_);
-        std::string out;
-        out.swap(buffer_);
-        buffer_.reserve(kPrinterBufferBytes + 4096);
-        std::string_view rest = out;
-        while (!rest.empty()) {
-            const ssize_t n = ::write(fd_, rest.data(), rest.size());
+        while (sent_ < buffer_.size()) {
+            const ssize_t n = ::write(fd_, buffer_.data() + sent_, buffer_.size() - sent_);
             if (n > 0) {
-                written(rest.substr(0, static_cast<std::size_t>(n)));
-                rest.remove_prefix(static_cast<std::size_t>(n));
+                written(std::string_view(buffer_).substr(sent_, static_cast<std::size_t>(n)));
+                sent_ += static_cast<std::size_t>(n);
                 continue;
             }
             const int e = n < 0 ? errno : EIO;
@@ -160,6 +159,8 @@ protected:
                 write_failed(e);
             }
         }
+        buffer_.clear();
+        sent_ = 0;
     }
 
     // Bytes that reached the device.
@@ -176,6 +177,7 @@ protected:
     PrinterNotes* notes_;
     std::string device_;
     std::string buffer_;
+    std::size_t sent_ = 0;  // the bytes of buffer_ the device has taken
 };
 
 // ===== A file (or a device, or a FIFO) =====
@@ -184,18 +186,33 @@ class FileSink : public BufferedSink {
 public:
     FileSink(int fd, bool regular, off_t start, bool shift_jis, Interrupts* interrupts, PrinterNotes* notes,
              std::string device)
-        : BufferedSink(fd, shift_jis, interrupts, notes, std::move(device)), regular_(regular), whole_(start) {}
+        : BufferedSink(fd, shift_jis, interrupts, notes, std::move(device)),
+          regular_(regular),
+          whole_(start),
+          end_(start) {}
 
     // Left without its end (the program ends by a signal during the job):
     // the whole lines still buffered are written, so the file holds all
-    // that was printed up to the last line end. Nothing is written after a
+    // that was printed up to the last line end, and a write cut short
+    // there is cut back to the last whole line. Nothing is written after a
     // fault, which has closed the file already.
     ~FileSink() override {
         if (fd_ < 0) return;
-        const std::size_t nl = buffer_.rfind('\n');
-        if (nl != std::string::npos && regular_) {
-            const ssize_t n = ::write(fd_, buffer_.data(), nl + 1);
-            (void)n;
+        if (regular_) {
+            const std::string_view rest = std::string_view(buffer_).substr(sent_);
+            std::string_view lines = rest.substr(0, rest.rfind('\n') + 1);  // npos + 1: none
+            while (!lines.empty()) {
+                const ssize_t n = ::write(fd_, lines.data(), lines.size());
+                if (n > 0) {
+                    written(lines.substr(0, static_cast<std::size_t>(n)));
+                    lines.remove_prefix(static_cast<std::size_t>(n));
+                } else if (n < 0 && errno == EINTR) {
+                    continue;
+                } else {
+                    break;
+                }
+            }
+            cut_back();
         }
         ::close(fd_);
     }
@@ -203,22 +220,32 @@ public:
 private:
     // Where the last whole line ends, so that a fault can cut the file back
     // to it: the next run then appends after a whole line, never inside one
-    // (or inside a character).
+    // (or inside a character). end_: where the sink's last write ended.
     void written(std::string_view bytes) override {
         if (!regular_) return;
-        const std::size_t nl = bytes.rfind('\n');
-        if (nl == std::string_view::npos) return;
         const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-        if (at >= 0) whole_ = at - static_cast<off_t>(bytes.size() - nl - 1);
+        if (at < 0) return;
+        end_ = at;
+        const std::size_t nl = bytes.rfind('\n');
+        if (nl != std::string_view::npos) whole_ = at - static_cast<off_t>(bytes.size() - nl - 1);
+    }
+
+    // After a write cut short (a size limit, a full disk) the file ends
+    // inside a line: back to the last whole one.
+    void cut_back() {
+        if (end_ <= whole_) return;
+        struct stat st{};
+        if (::fstat(fd_, &st) == 0 && st.st_size > whole_) {
+            while (::ftruncate(fd_, whole_) != 0 && errno == EINTR) {
+            }
+        }
+        end_ = whole_;
     }
 
     [[noreturn]] void write_failed(int e) override {
         if (regular_) {
-            struct stat st{};
-            if (::fstat(fd_, &st) == 0 && st.st_size > whole_) {
-                while (::ftruncate(fd_, whole_) != 0 && errno == EINTR) {
-                }
-            }
+            end_ = std::max(end_, whole_ + 1);  // whatever the last write left, nothing after whole_ stays
+            cut_back();
         }
         ::close(fd_);
         fd_ = -1;
@@ -236,6 +263,7 @@ private:
 
     bool regular_;
     off_t whole_;
+    off_t end_ = 0;
 };
 
 std::unique_ptr<PrinterSink> open_file(const PrinterSetting& setting, Interrupts* interrupts, PrinterNotes* notes) {

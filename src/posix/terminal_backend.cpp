@@ -4,7 +4,9 @@
 
 #include "posix/terminal_backend.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -64,6 +66,23 @@ TermSize ask_size(int out_fd, int in_fd) {
     return {0, 0};
 }
 
+// A descriptor of the terminal's own for writing without blocking: the
+// file status flags of out_fd are shared with the shell and every other
+// program on the terminal, so O_NONBLOCK is never set there. -1 when the
+// terminal cannot be opened again by its name.
+int open_nonblocking(int out_fd) {
+    char name[256];
+    if (::ttyname_r(out_fd, name, sizeof name) != 0) return -1;
+    const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat a{}, b{};
+    if (::fstat(fd, &a) != 0 || ::fstat(out_fd, &b) != 0 || a.st_rdev != b.st_rdev) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool no_colour_asked() {
     const char* v = std::getenv("NO_COLOR");
     return v != nullptr && *v != '\0';
@@ -91,6 +110,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(int in_fd, int out_fd) {
     const int rows = size.height >= 25 ? 25 : 20;
     std::unique_ptr<TerminalBackend> b(new TerminalBackend(in_fd, out_fd, std::move(caps), std::move(description.input), size, rows, saved));
     if (!b->signals_.open()) throw TerminalRefused{"cannot make the signal pipe"};
+    b->out_nb_ = open_nonblocking(out_fd);
     b->take_over();
     return b;
 }
@@ -114,6 +134,7 @@ TerminalBackend::~TerminalBackend() {
         restore();
     } catch (...) {
     }
+    if (out_nb_ >= 0) ::close(out_nb_);
 }
 
 void TerminalBackend::take_over() {
@@ -124,7 +145,7 @@ void TerminalBackend::take_over() {
         // The probe waits up to its time limit in raw mode: a crash there
         // must give the terminal back too. Other signals wait in the pipe
         // for the first wait for a key.
-        signals_.prepare_crash_restore(hand_back(), out_, in_, saved_);
+        signals_.prepare_crash_restore(hand_back(), crash_fd(), in_, saved_);
         caps_.ambiguous_wide = ambiguous_wide(in_, out_, caps_, input_, typed_ahead_);
         probed_ = true;
     }
@@ -163,25 +184,46 @@ bool TerminalBackend::fits() const { return size_.height >= rows_ && size_.width
 
 // ===== Terminal update =====
 
-void TerminalBackend::send(const std::string& bytes) {
+// While the program holds the terminal, a write waits for the terminal and
+// for the signal pipe together: a terminal that reads nothing (a paused
+// window, a stalled link) never keeps a signal from ending the program. The
+// writes go through a descriptor of the terminal's own that never blocks,
+// so that the wait is always in poll, never inside write.
+bool TerminalBackend::send(const std::string& bytes, Wait wait) {
+    const int fd = out_nb_ >= 0 ? out_nb_ : out_;
     const char* p = bytes.data();
     std::size_t left = bytes.size();
-    int stalls = 0;
+    const std::int64_t give_up = steady_ms() + (wait == Wait::Briefly ? kHandBackMs : kHandBackAfterSignalMs);
     while (left > 0) {
-        const ssize_t n = ::write(out_, p, left);
+        const ssize_t n = ::write(fd, p, left);
         if (n > 0) {
             p += n;
             left -= static_cast<std::size_t>(n);
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ++stalls <= 50) {
-            pollfd q{out_, POLLOUT, 0};
-            ::poll(&q, 1, 100);
+        // A signal acted on in the middle (Ctrl-Z and fg, a resize) draws
+        // the whole screen again: the rest of this frame is stale.
+        const std::uint64_t repaints = repaints_;
+        if (n < 0 && errno == EINTR) {
+            if (wait == Wait::WithSignals) handle_signals();
+            if (repaints_ != repaints) return true;
             continue;
         }
-        return;  // the terminal is gone (hangup): nothing more to show
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd q[2] = {{fd, POLLOUT, 0}, {wait == Wait::WithSignals ? signals_.fd() : -1, POLLIN, 0}};
+            const int timeout = wait == Wait::WithSignals ? -1 : poll_timeout(give_up);
+            if (timeout == 0) break;
+            const int r = ::poll(q, 2, timeout);
+            if (r < 0 && errno != EINTR) break;
+            if (r > 0 && (q[1].revents & POLLIN) != 0) handle_signals();
+            if (repaints_ != repaints) return true;
+            if (r > 0 && (q[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) break;
+            continue;
+        }
+        break;  // the terminal is gone (hangup), or it takes no more now
     }
+    if (left > 0) stalled_ = true;
+    return left == 0;
 }
 
 void TerminalBackend::update(const Screen& screen) {
@@ -198,10 +240,11 @@ void TerminalBackend::update(const Screen& screen) {
     const std::string frame = render_diff(model_, front_, caps_, size_);
     if (frame.empty()) return;
     send(frame);
-    signals_.prepare_crash_restore(hand_back(), out_, in_, saved_);
+    signals_.prepare_crash_restore(hand_back(), crash_fd(), in_, saved_);
 }
 
 void TerminalBackend::repaint() {
+    ++repaints_;
     front_.invalidate(rows_);
     if (!fits()) {
         draw_notice();
@@ -209,7 +252,7 @@ void TerminalBackend::repaint() {
     }
     notice_ = false;
     send(render_repaint(model_, front_, caps_, size_));
-    signals_.prepare_crash_restore(hand_back(), out_, in_, saved_);
+    signals_.prepare_crash_restore(hand_back(), crash_fd(), in_, saved_);
 }
 
 // In place of a screen the window cannot hold whole: what it needs.
@@ -229,7 +272,7 @@ void TerminalBackend::draw_notice() {
     send(out);
     front_.invalidate(rows_);
     notice_ = true;
-    signals_.prepare_crash_restore(hand_back(), out_, in_, saved_);
+    signals_.prepare_crash_restore(hand_back(), crash_fd(), in_, saved_);
 }
 
 void TerminalBackend::show(const Screen& screen, Moment /*moment*/) { update(screen); }
@@ -379,7 +422,7 @@ void TerminalBackend::handle_signals() {
 // terminal handed back, then the exit that program_main turns into the
 // signal's own default action.
 void TerminalBackend::end_by(int signo) {
-    restore();
+    restore(Wait::AfterSignal);
     throw ProgramExit{128 + signo};
 }
 
@@ -434,11 +477,21 @@ std::string TerminalBackend::hand_back() const {
     return out;
 }
 
-void TerminalBackend::restore() {
+void TerminalBackend::restore() { restore(Wait::Briefly); }
+
+// The hand-back is sent as far as the terminal takes it (after a hangup,
+// or with a terminal that reads nothing, not at all); the modes are set
+// back in any case, without waiting for output that may never drain.
+void TerminalBackend::restore(Wait wait) {
     if (!active_) return;
     active_ = false;
-    send(hand_back());  // after a hangup this fails; the rest must still happen
-    set_modes(saved_);
+    send(hand_back(), wait);
+    if (stalled_) {
+        while (::tcsetattr(in_, TCSANOW, &saved_) != 0 && errno == EINTR) {
+        }
+    } else {
+        set_modes(saved_);
+    }
     signals_.remove();
     front_.invalidate(rows_);
 }

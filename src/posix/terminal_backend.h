@@ -51,6 +51,11 @@ public:
 
     // Frames during long output at most this often.
     static constexpr int kFrameMs = 1000 / 30;
+    // How long the hand-back at the program's end waits for a slow terminal.
+    static constexpr int kHandBackMs = 1000;
+    // ... and when a signal ends it: a terminal that reads nothing never
+    // holds a signal's end longer than this.
+    static constexpr int kHandBackAfterSignalMs = 50;
 
 private:
     TerminalBackend(int in_fd, int out_fd, TermCaps caps, TermInput input, TermSize size, int rows, const termios& saved);
@@ -76,10 +81,20 @@ private:
     void repaint();
     void draw_notice();
     std::string hand_back() const;
-    void send(const std::string& bytes);
+    enum class Wait {
+        WithSignals,  // as long as it takes, the signals acted on meanwhile
+        Briefly,      // up to kHandBackMs, for a slow terminal; the rest is dropped
+        AfterSignal,  // up to kHandBackAfterSignalMs: a signal ends the program at once
+    };
+    bool send(const std::string& bytes, Wait wait = Wait::WithSignals);
+    void restore(Wait wait);
+    int crash_fd() const { return out_nb_ >= 0 ? out_nb_ : out_; }
 
     int in_;
     int out_;
+    int out_nb_ = -1;  // out_'s terminal opened again, never blocking; -1: none
+    bool stalled_ = false;  // the terminal did not take all that was sent
+    std::uint64_t repaints_ = 0;
     TermCaps caps_;
     TermInput input_;
     TermSize size_;

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -70,8 +71,9 @@ int report_column(const std::string& buf, std::size_t& start) {
     bool digits = false;
     for (std::size_t i = esc + 2; i + 1 < buf.size(); ++i) {
         const char c = buf[i];
-        if (c >= '0' && c <= '9' && *field < 10000) {
-            *field = *field * 10 + (c - '0');
+        if (c >= '0' && c <= '9') {
+            // Any number of digits: one beyond any screen stays out of range.
+            *field = std::min(*field * 10 + (c - '0'), 100000);
             digits = true;
         } else if (c == ';' && field == &row && digits) {
             field = &col;

@@ -13,31 +13,40 @@ namespace veldor {
 
 namespace {
 
-enum class Kind {
-    End,     // ends the program by default: terminal restored, then that default
-    Stop,    // SIGTSTP: terminal given back, then stopped
-    Cont,    // SIGCONT: taken again
-    Resize,  // SIGWINCH: repainted
-    Crash,   // a fault: restored from the handler itself, then the default
-};
+// What each signal number does here; None: left as it is. Filled at the
+// first install, since the real-time range is known only at run time.
+enum class Role : unsigned char { None, End, Stop, Cont, Resize, Crash };
 
-struct Caught {
-    int signo;
-    Kind kind;
-};
+// The signals whose default action does not end the program (ignore, stop,
+// continue) and the two nobody can catch: the rest end it, and are caught
+// so that the terminal is restored first. SIGPIPE and SIGXFSZ are among
+// them, but the program ignores both (a write fault is an error there),
+// and an ignored signal stays ignored.
+constexpr int kNotEnding[] = {SIGKILL, SIGSTOP, SIGCHLD, SIGURG, SIGTTIN, SIGTTOU};
 
-constexpr Caught kCaught[] = {
-    {SIGINT, Kind::End},    {SIGTERM, Kind::End},  {SIGHUP, Kind::End},     {SIGQUIT, Kind::End},
-    {SIGUSR1, Kind::End},   {SIGUSR2, Kind::End},  {SIGALRM, Kind::End},    {SIGVTALRM, Kind::End},
-    {SIGPROF, Kind::End},   {SIGXCPU, Kind::End},  {SIGIO, Kind::End},
-#ifdef SIGPWR
-    {SIGPWR, Kind::End},
-#endif
-    {SIGTSTP, Kind::Stop},  {SIGCONT, Kind::Cont}, {SIGWINCH, Kind::Resize},
-    {SIGSEGV, Kind::Crash}, {SIGBUS, Kind::Crash}, {SIGFPE, Kind::Crash},   {SIGILL, Kind::Crash},
-    {SIGABRT, Kind::Crash}, {SIGSYS, Kind::Crash},
-};
-constexpr std::size_t kCount = std::size(kCaught);
+// Faults: the handler itself restores. SIGTRAP is a breakpoint's, SIGSYS a
+// forbidden system call's; both come from the instruction that ran.
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+
+constexpr std::size_t kCount = NSIG;
+
+Role g_role[kCount];
+
+void assign_roles() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    for (int sig = 1; sig < NSIG; ++sig) g_role[sig] = Role::End;
+    g_role[0] = Role::None;
+    // Numbers the C library keeps for itself (its threads' signals, below
+    // SIGRTMIN) are none of ours.
+    for (int sig = SIGSYS + 1; sig < SIGRTMIN; ++sig) g_role[sig] = Role::None;
+    for (int sig : kNotEnding) g_role[sig] = Role::None;
+    for (int sig : kFaults) g_role[sig] = Role::Crash;
+    g_role[SIGTSTP] = Role::Stop;
+    g_role[SIGCONT] = Role::Cont;
+    g_role[SIGWINCH] = Role::Resize;
+}
 
 struct sigaction g_old[kCount];
 bool g_installed[kCount];
@@ -88,22 +97,17 @@ extern "C" void on_crash(int signo) {
 // A stack of its own for the crash handler: a stack overflow is a SEGV too.
 alignas(16) char g_crash_stack[64 * 1024];
 
-void catch_signal(std::size_t i) {
+void catch_signal(int sig) {
     struct sigaction sa{};
     sigemptyset(&sa.sa_mask);
-    if (kCaught[i].kind == Kind::Crash) {
+    if (g_role[sig] == Role::Crash) {
         sa.sa_handler = on_crash;
         sa.sa_flags = SA_ONSTACK;
     } else {
         sa.sa_handler = on_signal;
         sa.sa_flags = 0;  // no SA_RESTART: a wait returns at once and looks at the pipe
     }
-    ::sigaction(kCaught[i].signo, &sa, nullptr);
-}
-
-std::size_t index_of(int signo) {
-    return static_cast<std::size_t>(std::find_if(std::begin(kCaught), std::end(kCaught), [signo](const Caught& c) { return c.signo == signo; }) -
-                                    std::begin(kCaught));
+    ::sigaction(sig, &sa, nullptr);
 }
 
 }  // namespace
@@ -131,15 +135,17 @@ void SignalPipe::install() {
         ss.ss_size = sizeof g_crash_stack;
         alt_stack = ::sigaltstack(&ss, nullptr) == 0;
     }
-    for (std::size_t i = 0; i < kCount; ++i) {
-        if (g_installed[i]) continue;
-        ::sigaction(kCaught[i].signo, nullptr, &g_old[i]);
+    assign_roles();
+    for (int i = 1; i < NSIG; ++i) {
+        const Role role = g_role[i];
+        if (role == Role::None || g_installed[i]) continue;
+        if (::sigaction(i, nullptr, &g_old[i]) != 0) continue;
         const bool ignored = (g_old[i].sa_flags & SA_SIGINFO) == 0 && g_old[i].sa_handler == SIG_IGN;
         const bool defaulted = (g_old[i].sa_flags & SA_SIGINFO) == 0 && g_old[i].sa_handler == SIG_DFL;
         // A signal the caller ignores stays ignored (nohup, no job control);
         // a fault handler someone else set (a sanitizer's) stays theirs.
-        if (ignored && kCaught[i].kind != Kind::Resize && kCaught[i].kind != Kind::Cont) continue;
-        if (kCaught[i].kind == Kind::Crash && !defaulted) continue;
+        if (ignored && role != Role::Resize && role != Role::Cont) continue;
+        if (role == Role::Crash && !defaulted) continue;
         catch_signal(i);
         g_installed[i] = true;
     }
@@ -147,9 +153,9 @@ void SignalPipe::install() {
 
 void SignalPipe::remove() {
     g_crash_slot = -1;
-    for (std::size_t i = 0; i < kCount; ++i) {
+    for (int i = 1; i < NSIG; ++i) {
         if (!g_installed[i]) continue;
-        ::sigaction(kCaught[i].signo, &g_old[i], nullptr);
+        ::sigaction(i, &g_old[i], nullptr);
         g_installed[i] = false;
     }
     if (g_wake_fd == fds_[1]) g_wake_fd = -1;
@@ -163,16 +169,16 @@ PendingSignals SignalPipe::drain() {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return p;
         for (ssize_t i = 0; i < n; ++i) {
-            const std::size_t k = index_of(buf[i]);
-            if (k == kCount) continue;
-            switch (kCaught[k].kind) {
-                case Kind::End:
+            if (buf[i] >= kCount) continue;
+            switch (g_role[buf[i]]) {
+                case Role::End:
                     if (p.end == 0) p.end = buf[i];
                     break;
-                case Kind::Stop: p.stop = true; break;
-                case Kind::Cont: p.cont = true; break;
-                case Kind::Resize: p.resize = true; break;
-                case Kind::Crash: break;
+                case Role::Stop: p.stop = true; break;
+                case Role::Cont: p.cont = true; break;
+                case Role::Resize: p.resize = true; break;
+                case Role::Crash:
+                case Role::None: break;
             }
         }
     }
@@ -185,8 +191,7 @@ void SignalPipe::stop_self() {
     ::sigaction(SIGTSTP, &dfl, nullptr);
     ::raise(SIGTSTP);
     // Continued.
-    const std::size_t i = index_of(SIGTSTP);
-    if (g_installed[i]) catch_signal(i);
+    if (g_installed[SIGTSTP]) catch_signal(SIGTSTP);
 }
 
 void SignalPipe::prepare_crash_restore(const std::string& bytes, int out_fd, int in_fd, const termios& modes) {

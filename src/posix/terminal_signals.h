@@ -5,7 +5,7 @@
 // during long output, and does the work there: restore the terminal, then
 // end by the signal's own default action, suspend, repaint.
 //
-// The crash signals (SEGV, BUS, FPE, ILL, ABRT) cannot wait for the pipe:
+// The crash signals (SEGV, BUS, FPE, ILL, ABRT, SYS, TRAP) cannot wait for the pipe:
 // their handler writes the hand-back bytes prepared in advance and sets the
 // terminal's modes back, both async-signal-safe, then dies of the signal.
 #pragma once
