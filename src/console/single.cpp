@@ -1,12 +1,21 @@
 #include "console/single.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "console/error.h"
 
 namespace veldor {
 
 namespace {
+
+// The browser edition has one thread (and its WebAssembly target no
+// thread-local storage).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define VELDOR_SINGLE_PER_THREAD static
+#else
+#define VELDOR_SINGLE_PER_THREAD thread_local
+#endif
 
 Single checked(float r) {
     if (std::isinf(r) || std::isnan(r)) throw Error{err::kOverflow};
@@ -37,8 +46,30 @@ Single power(Single base, Single exponent) {
     if (x < 0.0f && std::trunc(y) != y) throw Error{err::kBadArgument};
     // The power is one step: computed in double, whose result is far more
     // accurate than binary32, then rounded once to the nearest binary32.
-    const double r = std::pow(static_cast<double>(x), static_cast<double>(y));
-    return checked(static_cast<float>(r));
+    // A table row asks for the same power of its pipe's radius each time,
+    // between powers of its own gradient: the last two are kept, the one
+    // used less recently giving way (the same operands give the same
+    // result).
+    struct Kept {
+        std::uint32_t x = 0, y = 0;
+        float r = 0.0f;
+        bool valid = false;
+    };
+    VELDOR_SINGLE_PER_THREAD Kept kept[2];
+    VELDOR_SINGLE_PER_THREAD int older = 0;
+    const auto xb = __builtin_bit_cast(std::uint32_t, x);
+    const auto yb = __builtin_bit_cast(std::uint32_t, y);
+    for (int i = 0; i < 2; ++i) {
+        if (kept[i].valid && kept[i].x == xb && kept[i].y == yb) {
+            older = 1 - i;
+            return Single(kept[i].r);
+        }
+    }
+    const auto r = static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(y)));
+    const Single result = checked(r);
+    kept[older] = {xb, yb, r, true};
+    older = 1 - older;
+    return result;
 }
 
 }  // namespace veldor
