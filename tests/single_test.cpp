@@ -69,5 +69,24 @@ TEST(Single, PowerRules) {
     EXPECT_EQ(power(0.3f, 2.63f).value(), static_cast<float>(std::pow(static_cast<double>(0.3f), static_cast<double>(2.63f))));
 }
 
+// Powers asked in turn, as a table's rows ask them (the same radius power
+// between changing gradient powers), with operands swapped, repeated and
+// overflowing between them: each answer is its own operands' power.
+TEST(Single, PowersInTurnEachTheirOwn) {
+    auto exact = [](float x, float y) { return static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(y))); };
+    struct Case {
+        float base, exponent;
+    } cases[] = {
+        {0.05f, 0.6666667f}, {0.001f, 0.5f},     {0.05f, 0.6666667f}, {0.002f, 0.5f},      {0.05f, 0.6666667f},
+        {2.0f, 3.0f},        {3.0f, 2.0f},       {2.0f, 3.0f},        {0.6666667f, 0.05f}, {0.05f, 0.6666667f},
+        {0.5f, 0.002f},      {0.002f, 0.5f},     {0.003f, 0.5f},      {0.002f, 0.5f},      {0.003f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(power(c.base, c.exponent).value(), exact(c.base, c.exponent)) << c.base << "^" << c.exponent;
+        // an overflow in between is thrown each time and displaces nothing
+        EXPECT_EQ(error_of([] { (void)power(10.0f, 39.0f); }), err::kOverflow);
+    }
+}
+
 }  // namespace
 }  // namespace veldor
