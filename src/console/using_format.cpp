@@ -324,11 +324,35 @@ bool rounded_units(std::uint32_t magnitude_bits, int F, std::uint64_t& R) {
         return true;
     }
     // below one half by (T - twice) / 2T: up only within g/2 of it, that is
-    // when (T - twice) x 10^j < T, asked as a division so that no 128-bit
-    // product is needed (a call of its own on 32-bit targets)
+    // when (T - twice) x 10^j < T = 2^drop. As 10^j >= 8^j, that needs
+    // T - twice below 2^(drop - 3j): nearly every value is told by that
+    // shift alone, the rest by a division (no 128-bit product, which is a
+    // call of its own on 32-bit targets).
     const int j = 16 - digit_count(W);
-    R = W + (T - twice <= (T - 1) / kTens[static_cast<std::size_t>(j)] ? 1 : 0);
+    const std::uint64_t short_by = T - twice;
+    if (3 * j >= drop || short_by >= std::uint64_t{1} << (drop - 3 * j)) {
+        R = W;
+        return true;
+    }
+    R = W + (short_by <= (T - 1) / kTens[static_cast<std::size_t>(j)] ? 1 : 0);
     return true;
+}
+
+// x / 10^F by a constant divisor for each F: a multiplication, where a
+// division by a variable is a slow instruction on every target.
+std::uint32_t div_tens(std::uint32_t x, int F) {
+    switch (F) {
+        case 0: return x;
+        case 1: return x / 10u;
+        case 2: return x / 100u;
+        case 3: return x / 1000u;
+        case 4: return x / 10000u;
+        case 5: return x / 100000u;
+        case 6: return x / 1000000u;
+        case 7: return x / 10000000u;
+        case 8: return x / 100000000u;
+        default: return x / 1000000000u;
+    }
 }
 
 // The low `count` digits of x, ending just before `end`. The digits of the
@@ -360,8 +384,7 @@ char* put_field_fast(char* to, float value, int P, int F, bool has_point) {
     const bool negative = value < 0.0f;
     const int sign = negative ? 1 : 0;
     const std::uint64_t unit = kTens[static_cast<std::size_t>(F)];
-    const std::uint64_t whole = R <= 0xFFFFFFFFu ? static_cast<std::uint32_t>(R) / static_cast<std::uint32_t>(unit)
-                                                 : R / unit;
+    const std::uint64_t whole = R <= 0xFFFFFFFFu ? div_tens(static_cast<std::uint32_t>(R), F) : R / unit;
     const int n = whole == 0 ? 0 : digit_count(whole);
 
     int blanks = 0;
