@@ -4,7 +4,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "console/error.h"
 #include "console/single.h"
@@ -86,6 +88,24 @@ TEST(Single, PowersInTurnEachTheirOwn) {
         // an overflow in between is thrown each time and displaces nothing
         EXPECT_EQ(error_of([] { (void)power(10.0f, 39.0f); }), err::kOverflow);
     }
+}
+
+// The square root taken for the power 0.5 rounds to the same binary32 as
+// the double pow(x, 0.5): every 1021st positive float, the smallest and
+// largest ones, and squares and their neighbours.
+TEST(Single, PowerOneHalfAsPow) {
+    auto as_pow = [](float x) { return static_cast<float>(std::pow(static_cast<double>(x), 0.5)); };
+    std::vector<float> xs = {FLT_TRUE_MIN, FLT_MIN, FLT_MAX, 1.0f, 4.0f, 0.25f, 2.0f};
+    for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 1021) xs.push_back(__builtin_bit_cast(float, bits));
+    for (float r = 1.0f; r < 5000.0f; r += 1.0f) {
+        xs.push_back(r * r);
+        xs.push_back(std::nextafter(r * r, 0.0f));
+        xs.push_back(std::nextafter(r * r, FLT_MAX));
+    }
+    int differ = 0;
+    for (const float x : xs)
+        if (power(x, 0.5f).value() != as_pow(x) && ++differ <= 5) ADD_FAILURE() << x << ": " << power(x, 0.5f).value() << " against " << as_pow(x);
+    EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

@@ -17,6 +17,16 @@ namespace {
 #define VELDOR_SINGLE_PER_THREAD thread_local
 #endif
 
+// x^0.5 for a positive float x, rounded to binary32 exactly as the double
+// pow(x, 0.5) would be, from the correctly rounded double square root (one
+// instruction, where pow is a long routine). The two doubles never round to
+// different floats: a binary32 rounding boundary M is a 25-bit number, M^2
+// has 49 or more significant bits, so x - M^2 is a nonzero multiple of
+// 2^(2e-48) for sqrt(x) in [2^e, 2^(e+1)), and sqrt(x) lies at least
+// 2^(2e-48) / 2^(e+2) = 2^(e-50), four units of the double's last place,
+// from M; pow is within one unit and the square root within half.
+double square_root(float x) { return std::sqrt(static_cast<double>(x)); }
+
 Single checked(float r) {
     if (std::isinf(r) || std::isnan(r)) throw Error{err::kOverflow};
     return Single(r);
@@ -65,7 +75,7 @@ Single power(Single base, Single exponent) {
             return Single(kept[i].r);
         }
     }
-    const auto r = static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(y)));
+    const auto r = static_cast<float>(y == 0.5f ? square_root(x) : std::pow(static_cast<double>(x), static_cast<double>(y)));
     const Single result = checked(r);
     kept[older] = {xb, yb, r, true};
     older = 1 - older;
