@@ -282,10 +282,12 @@ constexpr auto kFives = [] {
     return t;
 }();
 
+// The number of decimal digits of x (0 for 0), at most 16: from its
+// bit width, as 1233 / 4096 is log10 2 from below, and one comparison.
 int digit_count(std::uint64_t x) {
-    int k = 0;
-    while (k < 16 && x >= kTens[static_cast<std::size_t>(k)]) ++k;
-    return k;
+    const auto t = static_cast<std::size_t>((std::bit_width(x) * 1233) >> 12);
+    const int k = static_cast<int>(t) + (x >= kTens[t] ? 1 : 0);
+    return k < 16 ? k : 16;
 }
 
 // R for |value| with F decimals, or false where the reference must decide.
@@ -355,19 +357,32 @@ std::uint32_t div_tens(std::uint32_t x, int F) {
     }
 }
 
+// "00" to "99": digits are taken off two at a time.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> t{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        t[2 * i] = static_cast<char>('0' + i / 10);
+        t[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
 // The low `count` digits of x, ending just before `end`. The digits of the
-// table's fields fit in 32 bits, and 32-bit divisions by 10 are the cheap
-// ones on every target.
+// table's fields fit in 32 bits, and 32-bit divisions by constants are the
+// cheap ones on every target.
 void put_digits(char* end, std::uint64_t x, int count) {
     for (; count > 0 && x > 0xFFFFFFFFu; --count) {
         *--end = static_cast<char>('0' + x % 10);
         x /= 10;
     }
     auto y = static_cast<std::uint32_t>(x);
-    for (; count > 0; --count) {
-        *--end = static_cast<char>('0' + y % 10);
-        y /= 10;
+    for (; count >= 2; count -= 2) {
+        const std::uint32_t pair = y % 100;
+        y /= 100;
+        end -= 2;
+        std::memcpy(end, &kDigitPairs[2 * pair], 2);
     }
+    if (count > 0) *--end = static_cast<char>('0' + y % 10);
 }
 
 // Room for one field's text in any form (a field is at most 24 positions;
@@ -544,12 +559,28 @@ Layout take_apart(std::string_view image) {
 #define VELDOR_PER_THREAD thread_local
 #endif
 
+// Whether two texts of n bytes are the same, eight bytes a step: a table
+// asks this of its image on every row, and the C library's memcmp is a
+// call (and in WebAssembly a byte loop).
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 const Layout& layout_of(std::string_view image) {
     constexpr std::size_t kKept = 8;
     VELDOR_PER_THREAD std::vector<Layout> kept;
     VELDOR_PER_THREAD std::size_t next = 0;
     for (const Layout& l : kept)
-        if (l.image.size() == image.size() && std::memcmp(l.image.data(), image.data(), image.size()) == 0) return l;
+        if (l.image.size() == image.size() && same_bytes(l.image.data(), image.data(), image.size())) return l;
     if (kept.size() < kKept) return kept.emplace_back(take_apart(image));
     Layout& slot = kept[next];
     next = (next + 1) % kKept;
@@ -617,13 +648,25 @@ char* put_using_format(char* to, const Layout& l, std::string_view image, std::s
     return p;
 }
 
+// At most the whole image and a field's room for each value, and the image
+// once more for the text after the last one.
+std::size_t line_bound(std::string_view image, std::span<const Single> values) {
+    return (values.size() + 1) * (image.size() + kFieldRoom);
+}
+
 }  // namespace
+
+std::string_view using_format_into(std::string& scratch, std::string_view image, std::span<const Single> values) {
+    const Layout& l = layout_of(image);
+    const std::size_t bound = line_bound(image, values);
+    if (scratch.size() < bound) scratch.resize(bound);
+    char* const end = put_using_format(scratch.data(), l, image, values);
+    return {scratch.data(), static_cast<std::size_t>(end - scratch.data())};
+}
 
 void append_using_format(std::string& out, std::string_view image, std::span<const Single> values) {
     const Layout& l = layout_of(image);
-    // At most the whole image and a field's room for each value, and the
-    // image once more for the text after the last one.
-    const std::size_t bound = (values.size() + 1) * (image.size() + kFieldRoom);
+    const std::size_t bound = line_bound(image, values);
     char local[1024];
     std::unique_ptr<char[]> heap;
     char* const buf = bound <= sizeof local ? local : (heap = std::make_unique<char[]>(bound)).get();
