@@ -34,16 +34,8 @@ Single checked(float r) {
 
 }  // namespace
 
-// The operands are finite by construction, so an infinite result is an
-// overflow and NaN cannot arise (0/0 is caught as a division by 0 first).
-Single operator+(Single a, Single b) { return checked(a.v_ + b.v_); }
-Single operator-(Single a, Single b) { return checked(a.v_ - b.v_); }
-Single operator*(Single a, Single b) { return checked(a.v_ * b.v_); }
-
-Single operator/(Single a, Single b) {
-    if (b.v_ == 0.0f) throw Error{err::kDivisionByZero};
-    return checked(a.v_ / b.v_);
-}
+void Single::overflow() { throw Error{err::kOverflow}; }
+void Single::division_by_zero() { throw Error{err::kDivisionByZero}; }
 
 Single power(Single base, Single exponent) {
     const float x = base.value();
