@@ -4,7 +4,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "console/error.h"
 #include "console/single.h"
@@ -67,6 +69,43 @@ TEST(Single, PowerRules) {
     for (const Case& c : cases) EXPECT_EQ(power(c.base, c.exponent).value(), c.result) << c.base << "^" << c.exponent;
     // Rounded once from the exact power: 0.3^2.63 to the nearest binary32.
     EXPECT_EQ(power(0.3f, 2.63f).value(), static_cast<float>(std::pow(static_cast<double>(0.3f), static_cast<double>(2.63f))));
+}
+
+// Powers asked in turn, as a table's rows ask them (the same radius power
+// between changing gradient powers), with operands swapped, repeated and
+// overflowing between them: each answer is its own operands' power.
+TEST(Single, PowersInTurnEachTheirOwn) {
+    auto exact = [](float x, float y) { return static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(y))); };
+    struct Case {
+        float base, exponent;
+    } cases[] = {
+        {0.05f, 0.6666667f}, {0.001f, 0.5f},     {0.05f, 0.6666667f}, {0.002f, 0.5f},      {0.05f, 0.6666667f},
+        {2.0f, 3.0f},        {3.0f, 2.0f},       {2.0f, 3.0f},        {0.6666667f, 0.05f}, {0.05f, 0.6666667f},
+        {0.5f, 0.002f},      {0.002f, 0.5f},     {0.003f, 0.5f},      {0.002f, 0.5f},      {0.003f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(power(c.base, c.exponent).value(), exact(c.base, c.exponent)) << c.base << "^" << c.exponent;
+        // an overflow in between is thrown each time and displaces nothing
+        EXPECT_EQ(error_of([] { (void)power(10.0f, 39.0f); }), err::kOverflow);
+    }
+}
+
+// The square root taken for the power 0.5 rounds to the same binary32 as
+// the double pow(x, 0.5): every 1021st positive float, the smallest and
+// largest ones, and squares and their neighbours.
+TEST(Single, PowerOneHalfAsPow) {
+    auto as_pow = [](float x) { return static_cast<float>(std::pow(static_cast<double>(x), 0.5)); };
+    std::vector<float> xs = {FLT_TRUE_MIN, FLT_MIN, FLT_MAX, 1.0f, 4.0f, 0.25f, 2.0f};
+    for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 1021) xs.push_back(__builtin_bit_cast(float, bits));
+    for (float r = 1.0f; r < 5000.0f; r += 1.0f) {
+        xs.push_back(r * r);
+        xs.push_back(std::nextafter(r * r, 0.0f));
+        xs.push_back(std::nextafter(r * r, FLT_MAX));
+    }
+    int differ = 0;
+    for (const float x : xs)
+        if (power(x, 0.5f).value() != as_pow(x) && ++differ <= 5) ADD_FAILURE() << x << ": " << power(x, 0.5f).value() << " against " << as_pow(x);
+    EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

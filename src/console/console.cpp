@@ -98,9 +98,7 @@ void Console::put_line(std::string_view s) {
 }
 
 void Console::put_field(std::string_view image, std::span<const Single> values) {
-    field_text_.clear();
-    append_using_format(field_text_, image, values);
-    put_text(field_text_);
+    put_text(using_format_into(field_text_, image, values));
 }
 
 void Console::put_field_line(std::string_view image, std::span<const Single> values) {

@@ -1,6 +1,7 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -94,7 +95,51 @@ void Screen::put_wide(unsigned char lead, unsigned char trail) {
 }
 
 namespace {
+
 constexpr bool plain_ascii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
+
+// How many of the first `limit` bytes of text are printable ASCII, eight at
+// a time while they all are: a byte b below 0x80 is 0x20..0x7E when b + 0x60
+// reaches 0x80 and b + 1 does not (neither sum carries into the next byte).
+std::size_t plain_prefix(const char* text, std::size_t limit) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    std::size_t k = 0;
+    for (; k + 8 <= limit; k += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text + k, sizeof w);
+        if (((w | ~(w + 0x60 * kOnes) | (w + kOnes)) & kHigh) != 0) break;
+    }
+    while (k < limit && plain_ascii(static_cast<unsigned char>(text[k]))) ++k;
+    return k;
+}
+
+// A half-width cell's kind is 0: one OR over the cells' words says whether
+// any of them is part of a full-width character.
+static_assert(sizeof(Cell) == 4 && static_cast<int>(CellKind::Half) == 0);
+static_assert(offsetof(Cell, b0) == 0 && offsetof(Cell, colour) == 2 && offsetof(Cell, kind) == 3);
+
+bool all_half(const Cell* cells, std::size_t k) {
+    std::uint32_t kinds = 0;
+    for (std::size_t i = 0; i < k; ++i) {
+        std::uint32_t w;
+        std::memcpy(&w, cells + i, sizeof w);
+        kinds |= w;
+    }
+    return __builtin_bit_cast(Cell, kinds).kind == CellKind::Half;
+}
+
+// Half-width cells of the bytes in one colour, written as whole words (a
+// loop the compiler vectorises) rather than a cell's four fields apiece.
+void put_half_cells(Cell* cells, const char* text, std::size_t k, std::uint8_t colour) {
+    const Cell blank_of_colour{0, 0, colour, CellKind::Half};
+    const auto base = __builtin_bit_cast(std::uint32_t, blank_of_colour);
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::uint32_t w = base | static_cast<unsigned char>(text[i]);
+        std::memcpy(static_cast<void*>(cells + i), &w, sizeof w);
+    }
+}
+
 }  // namespace
 
 // Printable ASCII from s[0] on, stored a line at a time as put_half would
@@ -106,23 +151,11 @@ std::size_t Screen::put_ascii_run(const char* s, std::size_t n) {
         if (pending_) line_end();
         Cell* const cells = &cells_[index(row_, 1)];
         const std::size_t room = static_cast<std::size_t>(kColumns - col_ + 1);
-        const std::size_t limit = std::min(n - taken, room);
         const char* const text = s + taken;
-        std::size_t k = 0;
-        while (k < limit && plain_ascii(static_cast<unsigned char>(text[k]))) ++k;
+        const std::size_t k = plain_prefix(text, std::min(n - taken, room));
         Cell* const first = cells + (col_ - 1);
-        // A half-width cell's kind is 0: one OR over the cells' words says
-        // whether any of them is part of a full-width character.
-        static_assert(sizeof(Cell) == 4 && static_cast<int>(CellKind::Half) == 0);
-        std::uint32_t kinds = 0;
-        for (std::size_t i = 0; i < k; ++i) {
-            std::uint32_t w;
-            std::memcpy(&w, first + i, sizeof w);
-            kinds |= w;
-        }
-        const Cell any = __builtin_bit_cast(Cell, kinds);
-        if (any.kind == CellKind::Half) {
-            for (std::size_t i = 0; i < k; ++i) first[i] = Cell{static_cast<unsigned char>(text[i]), 0, colour, CellKind::Half};
+        if (all_half(first, k)) {
+            put_half_cells(first, text, k, colour);
         } else {
             // over a full-width character: its other half is blanked as well
             for (std::size_t i = 0; i < k; ++i)

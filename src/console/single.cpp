@@ -1,12 +1,31 @@
 #include "console/single.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "console/error.h"
 
 namespace veldor {
 
 namespace {
+
+// The browser edition has one thread (and its WebAssembly target no
+// thread-local storage).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define VELDOR_SINGLE_PER_THREAD static
+#else
+#define VELDOR_SINGLE_PER_THREAD thread_local
+#endif
+
+// x^0.5 for a positive float x, rounded to binary32 exactly as the double
+// pow(x, 0.5) would be, from the correctly rounded double square root (one
+// instruction, where pow is a long routine). The two doubles never round to
+// different floats: a binary32 rounding boundary M is a 25-bit number, M^2
+// has 49 or more significant bits, so x - M^2 is a nonzero multiple of
+// 2^(2e-48) for sqrt(x) in [2^e, 2^(e+1)), and sqrt(x) lies at least
+// 2^(2e-48) / 2^(e+2) = 2^(e-50), four units of the double's last place,
+// from M; pow is within one unit and the square root within half.
+double square_root(float x) { return std::sqrt(static_cast<double>(x)); }
 
 Single checked(float r) {
     if (std::isinf(r) || std::isnan(r)) throw Error{err::kOverflow};
@@ -15,16 +34,8 @@ Single checked(float r) {
 
 }  // namespace
 
-// The operands are finite by construction, so an infinite result is an
-// overflow and NaN cannot arise (0/0 is caught as a division by 0 first).
-Single operator+(Single a, Single b) { return checked(a.v_ + b.v_); }
-Single operator-(Single a, Single b) { return checked(a.v_ - b.v_); }
-Single operator*(Single a, Single b) { return checked(a.v_ * b.v_); }
-
-Single operator/(Single a, Single b) {
-    if (b.v_ == 0.0f) throw Error{err::kDivisionByZero};
-    return checked(a.v_ / b.v_);
-}
+void Single::overflow() { throw Error{err::kOverflow}; }
+void Single::division_by_zero() { throw Error{err::kDivisionByZero}; }
 
 Single power(Single base, Single exponent) {
     const float x = base.value();
@@ -37,8 +48,30 @@ Single power(Single base, Single exponent) {
     if (x < 0.0f && std::trunc(y) != y) throw Error{err::kBadArgument};
     // The power is one step: computed in double, whose result is far more
     // accurate than binary32, then rounded once to the nearest binary32.
-    const double r = std::pow(static_cast<double>(x), static_cast<double>(y));
-    return checked(static_cast<float>(r));
+    // A table row asks for the same power of its pipe's radius each time,
+    // between powers of its own gradient: the last two are kept, the one
+    // used less recently giving way (the same operands give the same
+    // result).
+    struct Kept {
+        std::uint32_t x = 0, y = 0;
+        float r = 0.0f;
+        bool valid = false;
+    };
+    VELDOR_SINGLE_PER_THREAD Kept kept[2];
+    VELDOR_SINGLE_PER_THREAD int older = 0;
+    const auto xb = __builtin_bit_cast(std::uint32_t, x);
+    const auto yb = __builtin_bit_cast(std::uint32_t, y);
+    for (int i = 0; i < 2; ++i) {
+        if (kept[i].valid && kept[i].x == xb && kept[i].y == yb) {
+            older = 1 - i;
+            return Single(kept[i].r);
+        }
+    }
+    const auto r = static_cast<float>(y == 0.5f ? square_root(x) : std::pow(static_cast<double>(x), static_cast<double>(y)));
+    const Single result = checked(r);
+    kept[older] = {xb, yb, r, true};
+    older = 1 - older;
+    return result;
 }
 
 }  // namespace veldor

@@ -24,10 +24,15 @@ public:
 
     constexpr float value() const { return v_; }
 
-    friend Single operator+(Single a, Single b);
-    friend Single operator-(Single a, Single b);
-    friend Single operator*(Single a, Single b);
-    friend Single operator/(Single a, Single b);
+    // Inline, the result's check and all: a table row is a dozen of them,
+    // and the throw itself is out of line.
+    friend Single operator+(Single a, Single b) { return checked(a.v_ + b.v_); }
+    friend Single operator-(Single a, Single b) { return checked(a.v_ - b.v_); }
+    friend Single operator*(Single a, Single b) { return checked(a.v_ * b.v_); }
+    friend Single operator/(Single a, Single b) {
+        if (b.v_ == 0.0f) division_by_zero();
+        return checked(a.v_ / b.v_);
+    }
     friend Single operator-(Single a) { return Single(-a.v_); }
 
     friend constexpr bool operator==(Single a, Single b) { return a.v_ == b.v_; }
@@ -39,6 +44,15 @@ public:
     Single& operator+=(Single b) { return *this = *this + b; }
 
 private:
+    // The operands are finite by construction, so an infinite result is an
+    // overflow and NaN cannot arise (0/0 is caught as a division by 0 first).
+    static Single checked(float r) {
+        if (!__builtin_isfinite(r)) overflow();
+        return Single(r);
+    }
+    [[noreturn]] static void overflow();
+    [[noreturn]] static void division_by_zero();
+
     float v_ = 0.0f;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "console/error.h"
@@ -281,10 +282,12 @@ constexpr auto kFives = [] {
     return t;
 }();
 
+// The number of decimal digits of x (0 for 0), at most 16: from its
+// bit width, as 1233 / 4096 is log10 2 from below, and one comparison.
 int digit_count(std::uint64_t x) {
-    int k = 0;
-    while (k < 16 && x >= kTens[static_cast<std::size_t>(k)]) ++k;
-    return k;
+    const auto t = static_cast<std::size_t>((std::bit_width(x) * 1233) >> 12);
+    const int k = static_cast<int>(t) + (x >= kTens[t] ? 1 : 0);
+    return k < 16 ? k : 16;
 }
 
 // R for |value| with F decimals, or false where the reference must decide.
@@ -322,62 +325,123 @@ bool rounded_units(std::uint32_t magnitude_bits, int F, std::uint64_t& R) {
         R = W + 1;
         return true;
     }
-    // below one half by (T - twice) / 2T: up only within g/2 of it
+    // below one half by (T - twice) / 2T: up only within g/2 of it, that is
+    // when (T - twice) x 10^j < T = 2^drop. As 10^j >= 8^j, that needs
+    // T - twice below 2^(drop - 3j): nearly every value is told by that
+    // shift alone, the rest by a division (no 128-bit product, which is a
+    // call of its own on 32-bit targets).
     const int j = 16 - digit_count(W);
-    const Wide short_by = static_cast<Wide>(T - twice) * kTens[static_cast<std::size_t>(j)];
-    R = W + (short_by < T ? 1 : 0);
+    const std::uint64_t short_by = T - twice;
+    if (3 * j >= drop || short_by >= std::uint64_t{1} << (drop - 3 * j)) {
+        R = W;
+        return true;
+    }
+    R = W + (short_by <= (T - 1) / kTens[static_cast<std::size_t>(j)] ? 1 : 0);
     return true;
 }
 
-char* put_digits(char* end, std::uint64_t x, int count) {
-    for (int i = 0; i < count; ++i) {
+// x / 10^F by a constant divisor for each F: a multiplication, where a
+// division by a variable is a slow instruction on every target.
+std::uint32_t div_tens(std::uint32_t x, int F) {
+    switch (F) {
+        case 0: return x;
+        case 1: return x / 10u;
+        case 2: return x / 100u;
+        case 3: return x / 1000u;
+        case 4: return x / 10000u;
+        case 5: return x / 100000u;
+        case 6: return x / 1000000u;
+        case 7: return x / 10000000u;
+        case 8: return x / 100000000u;
+        default: return x / 1000000000u;
+    }
+}
+
+// "00" to "99": digits are taken off two at a time.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> t{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        t[2 * i] = static_cast<char>('0' + i / 10);
+        t[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
+// The low `count` digits of x, ending just before `end`. The digits of the
+// table's fields fit in 32 bits, and 32-bit divisions by constants are the
+// cheap ones on every target.
+void put_digits(char* end, std::uint64_t x, int count) {
+    for (; count > 0 && x > 0xFFFFFFFFu; --count) {
         *--end = static_cast<char>('0' + x % 10);
         x /= 10;
     }
-    return end;
+    auto y = static_cast<std::uint32_t>(x);
+    for (; count >= 2; count -= 2) {
+        const std::uint32_t pair = y % 100;
+        y /= 100;
+        end -= 2;
+        std::memcpy(end, &kDigitPairs[2 * pair], 2);
+    }
+    if (count > 0) *--end = static_cast<char>('0' + y % 10);
 }
 
-// One value into one field, appended to out; false (and nothing appended)
-// where the reference must write it.
-bool append_field_fast(std::string& out, float value, int P, int F, bool has_point) {
-    if (F > kFastDecimals) return false;
+// Room for one field's text in any form (a field is at most 24 positions;
+// a "%", a sign and an exponent come on top).
+constexpr std::size_t kFieldRoom = 2 * kLongestField + 8;
+
+// One value into one field, written from `to` on; the end of what was
+// written, or nullptr (nothing written) where the reference must write it.
+char* put_field_fast(char* to, float value, int P, int F, bool has_point) {
+    if (F > kFastDecimals) return nullptr;
     const auto bits = __builtin_bit_cast(std::uint32_t, value);
     std::uint64_t R = 0;
-    if (!rounded_units(bits & 0x7FFFFFFF, F, R)) return false;
+    if (!rounded_units(bits & 0x7FFFFFFF, F, R)) return nullptr;
     const bool negative = value < 0.0f;
     const int sign = negative ? 1 : 0;
     const std::uint64_t unit = kTens[static_cast<std::size_t>(F)];
-    const std::uint64_t whole = R / unit;
+    const std::uint64_t whole = R <= 0xFFFFFFFFu ? div_tens(static_cast<std::uint32_t>(R), F) : R / unit;
     const int n = whole == 0 ? 0 : digit_count(whole);
 
-    char buf[2 * kLongestField + 8];
-    char* const end = buf + sizeof buf;
-    char* p = end;
-    if (has_point) {
-        p = put_digits(p, R - whole * unit, F);
-        *--p = '.';
-    }
-    p = put_digits(p, whole, n);
+    int blanks = 0;
+    bool zero = false;
+    bool percent = false;
     if (n + sign <= P) {
-        int blanks = P - n - sign;
-        if (n == 0 && blanks >= 1) {
-            --blanks;
-            *--p = '0';
-        }
-        if (negative) *--p = '-';
-        while (blanks-- > 0) *--p = ' ';
+        blanks = P - n - sign;
+        zero = n == 0 && blanks >= 1;
+        if (zero) --blanks;
     } else if (n + sign - P <= 4) {
-        if (negative) *--p = '-';
-        *--p = '%';
+        percent = true;
     } else {
-        return false;  // exponential form
+        return nullptr;  // exponential form
     }
-    out.append(p, static_cast<std::size_t>(end - p));
-    return true;
+    char* p = to;
+    if (percent) *p++ = '%';
+    for (; blanks > 0; --blanks) *p++ = ' ';
+    if (negative) *p++ = '-';
+    if (zero) *p++ = '0';
+    p += n;
+    put_digits(p, whole, n);
+    if (has_point) {
+        *p++ = '.';
+        p += F;
+        put_digits(p, R - whole * unit, F);
+    }
+    return p;
+}
+
+// The same as put_field_fast, with the reference where that cannot.
+char* put_field(char* to, float value, int P, int F, bool has_point) {
+    if (char* end = put_field_fast(to, value, P, F, has_point)) return end;
+    std::string text;
+    append_field_reference(text, value, P, F, has_point);
+    // within kFieldRoom by the forms the reference writes
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
 }
 
 void append_field(std::string& out, float value, int P, int F, bool has_point) {
-    if (!append_field_fast(out, value, P, F, has_point)) append_field_reference(out, value, P, F, has_point);
+    char buf[kFieldRoom];
+    out.append(buf, static_cast<std::size_t>(put_field(buf, value, P, F, has_point) - buf));
 }
 
 }  // namespace
@@ -495,12 +559,28 @@ Layout take_apart(std::string_view image) {
 #define VELDOR_PER_THREAD thread_local
 #endif
 
+// Whether two texts of n bytes are the same, eight bytes a step: a table
+// asks this of its image on every row, and the C library's memcmp is a
+// call (and in WebAssembly a byte loop).
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 const Layout& layout_of(std::string_view image) {
     constexpr std::size_t kKept = 8;
     VELDOR_PER_THREAD std::vector<Layout> kept;
     VELDOR_PER_THREAD std::size_t next = 0;
     for (const Layout& l : kept)
-        if (l.image.size() == image.size() && std::memcmp(l.image.data(), image.data(), image.size()) == 0) return l;
+        if (l.image.size() == image.size() && same_bytes(l.image.data(), image.data(), image.size())) return l;
     if (kept.size() < kKept) return kept.emplace_back(take_apart(image));
     Layout& slot = kept[next];
     next = (next + 1) % kKept;
@@ -510,38 +590,87 @@ const Layout& layout_of(std::string_view image) {
 
 }  // namespace
 
-void append_using_format(std::string& out, std::string_view image, std::span<const Single> values) {
-    const Layout& l = layout_of(image);
+namespace {
+
+// A short copy without a call: a table's literal pieces are a few bytes
+// each, too short for a library memcpy (or WebAssembly's memory.copy) to pay.
+void copy_short(char* to, const char* from, std::size_t n) {
+    for (; n >= 8; n -= 8, to += 8, from += 8) std::memcpy(to, from, 8);
+    if (n & 4) {
+        std::memcpy(to, from, 4);
+        to += 4;
+        from += 4;
+    }
+    if (n & 2) {
+        std::memcpy(to, from, 2);
+        to += 2;
+        from += 2;
+    }
+    if (n & 1) *to = *from;
+}
+
+// The line written into `to`, which has room for the bound below; returns
+// its end. Throws before writing anything where the image is refused.
+char* put_using_format(char* to, const Layout& l, std::string_view image, std::span<const Single> values) {
     const std::size_t k = l.fields.size();
-    const std::size_t before = out.size();
+    if (k == 0 && !values.empty()) throw Error{err::kBadArgument};  // no field at all
+    for (std::size_t i = 0; i < k && i < values.size(); ++i) {
+        const Field& f = l.fields[i];
+        if (f.P + f.F + (f.point ? 1 : 0) > kLongestField) throw Error{err::kBadArgument};
+    }
+    char* p = to;
     // the literal text from the end of field i - 1 (or the start) up to field i
     auto literal = [&](std::size_t i) {
         const std::size_t from = l.literal_from[i];
-        out.append(image.data() + from, l.fields[i].start - from);
+        const std::size_t n = l.fields[i].start - from;
+        copy_short(p, image.data() + from, n);
+        p += n;
     };
-    auto tail = [&] { out.append(image.substr(l.tail_from)); };
+    auto tail = [&] {
+        const std::size_t n = image.size() - l.tail_from;
+        copy_short(p, image.data() + l.tail_from, n);
+        p += n;
+    };
     std::size_t i = 0;
     for (const Single v : values) {
         if (i == k) {
             // out of fields: the rest of the image, then it starts again
             tail();
             i = 0;
-            if (k == 0) {
-                out.resize(before);
-                throw Error{err::kBadArgument};  // no field at all
-            }
         }
         const Field& f = l.fields[i];
-        if (f.P + f.F + (f.point ? 1 : 0) > kLongestField) {
-            out.resize(before);
-            throw Error{err::kBadArgument};
-        }
         literal(i);
-        append_field(out, v.value(), f.P, f.F, f.point);
+        p = put_field(p, v.value(), f.P, f.F, f.point);
         ++i;
     }
     if (i < k) literal(i);
     else tail();
+    return p;
+}
+
+// At most the whole image and a field's room for each value, and the image
+// once more for the text after the last one.
+std::size_t line_bound(std::string_view image, std::span<const Single> values) {
+    return (values.size() + 1) * (image.size() + kFieldRoom);
+}
+
+}  // namespace
+
+std::string_view using_format_into(std::string& scratch, std::string_view image, std::span<const Single> values) {
+    const Layout& l = layout_of(image);
+    const std::size_t bound = line_bound(image, values);
+    if (scratch.size() < bound) scratch.resize(bound);
+    char* const end = put_using_format(scratch.data(), l, image, values);
+    return {scratch.data(), static_cast<std::size_t>(end - scratch.data())};
+}
+
+void append_using_format(std::string& out, std::string_view image, std::span<const Single> values) {
+    const Layout& l = layout_of(image);
+    const std::size_t bound = line_bound(image, values);
+    char local[1024];
+    std::unique_ptr<char[]> heap;
+    char* const buf = bound <= sizeof local ? local : (heap = std::make_unique<char[]>(bound)).get();
+    out.append(buf, static_cast<std::size_t>(put_using_format(buf, l, image, values) - buf));
 }
 
 std::string using_format(std::string_view image, std::span<const Single> values) {

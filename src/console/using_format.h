@@ -25,6 +25,10 @@ inline std::string using_format(std::string_view image, std::initializer_list<Si
 // The same, appended to out (left as it was when the image is error 5).
 void append_using_format(std::string& out, std::string_view image, std::span<const Single> values);
 
+// The same, written into `scratch`, a buffer kept from call to call (what
+// it holds beyond the line is unspecified): the line, a view into it.
+std::string_view using_format_into(std::string& scratch, std::string_view image, std::span<const Single> values);
+
 // One value formatted into one field of P integer positions and F decimals,
 // with or without a point.
 std::string format_field(float value, int integer_positions, int decimals, bool has_point);

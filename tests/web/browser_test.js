@@ -665,9 +665,11 @@ async function main() {
     check(tableLines.length > 20000 && tablePane === lastLines,
       'printed table of 20,000 rows: the pane shows its last 10,000 lines', `${tablePane.length} characters, expected ${lastLines.length}`);
 
-    // ===== A 200,000-row table streams; Stop ends it as Ctrl-C does =====
+    // ===== A 3,000,000-row table streams; Stop ends it as Ctrl-C does =====
+    // (long enough that Stop lands in the middle of it: 200,000 rows now end
+    // within the few frames a click takes)
     await fresh(page, url);
-    await press(page, ['8\n', 5, ...PIPE, '4\n200000\n7\n']);
+    await press(page, ['8\n', 5, ...PIPE, '4\n3000000\n7\n']);
     await waitForText(page, 'Ｍａｎｎｉｎｇ公式か');
     const framesBefore = await page.evaluate(() => window.veldorPage.frames);
     await press(page, ['MANN\n']);
