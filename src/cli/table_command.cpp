@@ -53,13 +53,8 @@ std::string trimmed(std::string_view s) {
 }
 
 int write_table(const TableInputs& in, RecordWriter& writer) {
-    Values values{};
+    Values values = gradient_table::table_values(in.D, in.n, in.I0, in.p, in.k);
     ValuesOf<Quantity> v(values);
-    v[Quantity::D] = in.D;
-    v[Quantity::n] = in.n;
-    v[Quantity::I0] = in.I0;
-    v[Quantity::p] = in.p;
-    v[Quantity::k] = in.k;
     writer.header();
     float row[6] = {0.0f, in.D, in.n, 0.0f, 0.0f, 0.0f};
     if (const char* refused = gradient_table::refusal(in.method, values)) {

@@ -33,6 +33,18 @@ inline constexpr GuardOf<Quantity> kKutterGuards[] = {
 inline constexpr float kUncountable = 16777216.0f;
 inline constexpr const char* kCountTooLarge = "    ***      個数が大きすぎます。ｋを再入力   ***";
 
+// The input screen's quantities of one table, the rest 0.
+inline Values table_values(Single D, Single n, Single I0, Single p, Single k) {
+    Values values{};
+    ValuesOf<Quantity> v(values);
+    v[Quantity::D] = D;
+    v[Quantity::n] = n;
+    v[Quantity::I0] = I0;
+    v[Quantity::p] = p;
+    v[Quantity::k] = k;
+    return values;
+}
+
 // The message (UTF-8, as shown) that refuses the table before its first
 // row: the first guarded quantity that is 0, or a count too large; nullptr
 // when the table may be written.

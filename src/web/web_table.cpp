@@ -45,13 +45,7 @@ std::vector<float> chart_rows(const TableRun& t, std::int32_t most) {
     };
     std::vector<float> out;
     out.reserve(static_cast<std::size_t>(count) * 4);
-    Values values{};
-    ValuesOf<Quantity> v(values);
-    v[Quantity::D] = t.D;
-    v[Quantity::n] = t.n;
-    v[Quantity::I0] = t.I0;
-    v[Quantity::p] = t.p;
-    v[Quantity::k] = t.k;
+    Values values = gradient_table::table_values(t.D, t.n, t.I0, t.p, t.k);
     std::int32_t next = 0;
     try {
         gradient_table::for_each_row(t.kutter ? gradient_table::Method::Kutter : gradient_table::Method::Manning, values,
