@@ -19,7 +19,9 @@
 // - define_key keeps at most 15 bytes of whole characters;
 // - the printed stream is the printable bytes in order, every line ending
 //   in CR LF and no wider than 80 columns.
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -52,49 +54,51 @@ FUZZ_CHECKER void check_cursor(const Screen& s) {
     FUZZ_CHECK(!s.pending_wrap() || s.cursor_col() == kCols, "the pending wrap only after column 80");
 }
 
+// The cells of one line: checked whenever the line has changed since its
+// last check, as it depends on nothing else.
+FUZZ_CHECKER void check_line_cells(const Screen& s, int r) {
+    const Cell* line = s.row(r);
+    for (int c = 1; c <= kCols; ++c) {
+        const Cell& cell = line[c - 1];
+        if (cell.kind == CellKind::WideLeft) {
+            FUZZ_CHECK(c < kCols, "a full-width character does not start in column 80");
+            const Cell& right = line[c];
+            FUZZ_CHECK(right.kind == CellKind::WideRight && right.b0 == cell.b0 && right.b1 == cell.b1,
+                       "a WideLeft cell is followed by its WideRight cell");
+        } else if (cell.kind == CellKind::WideRight) {
+            FUZZ_CHECK(c > 1 && line[c - 2].kind == CellKind::WideLeft, "a WideRight cell follows a WideLeft cell");
+        } else if (cell.kind == CellKind::Half) {
+            FUZZ_CHECK(!control(cell.b0) && !fuzz::lead_byte(cell.b0), "a half-width cell holds a printable byte");
+        } else {
+            FUZZ_CHECK(r == s.label_row(), "control symbols only in the key labels");
+        }
+    }
+    const std::string text = veldor::line_text(s, r);
+    const int w = fuzz::columns(text);
+    if (w < 0 || w > kCols) {
+        std::fprintf(stderr, "line %d:", r);
+        for (char c : text) std::fprintf(stderr, " %02x", static_cast<unsigned char>(c));
+        std::fprintf(stderr, "\n");
+    }
+    FUZZ_CHECK(w >= 0, "a screen line is valid UTF-8 without control characters");
+    FUZZ_CHECK(w <= kCols, "a screen line is no wider than 80 columns");
+}
+
 FUZZ_CHECKER void check_grid(const Screen& s, fuzz::ChangedLines& lines) {
     const int text_rows = s.text_rows();
     check_cursor(s);
-
-    for (int r = 1; r <= s.rows(); ++r) {
-        for (int c = 1; c <= kCols; ++c) {
-            const Cell& cell = s.cell(r, c);
-            if (cell.kind == CellKind::WideLeft) {
-                FUZZ_CHECK(c < kCols, "a full-width character does not start in column 80");
-                const Cell& right = s.cell(r, c + 1);
-                FUZZ_CHECK(right.kind == CellKind::WideRight && right.b0 == cell.b0 && right.b1 == cell.b1,
-                           "a WideLeft cell is followed by its WideRight cell");
-            } else if (cell.kind == CellKind::WideRight) {
-                FUZZ_CHECK(c > 1 && s.cell(r, c - 1).kind == CellKind::WideLeft, "a WideRight cell follows a WideLeft cell");
-            } else if (cell.kind == CellKind::Half) {
-                FUZZ_CHECK(!control(cell.b0) && !fuzz::lead_byte(cell.b0), "a half-width cell holds a printable byte");
-            } else {
-                FUZZ_CHECK(r == s.label_row(), "control symbols only in the key labels");
-            }
-        }
-    }
-
+    // Each line's cells and text, for the lines that changed since the last
+    // check (every line the first time).
+    lines.each_row(s, [&s](int r) { check_line_cells(s, r); });
     // Nothing after the cursor: the text window is written in order.
     for (int r = s.cursor_row(); r <= text_rows; ++r) {
         const int from = r > s.cursor_row() ? 1 : s.cursor_col() + (s.pending_wrap() ? 1 : 0);
+        const Cell* line = s.row(r);
         for (int c = from; c <= kCols; ++c) {
-            const Cell& cell = s.cell(r, c);
+            const Cell& cell = line[c - 1];
             FUZZ_CHECK(cell.kind == CellKind::Half && cell.b0 == ' ', "nothing stands after the cursor");
         }
     }
-
-    // The text of the lines that changed since the last check; the whole
-    // screen_text once at the end of a run.
-    lines.each(s, [](const std::string& line, int row) {
-        const int w = fuzz::columns(line);
-        if (w < 0 || w > kCols) {
-            std::fprintf(stderr, "line %d:", row);
-            for (char c : line) std::fprintf(stderr, " %02x", static_cast<unsigned char>(c));
-            std::fprintf(stderr, "\n");
-        }
-        FUZZ_CHECK(w >= 0, "a screen line is valid UTF-8 without control characters");
-        FUZZ_CHECK(w <= kCols, "a screen line is no wider than 80 columns");
-    });
 }
 
 FUZZ_CHECKER void check_screen_text(const Screen& s) {
@@ -163,19 +167,19 @@ FUZZ_CHECKER void check_labels(const veldor::Console& con) {
     }
 }
 
-FUZZ_CHECKER std::vector<Cell> row_cells(const Screen& s, int row) {
-    std::vector<Cell> out;
-    for (int c = 1; c <= kCols; ++c) out.push_back(s.cell(row, c));
-    return out;
-}
-
 // ===== The writing rules, modelled =====
 
 struct Model {
-    FUZZ_CHECKER explicit Model(const Screen& s) : rows(s.text_rows()), row(s.cursor_row()), col(s.cursor_col()), pending(s.pending_wrap()), colour(s.colour()) {
-        cells.reserve(static_cast<std::size_t>(rows * kCols));
-        for (int r = 1; r <= rows; ++r)
-            for (int c = 1; c <= kCols; ++c) cells.push_back(s.cell(r, c));
+    FUZZ_CHECKER explicit Model(const Screen& s) { sync(s); }
+    // Takes the screen's text window and cursor as they are.
+    FUZZ_CHECKER void sync(const Screen& s) {
+        rows = s.text_rows();
+        row = s.cursor_row();
+        col = s.cursor_col();
+        pending = s.pending_wrap();
+        colour = s.colour();
+        cells.resize(static_cast<std::size_t>(rows * kCols));
+        for (int r = 1; r <= rows; ++r) std::memcpy(&at(r, 1), s.row(r), kCols * sizeof(Cell));
     }
     FUZZ_CHECKER Cell& at(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * kCols + (c - 1))]; }
 
@@ -234,9 +238,8 @@ struct Model {
         FUZZ_CHECK(s.cursor_row() == row && s.cursor_col() == col && s.pending_wrap() == pending,
                    "the cursor moves by the writing rules");
         for (int r = 1; r <= rows; ++r)
-            for (int c = 1; c <= kCols; ++c)
-                FUZZ_CHECK(s.cell(r, c) == cells[static_cast<std::size_t>((r - 1) * kCols + (c - 1))],
-                           "the text window is written by the writing rules");
+            FUZZ_CHECK(std::memcmp(s.row(r), &cells[static_cast<std::size_t>((r - 1) * kCols)], kCols * sizeof(Cell)) == 0,
+                       "the text window is written by the writing rules");
     }
 
     int rows;
@@ -390,10 +393,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // FUZZ_TRACE=1 lists the operations as they run, to read a failing input.
     static const bool trace = std::getenv("FUZZ_TRACE") != nullptr;
     check_grid(con.screen(), lines);
+    // The model of the text window is carried from one operation to the
+    // next while it matches the screen, and taken afresh from the screen
+    // after an operation it does not model.
+    Model model(con.screen());
+    bool model_matches = true;
     while (!in.empty()) {
         const Screen& s = con.screen();
-        Model model(s);
-        const std::vector<Cell> labels_before = row_cells(s, s.label_row());
+        if (!model_matches) model.sync(s);
+        model.colour = s.colour();
+        std::array<Cell, kCols> labels_before;
+        std::memcpy(labels_before.data(), s.row(s.label_row()), sizeof labels_before);
         bool writes = false;        // the model applies
         bool label_op = false;      // the label line may change
         const std::uint8_t op = in.byte();
@@ -505,7 +515,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_grid(after, lines);
         check_labels(con);
         if (writes) model.compare(after);
-        if (!label_op) FUZZ_CHECK(row_cells(after, after.label_row()) == labels_before, "only the label operations change the label line");
+        model_matches = writes;
+        if (!label_op)
+            FUZZ_CHECK(std::memcmp(after.row(after.label_row()), labels_before.data(), sizeof labels_before) == 0,
+                       "only the label operations change the label line");
     }
     check_screen_text(con.screen());
     return 0;

@@ -131,7 +131,13 @@ public:
     // last seen (every line the first time, or after forget()).
     template <typename Check>
     FUZZ_CHECKER void each(const veldor::Screen& s, Check&& check) {
+        each_row(s, [&](int r) { check(veldor::line_text(s, r), r); });
+    }
+    // Calls check(row) for each such line, before its text is made.
+    template <typename Check>
+    FUZZ_CHECKER void each_row(const veldor::Screen& s, Check&& check) {
         constexpr int kCols = veldor::Screen::kColumns;
+        static_assert(sizeof(veldor::Cell) == 4, "a cell is compared as its four bytes");
         const auto rows = static_cast<std::size_t>(s.rows());
         if (seen_.size() != rows * kCols) {
             seen_.assign(rows * kCols, veldor::Cell{});
@@ -139,16 +145,12 @@ public:
         }
         for (int r = 1; r <= s.rows(); ++r) {
             veldor::Cell* line = &seen_[static_cast<std::size_t>(r - 1) * kCols];
-            bool changed = fresh_[static_cast<std::size_t>(r - 1)];
-            for (int c = 1; c <= kCols; ++c) {
-                const veldor::Cell& cell = s.cell(r, c);
-                if (!(line[c - 1] == cell)) {
-                    line[c - 1] = cell;
-                    changed = true;
-                }
-            }
+            const veldor::Cell* now = s.row(r);
+            const bool fresh = fresh_[static_cast<std::size_t>(r - 1)];
+            if (!fresh && std::memcmp(line, now, kCols * sizeof(veldor::Cell)) == 0) continue;
+            std::memcpy(line, now, kCols * sizeof(veldor::Cell));
             fresh_[static_cast<std::size_t>(r - 1)] = false;
-            if (changed) check(veldor::line_text(s, r), r);
+            check(r);
         }
     }
     FUZZ_CHECKER void forget() { fresh_.assign(fresh_.size(), true); }

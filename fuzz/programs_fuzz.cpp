@@ -25,6 +25,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <unordered_set>
 #include <string>
 
 #include "console/console.h"
@@ -184,6 +186,13 @@ public:
 
     bool trace = false;
 
+    // A program starts on a new screen, whose versions count from the start
+    // again: nothing seen on the last one holds for it.
+    void new_screen() {
+        checked_ = ~std::uint64_t{0};
+        prompt_version_ = ~std::uint64_t{0};
+    }
+
     FUZZ_CHECKER void show(const Screen& s, veldor::Moment m) override {
         // as the headless backend dumps: when the screen changed; the lines
         // that changed, and the whole dump at the end
@@ -191,7 +200,7 @@ public:
             check_dump(s);
         } else if (s.version() != checked_) {
             FUZZ_CHECK(s.rows() == 25, "the dump has 25 lines");
-            lines_.each(s, [](const std::string& line, int) { check_line(line); });
+            lines_.each_row(s, [&s](int r) { check_row(s, r); });
         }
         checked_ = s.version();
         if (trace) std::fprintf(stderr, "\f\n%s", veldor::screen_text(s).c_str());
@@ -213,8 +222,32 @@ private:
     std::int64_t now_ms() override { return 0; }
     int next(std::int64_t) override { return in_.empty() ? kEnd : in_.byte(); }
 
-    // Read from the cells: the cursor's line is looked at before every key.
-    FUZZ_CHECKER bool at_count_prompt(const Screen& s) const {
+    // A line's text is a function of its cells alone, and the programs draw
+    // the same lines over and over, run after run: a line whose cells have
+    // passed once is not converted and checked again.
+    FUZZ_CHECKER static void check_row(const Screen& s, int r) {
+        static std::unordered_set<std::string, RowHash, std::equal_to<>> passed;
+        const std::string_view cells(reinterpret_cast<const char*>(s.row(r)), Screen::kColumns * sizeof(veldor::Cell));
+        if (passed.find(cells) != passed.end()) return;
+        check_line(veldor::line_text(s, r));
+        if (passed.size() >= 100000) passed.clear();
+        passed.emplace(cells);
+    }
+    struct RowHash {
+        using is_transparent = void;
+        FUZZ_CHECKER std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+
+    // Read from the cells: the cursor's line is looked at before every key,
+    // again only once the screen has changed.
+    FUZZ_CHECKER bool at_count_prompt(const Screen& s) {
+        if (s.version() != prompt_version_) {
+            prompt_version_ = s.version();
+            at_prompt_ = read_count_prompt(s);
+        }
+        return at_prompt_;
+    }
+    FUZZ_CHECKER bool read_count_prompt(const Screen& s) const {
         static const std::string prompt = veldor::sjis::from_utf8(kCountPrompt);
         std::string line;
         for (int c = 1; c <= Screen::kColumns; ++c) {
@@ -262,6 +295,8 @@ private:
     fuzz::Input& in_;
     veldor::KeyDecoder decoder_;
     std::uint64_t checked_ = ~std::uint64_t{0};
+    std::uint64_t prompt_version_ = ~std::uint64_t{0};
+    bool at_prompt_ = false;
     fuzz::ChangedLines lines_;
 };
 
@@ -316,6 +351,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int starts = 1;; ++starts) {
         if (trace) std::fprintf(stderr, "start %s\n", program.c_str());
         FUZZ_CHECK(starts < 10000, "the hand-overs end");
+        backend.new_screen();
         Console con(backend, opener, starter, program);
         std::optional<int> status;
         try {
