@@ -12,6 +12,10 @@ command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_support.sh"
 one_server reminder
+# A session of its own keeps the server up between the two runs below:
+# otherwise the second run's new session races the exit of the server whose
+# last session has just ended ("server exited unexpectedly").
+tm new-session -d -s keep -x 80 -y 25 "exec sleep 3600"
 
 REMINDER="（[Ｆ・７]計算キーは必ず押してください。）"
 MENU_PROMPT="    10キー・ファンクションキーより選択してください。?"
