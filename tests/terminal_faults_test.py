@@ -226,14 +226,30 @@ def whole_lines(path):
     return data, data == b"" or data.endswith(b"\r\n")
 
 
+def under_way(t, keys, prn):
+    """Types the keys and reads the terminal until the printed table has put
+    a megabyte into the file: the program is then in the middle of it (a
+    table of 10,000,000 rows is 650 MB), however fast it prints."""
+    t.wait_for(SELECT)
+    t.settle(0.1)
+    t.send(keys)
+    end = time.monotonic() + 10
+    while time.monotonic() < end:
+        t.pump(0.005)
+        if os.path.exists(prn) and os.path.getsize(prn) > (1 << 20):
+            return True
+    return False
+
+
 def printer_file_limit():
     # A file-size limit set on the running program just beyond what it has
-    # written when its terminal stalls: the lines it still holds do not fit.
+    # written: the lines it still holds do not fit.
     for extra in (100, 1000, 30000):
         prn = os.path.join(WORK, "limit-%d.prn" % extra)
         t = Pty([MIRTAS], env(VELDOR_PRINTER=prn))
         what = "a signal in a printed table, %d bytes below the size limit" % extra
-        stall(t, table_keys(10000000, b"9"))
+        if not under_way(t, table_keys(10000000, b"9"), prn):
+            fail("%s: the table did not start" % what)
         size = os.path.getsize(prn) if os.path.exists(prn) else 0
         resource.prlimit(t.proc.pid, resource.RLIMIT_FSIZE, (size + extra, size + extra))
         os.kill(t.proc.pid, signal.SIGTERM)
