@@ -4,6 +4,7 @@
 // in the order written; 0.7854 is the factor as written, not pi/4.
 #pragma once
 
+#include "calc_screen/quantity.h"
 #include "console/single.h"
 
 namespace veldor {
@@ -31,6 +32,16 @@ inline KutterTerms kutter_velocity(Single D, Single I, Single n) {
     t.denominator = 1.0f + n * ((23.0f + 0.00155f / I) / power(D / 4.0f, 0.5f));
     t.V = (t.root * t.numerator) / t.denominator;
     return t;
+}
+
+// Kutter's terms kept in a screen's quantities of the same names, where the
+// screen shows (or a table row carries) them beside V.
+template <ScreenQuantity E>
+void keep_kutter_terms(ValuesOf<E> v, const KutterTerms& t) {
+    v[E::Num] = t.numerator;
+    v[E::Root] = t.root;
+    v[E::Den] = t.denominator;
+    v[E::V] = t.V;
 }
 
 // Q = A x V with A = 0.7854 x D^2.

@@ -66,11 +66,7 @@ constexpr Step<KutterQuantity> kBody[] = {
 // Guarded for n, I and D in this order; each step is rounded to single
 // precision in this order. The factor is 0.7854 as written, not pi/4.
 void formula(ValuesOf<KutterQuantity> v) {
-    const KutterTerms t = kutter_velocity(v[D], v[I], v[n]);
-    v[Num] = t.numerator;
-    v[Root] = t.root;
-    v[Den] = t.denominator;
-    v[V] = t.V;
+    keep_kutter_terms(v, kutter_velocity(v[D], v[I], v[n]));
     v[Q] = full_pipe_flow(v[D], v[V]);
 }
 

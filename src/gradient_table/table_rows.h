@@ -71,11 +71,7 @@ void for_each_row(Method m, Values& values, Row&& row) {
         if (m == Method::Manning) {
             v[V] = manning_velocity(v[D], v[I], v[n]);
         } else {
-            const KutterTerms t = kutter_velocity(v[D], v[I], v[n]);
-            v[Num] = t.numerator;
-            v[Root] = t.root;
-            v[Den] = t.denominator;
-            v[V] = t.V;
+            keep_kutter_terms(v, kutter_velocity(v[D], v[I], v[n]));
         }
         v[Q] = full_pipe_flow(v[D], v[V]);
         row(std::as_const(v));
