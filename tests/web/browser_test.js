@@ -10,10 +10,10 @@
 'use strict';
 
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
+const { serve, launch, screenRows, waitForText } = require('./page_support');
 
 // Without the browser or the test's npm packages there is nothing to drive:
 // skipped (77), as .ci/run installs both.
@@ -65,33 +65,7 @@ function headless(program, script, env = {}) {
 }
 const dumpWith = (run, text) => run.dumps.find((d) => d.some((l) => l.includes(text)));
 
-// ----- a static server for the site folder -----
-function serve(dir) {
-  const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-    '.svg': 'image/svg+xml', '.png': 'image/png', '.ico': 'image/x-icon', '.webmanifest': 'application/manifest+json' };
-  const server = http.createServer((req, res) => {
-    const name = path.normalize(decodeURIComponent(req.url.split('?')[0])).replace(/^(\.\.[/\\])+/, '');
-    const file = path.join(dir, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(dir) || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
 // ----- the page -----
-const screenRows = (page) => page.evaluate(() =>
-  [...document.querySelectorAll('#screen .row')].map((r) => r.textContent.replace(/ +$/, '')));
-// The text on the screen the program waits on (not a frame drawn on the way
-// to it).
-async function waitForText(page, text, timeout = 20000) {
-  try {
-    await page.waitForFunction((t) => window.veldorPage.waiting && document.getElementById('screen').textContent.includes(t),
-      { timeout, polling: 'raf' }, text);
-  } catch (e) {
-    throw new Error(`no "${text}" on the screen:\n${(await screenRows(page)).join('\n')}`);
-  }
-}
 // Whether the program comes to wait on a screen with this text.
 const shows = (page, text, timeout) => waitForText(page, text, timeout).then(() => true, () => false);
 async function fresh(page, url) {
@@ -559,12 +533,7 @@ async function chart(page, url) {
 async function main() {
   const server = await serve(path.resolve(site));
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    // The sandbox needs a user namespace, which root in a container lacks.
-    args: (process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []).concat(['--disable-gpu', '--disable-dev-shm-usage']),
-  });
+  const browser = await launch(puppeteer, chromium);
   const figures = {};
   try {
     const page = await browser.newPage();

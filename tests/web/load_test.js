@@ -6,10 +6,11 @@
 'use strict';
 
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
+const support = require('./page_support');
+const { serve, launch, screenRows } = support;
 
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 let puppeteer;
@@ -46,34 +47,14 @@ function headless(program, keys, env = {}) {
   return { dumps, ms, printed };
 }
 
-function serve(dir) {
-  const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
-  const server = http.createServer((req, res) => {
-    const name = path.normalize(decodeURIComponent(req.url.split('?')[0])).replace(/^(\.\.[/\\])+/, '');
-    const file = path.join(dir, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(dir) || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
 let failures = 0;
 function check(ok, what, detail = '') {
   console.log((ok ? 'ok   ' : 'FAIL ') + what + (ok || !detail ? '' : '\n' + detail));
   if (!ok) failures++;
 }
 
-const screenRows = (page) => page.evaluate(() =>
-  [...document.querySelectorAll('#screen .row')].map((r) => r.textContent.replace(/ +$/, '')));
-async function waitForText(page, text, timeout = 60000) {
-  try {
-    await page.waitForFunction((t) => window.veldorPage.waiting && document.getElementById('screen').textContent.includes(t),
-      { timeout, polling: 100 }, text);
-  } catch (e) {
-    throw new Error(`no "${text}" on the screen:\n${(await screenRows(page)).join('\n')}`);
-  }
-}
+// Long tables: a minute's wait, the page looked at ten times a second.
+const waitForText = (page, text, timeout = 60000) => support.waitForText(page, text, timeout, 100);
 async function fresh(page, url) {
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.veldorPage && window.veldorPage.running && window.veldorPage.firstDrawMs !== null);
@@ -135,12 +116,7 @@ async function downloaded(page, button, file) {
 async function main() {
   const server = await serve(site);
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    protocolTimeout: 900000,
-    args: (process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []).concat(['--disable-gpu', '--disable-dev-shm-usage']),
-  });
+  const browser = await launch(puppeteer, chromium, { protocolTimeout: 900000 });
   const figures = {};
   try {
     const page = await browser.newPage();

@@ -16,11 +16,11 @@
 'use strict';
 
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
+const { serve, launch } = require('./page_support');
 
 const opts = { rounds: '3', rows: '1000000', native: 'build/bin' };
 const sites = [];
@@ -38,17 +38,6 @@ const mirtas = path.resolve(opts.native, 'mirtas');
 const nodeMirtas = opts.node ? path.resolve(opts.node, 'mirtas') : null;
 const COUNT_PROMPT = 'Ｍａｎｎｉｎｇ公式か';
 const ANY_KEY = 'なにか、キーを押してください。';
-
-function serve(dir) {
-  const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
-  const server = http.createServer((req, res) => {
-    const file = path.join(dir, path.normalize(req.url.split('?')[0] === '/' ? 'index.html' : req.url.split('?')[0]));
-    if (!file.startsWith(dir) || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 async function type(page, text) {
   for (const part of text.split(/(\n)/)) {
@@ -120,11 +109,7 @@ async function staticCopy(page, site) {
 
 async function main() {
   const servers = await Promise.all(sites.map(serve));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: (process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []).concat(['--disable-gpu', '--disable-dev-shm-usage']),
-  });
+  const browser = await launch(puppeteer, process.env.CHROMIUM || '/usr/bin/chromium');
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 900 });
   const result = { native_ms: [], node_ms: [], sites: sites.map((s) => ({ site: s, runs: [], first_screen: [] })) };
