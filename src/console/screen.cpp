@@ -10,7 +10,8 @@
 
 namespace veldor {
 
-Screen::Screen(int rows) : rows_(rows), cells_(static_cast<std::size_t>(rows) * kColumns) {}
+Screen::Screen(int rows)
+    : rows_(rows), cells_(static_cast<std::size_t>(rows) * kColumns), mixed_(static_cast<std::size_t>(rows)) {}
 
 void Screen::set_cursor(int row, int col) {
     row_ = std::clamp(row, 1, text_rows());
@@ -26,6 +27,7 @@ void Screen::set_colour(int index) {
 
 void Screen::clear_text() {
     std::fill(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(text_rows()) * kColumns, Cell{});
+    std::fill(mixed_.begin(), mixed_.begin() + text_rows(), std::uint8_t{0});
     top_ = 0;
     row_ = 1;
     col_ = 1;
@@ -36,6 +38,7 @@ void Screen::clear_text() {
 // Writing over one half of a full-width character blanks its other half, so
 // that a cell never shows half a character.
 void Screen::store(int row, int col, Cell c) {
+    if (c.kind != CellKind::Half) mixed_[static_cast<std::size_t>(stored_row(row))] = 1;
     Cell& old = cells_[index(row, col)];
     if (old.kind == CellKind::WideLeft && col < kColumns && c.kind != CellKind::WideLeft) {
         cells_[index(row, col + 1)] = Cell{' ', 0, old.colour, CellKind::Half};
@@ -55,6 +58,7 @@ void Screen::scroll_up() {
     // the old line 1 becomes the new last line, blank
     const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(top_) * kColumns;
     std::fill(first, first + kColumns, Cell{});
+    mixed_[static_cast<std::size_t>(top_)] = 0;
     top_ = top_ + 1 == text_rows() ? 0 : top_ + 1;
 }
 
@@ -154,7 +158,7 @@ std::size_t Screen::put_ascii_run(const char* s, std::size_t n) {
         const char* const text = s + taken;
         const std::size_t k = plain_prefix(text, std::min(n - taken, room));
         Cell* const first = cells + (col_ - 1);
-        if (all_half(first, k)) {
+        if (!mixed_[static_cast<std::size_t>(stored_row(row_))] || all_half(first, k)) {
             put_half_cells(first, text, k, colour);
         } else {
             // over a full-width character: its other half is blanked as well

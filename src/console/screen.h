@@ -106,6 +106,10 @@ private:
 
     int rows_;
     std::vector<Cell> cells_;
+    // Per stored row: whether a cell other than half-width may be in it
+    // (set when one is stored, cleared when the row is blanked), so that
+    // text over a row of plain cells need not look at them first.
+    std::vector<std::uint8_t> mixed_;
     int top_ = 0;  // the stored row of line 1
     int row_ = 1;
     int col_ = 1;

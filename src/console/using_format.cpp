@@ -392,7 +392,7 @@ constexpr std::size_t kFieldRoom = 2 * kLongestField + 8;
 // One value into one field, written from `to` on; the end of what was
 // written, or nullptr (nothing written) where the reference must write it.
 char* put_field_fast(char* to, float value, int P, int F, bool has_point) {
-    if (F > kFastDecimals) return nullptr;
+    if (F > kFastDecimals || P > kLongestField) return nullptr;
     const auto bits = __builtin_bit_cast(std::uint32_t, value);
     std::uint64_t R = 0;
     if (!rounded_units(bits & 0x7FFFFFFF, F, R)) return nullptr;
@@ -416,7 +416,13 @@ char* put_field_fast(char* to, float value, int P, int F, bool has_point) {
     }
     char* p = to;
     if (percent) *p++ = '%';
-    for (; blanks > 0; --blanks) *p++ = ' ';
+    // The blanks as the widest run a field can have, three words stored
+    // into the field's room (what follows overwrites the excess): a loop
+    // of bytes here would be a memset call, which in WebAssembly is a call
+    // out of the module for every field.
+    static_assert(kLongestField <= 24 && 1 + 24 <= kFieldRoom);
+    std::memcpy(p, "                        ", 24);
+    p += blanks;
     if (negative) *p++ = '-';
     if (zero) *p++ = '0';
     p += n;

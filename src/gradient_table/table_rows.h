@@ -57,6 +57,30 @@ inline const char* refusal(Method m, const Values& values) {
     return nullptr;
 }
 
+// Rows from the current v[j] on, at most `batch` of them; false once the
+// table has ended. Never inlined: a WebAssembly engine compiles a function
+// first in a quick baseline tier and moves it to its optimising tier only
+// between calls (it has no on-stack replacement), so a loop of a million
+// rows entered once would run in baseline code to its end. Entered again
+// every few thousand rows, the loop's body soon runs optimised.
+template <typename Row>
+[[gnu::noinline]] bool rows_of_batch(Method m, ValuesOf<Quantity>& v, Row& row, int batch) {
+    using enum Quantity;
+    for (; batch > 0; --batch) {
+        if (!(v[j] <= v[limit])) return false;
+        v[I] = v[I0] + (v[j] * v[p]);
+        if (m == Method::Manning) {
+            v[V] = manning_velocity(v[D], v[I], v[n]);
+        } else {
+            keep_kutter_terms(v, kutter_velocity(v[D], v[I], v[n]));
+        }
+        v[Q] = full_pipe_flow(v[D], v[V]);
+        row(std::as_const(v));
+        v[j] = v[j] + 1.0f;
+    }
+    return true;
+}
+
 // The row loop. The first row's gradient is I0 + p, not I0; a count of 2.5
 // gives rows 1 and 2, a count of 0 or below none. `row` is called with the
 // values as soon as a row is computed, so a row that fails (the system's
@@ -66,15 +90,9 @@ void for_each_row(Method m, Values& values, Row&& row) {
     using enum Quantity;
     ValuesOf<Quantity> v(values);
     v[limit] = v[k];
-    for (v[j] = 1.0f; v[j] <= v[limit]; v[j] = v[j] + 1.0f) {
-        v[I] = v[I0] + (v[j] * v[p]);
-        if (m == Method::Manning) {
-            v[V] = manning_velocity(v[D], v[I], v[n]);
-        } else {
-            keep_kutter_terms(v, kutter_velocity(v[D], v[I], v[n]));
-        }
-        v[Q] = full_pipe_flow(v[D], v[V]);
-        row(std::as_const(v));
+    v[j] = 1.0f;
+    if (!rows_of_batch(m, v, row, 1)) return;
+    while (rows_of_batch(m, v, row, 4096)) {
     }
 }
 

@@ -6,7 +6,10 @@
 // keys, guards, writes one row per gradient and waits for any key; the
 // loop of the input screen then draws it again, which also gives the keys
 // back their own strings.
+#include <array>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "console/sjis.h"
 #include "gradient_table/gradient_table.h"
@@ -70,11 +73,18 @@ void write_heading(Target& out, Method m) {
 // Each row is written as soon as it is computed. On the screen the rows
 // scroll and there is no paging: of a long table only the last rows stay
 // in view.
+//
+// The image's view and the row's span are made once, not per row: in
+// WebAssembly a structure passed by value is copied through memory, and a
+// copy made just after its fields were stored waits for them.
 template <typename Target>
 void row_loop(Method m, Values& v, Target& out) {
-    const std::string& image = sjis::lit(kRowImage);
+    const std::string_view image = sjis::lit(kRowImage);
+    std::array<Single, 5> fields{};
+    const std::span<const Single> row(fields);
     for_each_row(m, v, [&](const ValuesOf<Quantity>& r) {
-        out.put_field_line(image, {r[D], r[n], r[I], r[V], r[Q]});
+        fields = {r[D], r[n], r[I], r[V], r[Q]};
+        out.put_field_line(image, row);
     });
 }
 

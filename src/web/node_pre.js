@@ -11,6 +11,9 @@ if (typeof process === 'object' && process.versions && process.versions.node) {
   let inEnded = false;
   Module.stdin = function () {
     if (inEnded) return null;
+    // What the program wrote goes out before it waits for a key, so that a
+    // script reading the dumps as it types sees each one at its wait.
+    if (outSize > 0) Module.flushStdout();
     for (;;) {
       try {
         if (fs.readSync(0, inByte, 0, 1, null) === 1) return inByte[0];

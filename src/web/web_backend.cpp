@@ -13,7 +13,12 @@ namespace {
 constexpr double kFrameMs = 16.0;  // a frame and a turn for messages about every display frame
 constexpr int kPollMs = 100;       // poll_key: idle wait, as in the terminal
 constexpr int kPauseMs = 1500;     // the guard pause, as in the terminal
-constexpr unsigned kLinesPerClockLook = 16;
+// The clock is a call out to JavaScript (about half a microsecond, as
+// long as a table's line takes): it is looked at about every quarter to
+// whole millisecond, however fast the lines come.
+constexpr double kLookSoonMs = 0.25;
+constexpr double kLookLateMs = 1.0;
+constexpr unsigned kMostLinesPerLook = 4096;
 
 }  // namespace
 
@@ -35,11 +40,20 @@ void WebBackend::stopped() {
     throw ProgramExit{128 + SIGINT};
 }
 
-bool WebBackend::turn_due() {
-    if (++since_clock_ < kLinesPerClockLook) return false;
+// Whether a frame is due, looking at the clock only every look_every_
+// lines, a count halved or doubled to keep the looks that far apart.
+bool WebBackend::frame_due() {
+    if (++since_clock_ < look_every_) return false;
     since_clock_ = 0;
-    return web::now_ms() - last_frame_ms_ >= kFrameMs;
+    const double now = web::now_ms();
+    const double since_look = now - last_look_ms_;
+    last_look_ms_ = now;
+    if (since_look < kLookSoonMs && look_every_ < kMostLinesPerLook) look_every_ *= 2;
+    else if (since_look > kLookLateMs && look_every_ > 1) look_every_ /= 2;
+    return now - last_frame_ms_ >= kFrameMs;
 }
+
+bool WebBackend::turn_due() { return frame_due(); }
 
 void WebBackend::take_turn() {
     last_frame_ms_ = web::now_ms();
@@ -47,9 +61,7 @@ void WebBackend::take_turn() {
 }
 
 void WebBackend::progress(const Screen& screen) {
-    if (++since_clock_ < kLinesPerClockLook) return;
-    since_clock_ = 0;
-    if (web::now_ms() - last_frame_ms_ < kFrameMs) return;
+    if (!frame_due()) return;
     draw(screen, false);
     if (yield_to_page()) stopped();
 }

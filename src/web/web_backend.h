@@ -45,12 +45,15 @@ private:
     int next(std::int64_t deadline_ms) override;
     void draw(const Screen& screen, bool waiting);
     [[noreturn]] void stopped();
+    bool frame_due();
 
     KeyDecoder decoder_;
     LabelSender labels_;
     std::vector<std::uint32_t> cells_;
     double last_frame_ms_ = 0;
+    double last_look_ms_ = 0;
     unsigned since_clock_ = 0;
+    unsigned look_every_ = 16;  // lines between looks at the clock
 };
 
 }  // namespace veldor::web

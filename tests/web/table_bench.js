@@ -56,15 +56,23 @@ async function pageTable(page, url) {
   await page.keyboard.press('F5');
   await type(page, `1\n0.2\n6\n0.013\n4\n${rows}\n7\n`);
   await onScreen(page, COUNT_PROMPT, 20000);
-  const start = await page.evaluate(() => {
+  await type(page, 'MANN');
+  // The table's time starts at the Enter's key event in the page, not at
+  // the typing of the method before it.
+  await page.evaluate(() => {
     window.benchFrames = 0;
-    const count = () => { window.benchFrames++; requestAnimationFrame(count); };
-    requestAnimationFrame(count);
-    return { t: performance.now(), draws: window.veldorPage.frames };
+    window.benchStart = null;
+    addEventListener('keydown', (e) => {
+      if (e.key !== 'Enter' || window.benchStart) return;
+      window.benchStart = { t: performance.now(), draws: window.veldorPage.frames };
+      const count = () => { window.benchFrames++; requestAnimationFrame(count); };
+      requestAnimationFrame(count);
+    }, { capture: true });
   });
-  await type(page, 'MANN\n');
+  await page.keyboard.press('Enter');
   await onScreen(page, ANY_KEY, 600000);
   const end = await page.evaluate(() => ({ t: performance.now(), draws: window.veldorPage.frames, frames: window.benchFrames }));
+  const start = await page.evaluate(() => window.benchStart);
   const s = (end.t - start.t) / 1000;
   return { ms: Math.round(end.t - start.t), draws_per_s: Math.round((end.draws - start.draws) / s), frames_per_s: Math.round(end.frames / s) };
 }
