@@ -391,7 +391,7 @@ constexpr std::size_t kFieldRoom = 2 * kLongestField + 8;
 
 // One value into one field, written from `to` on; the end of what was
 // written, or nullptr (nothing written) where the reference must write it.
-char* put_field_fast(char* to, float value, int P, int F, bool has_point) {
+[[gnu::always_inline]] inline char* put_field_fast(char* to, float value, int P, int F, bool has_point) {
     if (F > kFastDecimals || P > kLongestField) return nullptr;
     const auto bits = __builtin_bit_cast(std::uint32_t, value);
     std::uint64_t R = 0;
@@ -435,14 +435,22 @@ char* put_field_fast(char* to, float value, int P, int F, bool has_point) {
     return p;
 }
 
-// The same as put_field_fast, with the reference where that cannot.
-char* put_field(char* to, float value, int P, int F, bool has_point) {
-    if (char* end = put_field_fast(to, value, P, F, has_point)) return end;
+// What put_field_fast cannot write, written by the reference: out of line,
+// so that the fast path, in line in its callers, needs no string of its own.
+[[gnu::noinline]] char* put_field_by_reference(char* to, float value, int P, int F, bool has_point) {
     std::string text;
     append_field_reference(text, value, P, F, has_point);
     // within kFieldRoom by the forms the reference writes
     std::memcpy(to, text.data(), text.size());
     return to + text.size();
+}
+
+// The same as put_field_fast, with the reference where that cannot. In
+// line in the row's loop: a call a field is dearer in WebAssembly than the
+// field's own arithmetic.
+[[gnu::always_inline]] inline char* put_field(char* to, float value, int P, int F, bool has_point) {
+    if (char* end = put_field_fast(to, value, P, F, has_point)) return end;
+    return put_field_by_reference(to, value, P, F, has_point);
 }
 
 void append_field(std::string& out, float value, int P, int F, bool has_point) {

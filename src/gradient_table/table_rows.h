@@ -91,6 +91,9 @@ void for_each_row(Method m, Values& values, Row&& row) {
     ValuesOf<Quantity> v(values);
     v[limit] = v[k];
     v[j] = 1.0f;
+    // The first row on its own: a function called from one place only is
+    // put back in line by the WebAssembly optimiser, whatever the source
+    // says, and the batches would run in this one call again.
     if (!rows_of_batch(m, v, row, 1)) return;
     while (rows_of_batch(m, v, row, 4096)) {
     }

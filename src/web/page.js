@@ -548,7 +548,12 @@
       if (m.draw) frameArrived(m);
       else if (m.labels) labelsArrived(m.labels);
       else if (m.table) { shownTable = m.table; worker.postMessage({ chartRows: m.table }); }
-      else if (m.chartRows) window.veldorChart.show(shownTable, m.chartRows);
+      else if (m.chartRows) {
+        // The chart after the screen's next paint: the screen the program
+        // waits on comes first, and drawing the chart takes a while.
+        const table = shownTable, rows = m.chartRows;
+        requestAnimationFrame(() => setTimeout(() => window.veldorChart.show(table, rows), 0));
+      }
       else if (m.tableCsv) download('mirtas-table.csv', [m.tableCsv], 'text/csv;charset=utf-8');
       else if (m.print) printBytes(m.print, m.utf8);
       else if (m.printEnd) printEnd();

@@ -8,7 +8,9 @@
 //
 // For each site: the table's time from the Enter that starts it to its
 // closing line on the page, the page's draws a second and the browser's
-// animation frames a second meanwhile; the largest contentful paint (the
+// animation frames a second meanwhile; for the headless programs (native,
+// and Node's with --node) the same time through pipes, and the whole
+// process's; the largest contentful paint (the
 // screen's text) from navigation, for the page and for a copy of its HTML
 // and CSS with the first screen's cells and no script, loaded in turn.
 // Puppeteer-core comes from tests/web (npm ci there), the browser from
@@ -18,7 +20,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { spawnSync } = require('child_process');
+const { spawn } = require('child_process');
 const puppeteer = require('puppeteer-core');
 const { serve, launch } = require('./page_support');
 
@@ -57,34 +59,66 @@ async function pageTable(page, url) {
   await type(page, `1\n0.2\n6\n0.013\n4\n${rows}\n7\n`);
   await onScreen(page, COUNT_PROMPT, 20000);
   await type(page, 'MANN');
-  // The table's time starts at the Enter's key event in the page, not at
-  // the typing of the method before it.
-  await page.evaluate(() => {
+  // The table's time runs from the Enter's key event in the page (not the
+  // typing of the method before it) to the change of the page's screen
+  // that shows the wait line (not the next poll after it).
+  await page.evaluate((anyKey) => {
     window.benchFrames = 0;
     window.benchStart = null;
+    window.benchEnd = null;
     addEventListener('keydown', (e) => {
       if (e.key !== 'Enter' || window.benchStart) return;
       window.benchStart = { t: performance.now(), draws: window.veldorPage.frames };
       const count = () => { window.benchFrames++; requestAnimationFrame(count); };
       requestAnimationFrame(count);
     }, { capture: true });
-  });
+    const screen = document.getElementById('screen');
+    const seen = new MutationObserver(() => {
+      if (!window.benchStart || !window.veldorPage.waiting || !screen.textContent.includes(anyKey)) return;
+      window.benchEnd = { t: performance.now(), draws: window.veldorPage.frames, frames: window.benchFrames };
+      seen.disconnect();
+    });
+    seen.observe(screen, { subtree: true, childList: true, characterData: true });
+  }, ANY_KEY);
   await page.keyboard.press('Enter');
   await onScreen(page, ANY_KEY, 600000);
-  const end = await page.evaluate(() => ({ t: performance.now(), draws: window.veldorPage.frames, frames: window.benchFrames }));
-  const start = await page.evaluate(() => window.benchStart);
+  await page.waitForFunction(() => window.benchEnd, { timeout: 10000 });
+  const { start, end } = await page.evaluate(() => ({ start: window.benchStart, end: window.benchEnd }));
   const s = (end.t - start.t) / 1000;
   return { ms: Math.round(end.t - start.t), draws_per_s: Math.round((end.draws - start.draws) / s), frames_per_s: Math.round(end.frames / s) };
 }
 
-// Wall time of a whole headless process on the table's keys.
+// A headless program on the table's keys through pipes, as a script would
+// drive it: the table's time from the Enter that starts it (written once
+// the method's prompt has come) to the dump that shows its wait line, and
+// the wall time of the whole process.
 function headlessTable(program) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldor-bench-'));
-  const t0 = process.hrtime.bigint();
-  spawnSync(program, [], { cwd: dir, input: `1\n0.2\n6\n0.013\n4\n${rows}\n7\nMANN\n` });
-  const ms = Math.round(Number(process.hrtime.bigint() - t0) / 1e6);
-  fs.rmSync(dir, { recursive: true, force: true });
-  return ms;
+  return new Promise((resolve, reject) => {
+    const t0 = process.hrtime.bigint();
+    const child = spawn(program, [], { cwd: dir, stdio: ['pipe', 'pipe', 'ignore'] });
+    let out = '', enter = null, waited = null;
+    child.stdout.setEncoding('utf8');
+    child.stdout.on('data', (d) => {
+      out += d;
+      if (enter === null && out.includes(COUNT_PROMPT)) {
+        out = '';
+        enter = process.hrtime.bigint();
+        child.stdin.write('MANN\n');
+      } else if (enter !== null && waited === null && out.includes(ANY_KEY)) {
+        waited = process.hrtime.bigint();
+        child.stdin.end();
+      }
+    });
+    child.on('error', reject);
+    child.on('exit', () => {
+      const whole = process.hrtime.bigint();
+      fs.rmSync(dir, { recursive: true, force: true });
+      if (waited === null) reject(new Error(`${program}: no wait line after the table`));
+      else resolve({ ms: Math.round(Number(waited - enter) / 1e6), whole_ms: Math.round(Number(whole - t0) / 1e6) });
+    });
+    child.stdin.write(`1\n0.2\n6\n0.013\n4\n${rows}\n7\n`);
+  });
 }
 
 // The largest contentful paint of a page from its navigation (the screen's
@@ -120,7 +154,7 @@ async function main() {
   const browser = await launch(puppeteer, process.env.CHROMIUM || '/usr/bin/chromium');
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 900 });
-  const result = { native_ms: [], node_ms: [], sites: sites.map((s) => ({ site: s, runs: [], first_screen: [] })) };
+  const result = { native_ms: [], native_whole_ms: [], node_ms: [], node_whole_ms: [], sites: sites.map((s) => ({ site: s, runs: [], first_screen: [] })) };
   const statics = [];
   try {
     // The first screens: the page and its static copy in turn.
@@ -137,12 +171,18 @@ async function main() {
       }
     }
     for (let round = 0; round < +opts.rounds; round++) {
-      result.native_ms.push(headlessTable(mirtas));
-      if (nodeMirtas) result.node_ms.push(headlessTable(nodeMirtas));
+      const native = await headlessTable(mirtas);
+      result.native_ms.push(native.ms);
+      result.native_whole_ms.push(native.whole_ms);
+      if (nodeMirtas) {
+        const node = await headlessTable(nodeMirtas);
+        result.node_ms.push(node.ms);
+        result.node_whole_ms.push(node.whole_ms);
+      }
       for (let i = 0; i < sites.length; i++)
         result.sites[i].runs.push(await pageTable(page, `http://127.0.0.1:${servers[i].address().port}/`));
-      console.error(`round ${round + 1}: native ${result.native_ms[round]} ms, ` +
-        (nodeMirtas ? `node ${result.node_ms[round]} ms, ` : '') + 'page ' + result.sites.map((s) => s.runs[round].ms + ' ms').join(', '));
+      console.error(`round ${round + 1}: native ${result.native_ms[round]} ms (whole ${result.native_whole_ms[round]}), ` +
+        (nodeMirtas ? `node ${result.node_ms[round]} ms (whole ${result.node_whole_ms[round]}), ` : '') + 'page ' + result.sites.map((s) => s.runs[round].ms + ' ms').join(', '));
     }
   } finally {
     await browser.close();
@@ -154,7 +194,10 @@ async function main() {
     s.ratio_of_medians = +(median(s.runs.map((r) => r.ms)) / median(result.native_ms)).toFixed(2);
     s.first_screen_ratio_of_medians = +(median(s.first_screen.map((r) => r.page_ms)) / median(s.first_screen.map((r) => r.static_ms))).toFixed(2);
   }
-  if (nodeMirtas) result.node_ratio_of_medians = +(median(result.node_ms) / median(result.native_ms)).toFixed(2);
+  if (nodeMirtas) {
+    result.node_ratio_of_medians = +(median(result.node_ms) / median(result.native_ms)).toFixed(2);
+    result.node_whole_ratio_of_medians = +(median(result.node_whole_ms) / median(result.native_whole_ms)).toFixed(2);
+  }
   console.log(JSON.stringify(result, null, 2));
 }
 
