@@ -40,10 +40,9 @@ void WebBackend::stopped() {
     throw ProgramExit{128 + SIGINT};
 }
 
-// Whether a frame is due, looking at the clock only every look_every_
-// lines, a count halved or doubled to keep the looks that far apart.
-bool WebBackend::frame_due() {
-    if (++since_clock_ < look_every_) return false;
+// The clock's look, due every look_every_ lines: whether a frame is due,
+// the count halved or doubled to keep the looks that far apart.
+bool WebBackend::clock_look() {
     since_clock_ = 0;
     const double now = web::now_ms();
     const double since_look = now - last_look_ms_;
@@ -53,15 +52,23 @@ bool WebBackend::frame_due() {
     return now - last_frame_ms_ >= kFrameMs;
 }
 
-bool WebBackend::turn_due() { return frame_due(); }
+bool WebBackend::turn_due() { return ++since_clock_ >= look_every_ && clock_look(); }
 
 void WebBackend::take_turn() {
     last_frame_ms_ = web::now_ms();
     if (yield_to_page()) stopped();
 }
 
+// Called for every line the program writes: all but the count's step is
+// out of line, since a function that may give the page a turn carries the
+// code that suspends and resumes it, which a line's call should not run
+// through.
 void WebBackend::progress(const Screen& screen) {
-    if (!frame_due()) return;
+    if (++since_clock_ >= look_every_) frame_if_due(screen);
+}
+
+void WebBackend::frame_if_due(const Screen& screen) {
+    if (!clock_look()) return;
     draw(screen, false);
     if (yield_to_page()) stopped();
 }

@@ -45,7 +45,8 @@ private:
     int next(std::int64_t deadline_ms) override;
     void draw(const Screen& screen, bool waiting);
     [[noreturn]] void stopped();
-    bool frame_due();
+    bool clock_look();
+    [[gnu::noinline]] void frame_if_due(const Screen& screen);
 
     KeyDecoder decoder_;
     LabelSender labels_;
