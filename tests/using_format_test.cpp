@@ -1,6 +1,9 @@
 // Field images: how every number is written.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "console/error.h"
 #include "console/sjis.h"
 #include "console/using_format.h"
@@ -73,6 +76,40 @@ TEST(UsingFormat, BadImagesAreError5) {
     }
     // 24 characters is still a field.
     EXPECT_EQ(using_format("###################.####", {Single(1.0f)}).size(), 24u);
+}
+
+// An image taken apart beforehand writes what the image itself writes,
+// through one kept buffer for images of any length, and refuses the same
+// images with error 5.
+TEST(UsingFormat, ImageTakenApartBeforehand) {
+    struct Case {
+        const char* image;
+        std::vector<Single> values;
+    } cases[] = {
+        {"       ##.####   ##.####    ##.####       ##.####       ##.####", {0.2f, 0.013f, 0.0011f, 0.0f, -7.25f}},
+        {"        ｈ ＝#####.### × 0.8037 × 10   × ######.##     × ####.##  ", {100.0f, 1000.0f, 5.0f}},
+        {"[##.##]", {-12.5f}},
+        {"a ## b ## c", {1.0f}},
+        {"<##>", {1.0f, 2.0f, 3.0f}},
+        {"#.#", {1e30f}},
+    };
+    std::string scratch;
+    for (const Case& c : cases) {
+        const std::string image = sjis::from_utf8(c.image);
+        const UsingImage taken_apart(image);
+        EXPECT_EQ(taken_apart.text(), image);
+        EXPECT_EQ(std::string(using_format_into(scratch, taken_apart, c.values)), using_format(image, c.values)) << c.image;
+    }
+    for (const char* image : {"no field here", "#########################"}) {
+        const UsingImage taken_apart(image);
+        const Single one[] = {1.0f};
+        try {
+            (void)using_format_into(scratch, taken_apart, one);
+            ADD_FAILURE() << image;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.code, err::kBadArgument) << image;
+        }
+    }
 }
 
 }  // namespace

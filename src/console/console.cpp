@@ -106,6 +106,11 @@ void Console::put_field_line(std::string_view image, std::span<const Single> val
     screen_.line_end();
 }
 
+void Console::put_field_line(const UsingImage& image, std::span<const Single> values) {
+    put_text(using_format_into(field_text_, image, values));
+    screen_.line_end();
+}
+
 // ===== Function keys and the label line =====
 
 void Console::define_key(int number, std::string_view s) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/using_format.h"
 #include "console/backend.h"
 #include "console/error.h"
 #include "console/key_labels.h"
@@ -77,6 +78,7 @@ public:
     void put_field_line(std::string_view image, std::initializer_list<Single> values) {
         put_field_line(image, as_span(values));
     }
+    void put_field_line(const UsingImage& image, std::span<const Single> values);
 
     // ----- function keys -----
     void define_key(int number, std::string_view sjis);

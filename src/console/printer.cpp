@@ -92,6 +92,11 @@ void Printer::put_field_line(std::string_view image, std::span<const Single> val
     line_end();
 }
 
+void Printer::put_field_line(const UsingImage& image, std::span<const Single> values) {
+    put_text(using_format_into(field_text_, image, values));
+    line_end();
+}
+
 void Printer::end_job() {
     if (!sink_) return;
     flush();

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "console/single.h"
+#include "console/using_format.h"
 
 namespace veldor {
 
@@ -44,6 +45,7 @@ public:
     void put_field_line(std::string_view image, std::initializer_list<Single> values) {
         put_field_line(image, as_span(values));
     }
+    void put_field_line(const UsingImage& image, std::span<const Single> values);
 
     // Ends the print job: sends what is pending and closes the sink. The
     // next printed character opens a new job; the column count goes on.
@@ -64,6 +66,7 @@ private:
     Opener opener_;
     std::unique_ptr<PrinterSink> sink_;
     std::string pending_;
+    std::string field_text_;  // a line of fields, its buffer kept from line to line
     int column_ = 0;
 };
 

@@ -472,7 +472,7 @@ std::string format_field_reference(float value, int P, int F, bool has_point) {
     return out;
 }
 
-namespace {
+namespace using_format_detail {
 
 struct Field {
     std::size_t start;
@@ -481,6 +481,19 @@ struct Field {
     int F;
     bool point;
 };
+
+struct Layout {
+    std::string image;
+    std::vector<Field> fields;
+    std::vector<std::size_t> literal_from;  // where the text before each field starts
+    std::size_t tail_from = 0;              // the text after the last field
+};
+
+}  // namespace using_format_detail
+
+namespace {
+
+using using_format_detail::Field;
 
 // The field that begins at i, if one does.
 bool field_at(std::string_view image, std::size_t i, Field& f) {
@@ -539,12 +552,7 @@ bool copy_literal(std::string_view image, std::size_t& pos, std::string& out, Fi
 
 namespace {
 
-struct Layout {
-    std::string image;
-    std::vector<Field> fields;
-    std::vector<std::size_t> literal_from;  // where the text before each field starts
-    std::size_t tail_from = 0;              // the text after the last field
-};
+using using_format_detail::Layout;
 
 Layout take_apart(std::string_view image) {
     Layout l;
@@ -685,6 +693,22 @@ void append_using_format(std::string& out, std::string_view image, std::span<con
     std::unique_ptr<char[]> heap;
     char* const buf = bound <= sizeof local ? local : (heap = std::make_unique<char[]>(bound)).get();
     out.append(buf, static_cast<std::size_t>(put_using_format(buf, l, image, values) - buf));
+}
+
+UsingImage::UsingImage(std::string_view image) : layout_(std::make_unique<const Layout>(take_apart(image))) {}
+UsingImage::UsingImage(UsingImage&&) noexcept = default;
+UsingImage& UsingImage::operator=(UsingImage&&) noexcept = default;
+UsingImage::~UsingImage() = default;
+
+std::string_view UsingImage::text() const { return layout_->image; }
+
+std::string_view using_format_into(std::string& scratch, const UsingImage& image, std::span<const Single> values) {
+    const Layout& l = image.layout();
+    const std::string_view text = l.image;
+    const std::size_t bound = line_bound(text, values);
+    if (scratch.size() < bound) scratch.resize(bound);
+    char* const end = put_using_format(scratch.data(), l, text, values);
+    return {scratch.data(), static_cast<std::size_t>(end - scratch.data())};
 }
 
 std::string using_format(std::string_view image, std::span<const Single> values) {

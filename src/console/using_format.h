@@ -6,6 +6,7 @@
 // written after a "%", and beyond four extra positions in exponential form.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,29 @@ void append_using_format(std::string& out, std::string_view image, std::span<con
 // The same, written into `scratch`, a buffer kept from call to call (what
 // it holds beyond the line is unspecified): the line, a view into it.
 std::string_view using_format_into(std::string& scratch, std::string_view image, std::span<const Single> values);
+
+namespace using_format_detail {
+struct Layout;
+}
+
+// An image taken apart into its fields once, for writing it line after
+// line (a table's rows): it is not looked up again for each line.
+class UsingImage {
+public:
+    explicit UsingImage(std::string_view image);
+    UsingImage(UsingImage&&) noexcept;
+    UsingImage& operator=(UsingImage&&) noexcept;
+    ~UsingImage();
+
+    std::string_view text() const;
+    const using_format_detail::Layout& layout() const { return *layout_; }
+
+private:
+    std::unique_ptr<const using_format_detail::Layout> layout_;
+};
+
+// using_format_into for an image taken apart beforehand: the same line.
+std::string_view using_format_into(std::string& scratch, const UsingImage& image, std::span<const Single> values);
 
 // One value formatted into one field of P integer positions and F decimals,
 // with or without a point.

@@ -9,9 +9,9 @@
 #include <array>
 #include <optional>
 #include <span>
-#include <string_view>
 
 #include "console/sjis.h"
+#include "console/using_format.h"
 #include "gradient_table/gradient_table.h"
 #include "gradient_table/table_rows.h"
 
@@ -74,12 +74,13 @@ void write_heading(Target& out, Method m) {
 // scroll and there is no paging: of a long table only the last rows stay
 // in view.
 //
-// The image's view and the row's span are made once, not per row: in
-// WebAssembly a structure passed by value is copied through memory, and a
-// copy made just after its fields were stored waits for them.
+// The image is taken apart once for all rows, and the row's span made
+// once, not per row: in WebAssembly a structure passed by value is copied
+// through memory, and a copy made just after its fields were stored waits
+// for them.
 template <typename Target>
 void row_loop(Method m, Values& v, Target& out) {
-    const std::string_view image = sjis::lit(kRowImage);
+    const UsingImage image(sjis::lit(kRowImage));
     std::array<Single, 5> fields{};
     const std::span<const Single> row(fields);
     for_each_row(m, v, [&](const ValuesOf<Quantity>& r) {
