@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 #include "console/error.h"
 #include "console/sjis.h"
 
@@ -106,9 +110,18 @@ constexpr bool plain_ascii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 // a time while they all are: a byte b below 0x80 is 0x20..0x7E when b + 0x60
 // reaches 0x80 and b + 1 does not (neither sum carries into the next byte).
 std::size_t plain_prefix(const char* text, std::size_t limit) {
+    std::size_t k = 0;
+#if defined(__wasm_simd128__)
+    // Sixteen at a time in WebAssembly's vectors, which the compiler does
+    // not make of the loop below: b - 0x20 (wrapping) is below 0x5F just
+    // for 0x20..0x7E.
+    for (; k + 16 <= limit; k += 16) {
+        const v128_t b = wasm_v128_load(text + k);
+        if (!wasm_i8x16_all_true(wasm_u8x16_lt(wasm_i8x16_sub(b, wasm_i8x16_splat(0x20)), wasm_i8x16_splat(0x5F)))) break;
+    }
+#endif
     constexpr std::uint64_t kHigh = 0x8080808080808080u;
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    std::size_t k = 0;
     for (; k + 8 <= limit; k += 8) {
         std::uint64_t w;
         std::memcpy(&w, text + k, sizeof w);
@@ -138,7 +151,22 @@ bool all_half(const Cell* cells, std::size_t k) {
 void put_half_cells(Cell* cells, const char* text, std::size_t k, std::uint8_t colour) {
     const Cell blank_of_colour{0, 0, colour, CellKind::Half};
     const auto base = __builtin_bit_cast(std::uint32_t, blank_of_colour);
-    for (std::size_t i = 0; i < k; ++i) {
+    std::size_t i = 0;
+#if defined(__wasm_simd128__)
+    // Sixteen bytes widened to sixteen cells in WebAssembly's vectors (the
+    // compiler's own vectors of this loop go through byte shuffles).
+    const v128_t cell_base = wasm_i32x4_splat(static_cast<std::int32_t>(base));
+    for (; i + 16 <= k; i += 16) {
+        const v128_t b = wasm_v128_load(text + i);
+        const v128_t low = wasm_u16x8_extend_low_u8x16(b);
+        const v128_t high = wasm_u16x8_extend_high_u8x16(b);
+        wasm_v128_store(cells + i, wasm_v128_or(wasm_u32x4_extend_low_u16x8(low), cell_base));
+        wasm_v128_store(cells + i + 4, wasm_v128_or(wasm_u32x4_extend_high_u16x8(low), cell_base));
+        wasm_v128_store(cells + i + 8, wasm_v128_or(wasm_u32x4_extend_low_u16x8(high), cell_base));
+        wasm_v128_store(cells + i + 12, wasm_v128_or(wasm_u32x4_extend_high_u16x8(high), cell_base));
+    }
+#endif
+    for (; i < k; ++i) {
         const std::uint32_t w = base | static_cast<unsigned char>(text[i]);
         std::memcpy(static_cast<void*>(cells + i), &w, sizeof w);
     }
