@@ -37,7 +37,7 @@ Single checked(float r) {
 void Single::overflow() { throw Error{err::kOverflow}; }
 void Single::division_by_zero() { throw Error{err::kDivisionByZero}; }
 
-Single power(Single base, Single exponent) {
+Single power_of(Single base, Single exponent) {
     const float x = base.value();
     const float y = exponent.value();
     if (y == 0.0f) return Single(1.0f);

@@ -62,6 +62,16 @@ inline std::span<const Single> as_span(std::initializer_list<Single> values) {
 
 // base raised to exponent: x^0 = 1; 0^y = 0 for y > 0; 0^y for y < 0 and a
 // negative base to a fractional exponent are error 5.
-Single power(Single base, Single exponent);
+Single power_of(Single base, Single exponent);
+
+// The same. The square root of a positive base is in line (a table row
+// takes one): the double square root rounded once, which gives the float
+// the double pow(x, 0.5) would (single.cpp says why), and is never beyond
+// the float range.
+inline Single power(Single base, Single exponent) {
+    const float x = base.value();
+    if (exponent.value() == 0.5f && x > 0.0f) return Single(static_cast<float>(__builtin_sqrt(static_cast<double>(x))));
+    return power_of(base, exponent);
+}
 
 }  // namespace veldor
