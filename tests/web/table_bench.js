@@ -190,12 +190,17 @@ async function main() {
     for (const s of statics) { s.server.close(); fs.rmSync(s.dir, { recursive: true, force: true }); }
   }
   const median = (a) => { const b = [...a].sort((x, y) => x - y); return b[(b.length - 1) >> 1]; };
+  // Each round's own ratio as well: the machine's speed can change between
+  // rounds, and a round's sides ran one right after the other.
+  const roundRatios = (ms) => median(ms.map((m, i) => m / result.native_ms[i]));
   for (const s of result.sites) {
     s.ratio_of_medians = +(median(s.runs.map((r) => r.ms)) / median(result.native_ms)).toFixed(2);
+    s.median_round_ratio = +roundRatios(s.runs.map((r) => r.ms)).toFixed(2);
     s.first_screen_ratio_of_medians = +(median(s.first_screen.map((r) => r.page_ms)) / median(s.first_screen.map((r) => r.static_ms))).toFixed(2);
   }
   if (nodeMirtas) {
     result.node_ratio_of_medians = +(median(result.node_ms) / median(result.native_ms)).toFixed(2);
+    result.node_median_round_ratio = +roundRatios(result.node_ms).toFixed(2);
     result.node_whole_ratio_of_medians = +(median(result.node_whole_ms) / median(result.native_whole_ms)).toFixed(2);
   }
   console.log(JSON.stringify(result, null, 2));
