@@ -363,11 +363,20 @@ TEST(UsingFormatReference, ImagesGiveTheReferenceBytes) {
     const std::vector<float> pool = test_values();
     std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
     std::uniform_int_distribution<int> count(1, 6);
+    std::string scratch;
     for (const std::string& image : images) {
+        // Line after line, also through the image taken apart beforehand,
+        // about half the values as on the line before (a table's rows
+        // repeat their pipe's D and n).
+        const UsingImage taken_apart(image);
+        std::vector<Single> last;
         for (int i = 0; i < 2000; ++i) {
             std::vector<Single> v(static_cast<std::size_t>(count(rng)));
-            for (Single& s : v) s = pool[pick(rng)];
-            ASSERT_EQ(using_format(image, v), reference::using_format(image, v)) << sjis::to_utf8(image);
+            for (std::size_t j = 0; j < v.size(); ++j) v[j] = j < last.size() && (rng() & 1) ? last[j] : Single(pool[pick(rng)]);
+            const std::string want = reference::using_format(image, v);
+            ASSERT_EQ(using_format(image, v), want) << sjis::to_utf8(image);
+            ASSERT_EQ(std::string(using_format_into(scratch, taken_apart, v)), want) << sjis::to_utf8(image);
+            last = v;
         }
     }
     // Error 5 in the same places.

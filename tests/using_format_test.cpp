@@ -1,7 +1,9 @@
 // Field images: how every number is written.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/error.h"
@@ -99,6 +101,18 @@ TEST(UsingFormat, ImageTakenApartBeforehand) {
         const UsingImage taken_apart(image);
         EXPECT_EQ(taken_apart.text(), image);
         EXPECT_EQ(std::string(using_format_into(scratch, taken_apart, c.values)), using_format(image, c.values)) << c.image;
+    }
+    // Line after line, a field keeps what it showed only for the very same
+    // value: 0.00005 is stored just below 0.00005, the next float just
+    // above it, and the two round apart.
+    const UsingImage field("##.####");
+    const float below = 0.00005f, above = std::nextafter(0.00005f, 1.0f);
+    const std::pair<float, const char*> lines[] = {
+        {below, " 0.0000"}, {below, " 0.0000"}, {above, " 0.0001"}, {below, " 0.0000"}, {-0.0f, " 0.0000"}, {-below, "-0.0000"},
+    };
+    for (const auto& [value, shown] : lines) {
+        const Single v[] = {value};
+        EXPECT_EQ(std::string(using_format_into(scratch, field, v)), shown) << value;
     }
     for (const char* image : {"no field here", "#########################"}) {
         const UsingImage taken_apart(image);

@@ -482,11 +482,21 @@ struct Field {
     bool point;
 };
 
+// The text a field showed last and the value's bits: a table writes the
+// same pipe's D and n in every row, and the same value in the same field
+// is the same text.
+struct Shown {
+    std::uint32_t bits = 0;
+    std::uint8_t size = 0;  // 0: nothing kept
+    char text[32];
+};
+
 struct Layout {
     std::string image;
     std::vector<Field> fields;
     std::vector<std::size_t> literal_from;  // where the text before each field starts
     std::size_t tail_from = 0;              // the text after the last field
+    mutable std::vector<Shown> shown;       // one a field; the layout's user is one thread
 };
 
 }  // namespace using_format_detail
@@ -553,6 +563,7 @@ bool copy_literal(std::string_view image, std::size_t& pos, std::string& out, Fi
 namespace {
 
 using using_format_detail::Layout;
+using using_format_detail::Shown;
 
 Layout take_apart(std::string_view image) {
     Layout l;
@@ -565,6 +576,7 @@ Layout take_apart(std::string_view image) {
         scratch.clear();
         if (!copy_literal(image, pos, scratch, f)) {
             l.tail_from = from;
+            l.shown.resize(l.fields.size());
             return l;
         }
         l.literal_from.push_back(from);
@@ -662,7 +674,21 @@ char* put_using_format(char* to, const Layout& l, std::string_view image, std::s
         }
         const Field& f = l.fields[i];
         literal(i);
-        p = put_field(p, v.value(), f.P, f.F, f.point);
+        Shown& last = l.shown[i];
+        const auto bits = __builtin_bit_cast(std::uint32_t, v.value());
+        if (last.size != 0 && last.bits == bits) {
+            copy_short(p, last.text, last.size);
+            p += last.size;
+        } else {
+            char* const end = put_field(p, v.value(), f.P, f.F, f.point);
+            const auto size = static_cast<std::size_t>(end - p);
+            if (size > 0 && size <= sizeof last.text) {
+                copy_short(last.text, p, size);
+                last.bits = bits;
+                last.size = static_cast<std::uint8_t>(size);
+            }
+            p = end;
+        }
         ++i;
     }
     if (i < k) literal(i);
