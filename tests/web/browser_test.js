@@ -14,6 +14,7 @@ const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const { serve, launch, screenRows, waitForText } = require('./page_support');
+const { pageTable, headlessTable } = require('./table_timing');
 
 // Without the browser or the test's npm packages there is nothing to drive:
 // skipped (77), as .ci/run installs both.
@@ -718,24 +719,12 @@ async function main() {
     await chart(page, url);
 
     // ===== Figures: a 1,000,000-row table, page against native headless =====
+    // (timed as the table benchmark times it)
     if (nativeBin && fs.existsSync(path.join(nativeBin, 'mirtas'))) {
-      const keys = [...PIPE, '4\n1000000\n7\nMANN\n'];
       const times = { native: [], page: [] };
       for (let round = 0; round < 3; round++) {
-        const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldor-native-'));
-        const s = process.hrtime.bigint();
-        spawnSync(path.join(nativeBin, 'mirtas'), [], { cwd: dir, input: bytesOf(keys) });
-        times.native.push(Number(process.hrtime.bigint() - s) / 1e6);
-        fs.rmSync(dir, { recursive: true, force: true });
-
-        await fresh(page, url);
-        await press(page, ['8\n', 5, ...keys.slice(0, 1), '4\n1000000\n7\n']);
-        await waitForText(page, 'Ｍａｎｎｉｎｇ公式か');
-        const start = await page.evaluate(() => performance.now());
-        await press(page, ['MANN\n']);
-        await waitForText(page, ANY_KEY, 120000);
-        const end = await page.evaluate(() => performance.now());
-        times.page.push(end - start);
+        times.native.push((await headlessTable(path.join(nativeBin, 'mirtas'), 1000000)).ms);
+        times.page.push((await pageTable(page, url, 1000000)).ms);
       }
       const median = (a) => [...a].sort((x, y) => x - y)[1];
       figures.table_1e6_native_headless_ms = times.native.map(Math.round);
