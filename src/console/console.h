@@ -15,13 +15,13 @@
 #include <string>
 #include <string_view>
 
-#include "console/using_format.h"
 #include "console/backend.h"
 #include "console/error.h"
 #include "console/key_labels.h"
 #include "console/printer.h"
 #include "console/screen.h"
 #include "console/single.h"
+#include "console/using_format.h"
 
 namespace veldor {
 
