@@ -114,6 +114,11 @@ void Console::define_key(int number, std::string_view s) {
     if (keys_.shown) draw_key_labels();
 }
 
+void Console::define_keys(std::span<const std::string, 10> s) {
+    for (std::size_t k = 0; k < s.size(); ++k) keys_.strings[k] = std::string(whole_characters(s[k], SoftKeys::kLongest));
+    if (keys_.shown) draw_key_labels();
+}
+
 void Console::show_key_labels(bool on) {
     if (keys_.shown == on) return;
     keys_.shown = on;
