@@ -17,7 +17,7 @@ for f in src/console/*.cpp src/calc_screen/*.cpp src/shell/*.cpp src/calculators
          src/gradient_table/*.cpp; do
   name=$(basename "$(dirname "$f")")_$(basename "$f" .cpp)
   case $name in
-    console_screen|console_screen_text|console_sjis|console_cp932_tables|console_key_labels) extra=-fno-sanitize-coverage=trace-cmp ;;
+    console_screen|console_screen_text|console_sjis|console_cp932_tables|console_key_labels|console_printer) extra=-fno-sanitize-coverage=trace-cmp ;;
     *) extra= ;;
   esac
   clang++ $flags -fsanitize=fuzzer-no-link $extra -c "$f" -o "$out/obj/$name.o"

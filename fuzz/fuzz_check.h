@@ -147,7 +147,7 @@ public:
             veldor::Cell* line = &seen_[static_cast<std::size_t>(r - 1) * kCols];
             const veldor::Cell* now = s.row(r);
             const bool fresh = fresh_[static_cast<std::size_t>(r - 1)];
-            if (!fresh && std::memcmp(line, now, kCols * sizeof(veldor::Cell)) == 0) continue;
+            if (!fresh && same_cells(line, now)) continue;
             std::memcpy(line, now, kCols * sizeof(veldor::Cell));
             fresh_[static_cast<std::size_t>(r - 1)] = false;
             check(r);
@@ -156,6 +156,20 @@ public:
     FUZZ_CHECKER void forget() { fresh_.assign(fresh_.size(), true); }
 
 private:
+    // Not memcmp: libFuzzer's hook on it would trace every row that
+    // differs, and these are the checks' own comparisons.
+    FUZZ_CHECKER static bool same_cells(const veldor::Cell* a, const veldor::Cell* b) {
+        constexpr std::size_t kWords = veldor::Screen::kColumns * sizeof(veldor::Cell) / sizeof(std::uint64_t);
+        std::uint64_t diff = 0;
+        for (std::size_t i = 0; i < kWords; ++i) {
+            std::uint64_t x, y;
+            std::memcpy(&x, reinterpret_cast<const char*>(a) + i * sizeof x, sizeof x);
+            std::memcpy(&y, reinterpret_cast<const char*>(b) + i * sizeof y, sizeof y);
+            diff |= x ^ y;
+        }
+        return diff == 0;
+    }
+
     std::vector<veldor::Cell> seen_;
     std::vector<bool> fresh_;
 };

@@ -187,10 +187,12 @@ public:
     bool trace = false;
 
     // A program starts on a new screen, whose versions count from the start
-    // again: nothing seen on the last one holds for it.
-    void new_screen() {
+    // again: nothing seen on the last one holds for it. Only MIRTAS asks
+    // for the count.
+    void new_screen(bool mirtas) {
         checked_ = ~std::uint64_t{0};
         prompt_version_ = ~std::uint64_t{0};
+        counts_asked_ = mirtas;
     }
 
     FUZZ_CHECKER void show(const Screen& s, veldor::Moment m) override {
@@ -241,6 +243,7 @@ private:
     // Read from the cells: the cursor's line is looked at before every key,
     // again only once the screen has changed.
     FUZZ_CHECKER bool at_count_prompt(const Screen& s) {
+        if (!counts_asked_) return false;
         if (s.version() != prompt_version_) {
             prompt_version_ = s.version();
             at_prompt_ = read_count_prompt(s);
@@ -249,13 +252,18 @@ private:
     }
     FUZZ_CHECKER bool read_count_prompt(const Screen& s) const {
         static const std::string prompt = veldor::sjis::from_utf8(kCountPrompt);
-        std::string line;
-        for (int c = 1; c <= Screen::kColumns; ++c) {
-            const veldor::Cell& cell = s.cell(s.cursor_row(), c);
-            if (cell.kind == veldor::CellKind::WideLeft) line += {static_cast<char>(cell.b0), static_cast<char>(cell.b1)};
-            else if (cell.kind == veldor::CellKind::Half) line += static_cast<char>(cell.b0);
+        char line[2 * Screen::kColumns];
+        std::size_t n = 0;
+        const veldor::Cell* const cells = s.row(s.cursor_row());
+        for (int c = 0; c < Screen::kColumns; ++c) {
+            if (cells[c].kind == veldor::CellKind::WideLeft) {
+                line[n++] = static_cast<char>(cells[c].b0);
+                line[n++] = static_cast<char>(cells[c].b1);
+            } else if (cells[c].kind == veldor::CellKind::Half) {
+                line[n++] = static_cast<char>(cells[c].b0);
+            }
         }
-        return line.find(prompt) != std::string::npos;
+        return std::string_view(line, n).find(prompt) != std::string_view::npos;
     }
 
     FUZZ_CHECKER void refill(const Screen& s) {
@@ -297,6 +305,7 @@ private:
     std::uint64_t checked_ = ~std::uint64_t{0};
     std::uint64_t prompt_version_ = ~std::uint64_t{0};
     bool at_prompt_ = false;
+    bool counts_asked_ = false;
     fuzz::ChangedLines lines_;
 };
 
@@ -351,7 +360,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int starts = 1;; ++starts) {
         if (trace) std::fprintf(stderr, "start %s\n", program.c_str());
         FUZZ_CHECK(starts < 10000, "the hand-overs end");
-        backend.new_screen();
+        backend.new_screen(program == "MIRTAS");
         Console con(backend, opener, starter, program);
         std::optional<int> status;
         try {
