@@ -122,6 +122,27 @@ FUZZ_CHECKER inline int columns(std::string_view s) {
     return w;
 }
 
+// A hash of cells taken as whole words, four lanes at a time (the size a
+// multiple of 32): the checks keep the lines and screens that have passed,
+// and hashing them byte by byte, one step waiting for the last, cost more
+// than the lookups.
+struct CellsHash {
+    using is_transparent = void;
+    FUZZ_CHECKER std::size_t operator()(std::string_view v) const {
+        std::uint64_t h[4] = {v.size(), 1, 2, 3};
+        for (std::size_t i = 0; i + 32 <= v.size(); i += 32) {
+            for (int k = 0; k < 4; ++k) {
+                std::uint64_t w;
+                std::memcpy(&w, v.data() + i + 8 * static_cast<std::size_t>(k), sizeof w);
+                h[k] = (h[k] ^ w) * 0x9E3779B97F4A7C15u;
+            }
+        }
+        std::uint64_t r = 0;
+        for (const std::uint64_t x : h) r = (r ^ x ^ (x >> 29)) * 0xBF58476D1CE4E5B9u;
+        return static_cast<std::size_t>(r);
+    }
+};
+
 // The lines of a screen as text, each one converted and checked only when
 // its cells have changed since it was last checked: a key that changes
 // one line costs one line, not the whole screen.

@@ -162,8 +162,17 @@ FUZZ_CHECKER void check_line(const std::string& line) {
     FUZZ_CHECK(w <= 80, "a screen line is at most 80 columns");
 }
 
-// The whole dump, as the headless mode writes it at a program's end.
+// The whole dump, as the headless mode writes it at a program's end. Its
+// text is a function of the cells alone, and the programs end on the same
+// screens over and over: a screen whose cells have passed once is not
+// converted and checked again.
 FUZZ_CHECKER void check_dump(const Screen& s) {
+    static std::unordered_set<std::string, fuzz::CellsHash, std::equal_to<>> passed;
+    constexpr std::size_t kRowBytes = Screen::kColumns * sizeof(veldor::Cell);
+    std::string cells(static_cast<std::size_t>(s.rows()) * kRowBytes, '\0');
+    for (int r = 1; r <= s.rows(); ++r)
+        std::memcpy(cells.data() + static_cast<std::size_t>(r - 1) * kRowBytes, s.row(r), kRowBytes);
+    if (passed.find(cells) != passed.end()) return;
     const std::string text = veldor::screen_text(s);
     int lines = 0;
     std::size_t from = 0;
@@ -173,6 +182,8 @@ FUZZ_CHECKER void check_dump(const Screen& s) {
     }
     FUZZ_CHECK(from == text.size(), "the dump ends with a whole line");
     FUZZ_CHECK(lines == 25, "the dump has 25 lines");
+    if (passed.size() >= 4000) passed.clear();
+    passed.emplace(std::move(cells));
 }
 
 // MIRTAS's prompt for the number of rows of its tables.
@@ -228,17 +239,13 @@ private:
     // the same lines over and over, run after run: a line whose cells have
     // passed once is not converted and checked again.
     FUZZ_CHECKER static void check_row(const Screen& s, int r) {
-        static std::unordered_set<std::string, RowHash, std::equal_to<>> passed;
+        static std::unordered_set<std::string, fuzz::CellsHash, std::equal_to<>> passed;
         const std::string_view cells(reinterpret_cast<const char*>(s.row(r)), Screen::kColumns * sizeof(veldor::Cell));
         if (passed.find(cells) != passed.end()) return;
         check_line(veldor::line_text(s, r));
         if (passed.size() >= 100000) passed.clear();
         passed.emplace(cells);
     }
-    struct RowHash {
-        using is_transparent = void;
-        FUZZ_CHECKER std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
-    };
 
     // Read from the cells: the cursor's line is looked at before every key,
     // again only once the screen has changed.
