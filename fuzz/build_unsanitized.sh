@@ -1,10 +1,11 @@
 #!/bin/sh
 # The console and programs fuzz targets without the sanitizers, for long
 # runs: libFuzzer's coverage as in the suite's fuzz build, optimised. As
-# there, the console target's grid, key-label line, printer and code tables
-# are counted but not comparison-traced, and the programs target runs on a
-# console model of its own in which they are not instrumented at all and
-# the field images are not traced (see programs/CMakeLists.txt).
+# there, the console target's grid, key-label line and code tables are
+# counted but not comparison-traced, and the programs target runs on a
+# console model of its own in which they and the printer are not
+# instrumented at all and the field images are not traced (see
+# programs/CMakeLists.txt).
 #
 #   fuzz/build_unsanitized.sh OUT_DIR [NATIVE_BUILD_DIR]
 #
@@ -20,8 +21,11 @@ coverage=-fsanitize=fuzzer-no-link
 for f in src/console/*.cpp; do
   name=$(basename "$f" .cpp)
   case $name in
-    screen|screen_text|sjis|cp932_tables|key_labels|printer)
+    screen|screen_text|sjis|cp932_tables|key_labels)
       clang++ $flags $coverage -fno-sanitize-coverage=trace-cmp -c "$f" -o "$out/console/$name.o"
+      clang++ $flags -c "$f" -o "$out/programs/console_$name.o" ;;
+    printer)
+      clang++ $flags $coverage -c "$f" -o "$out/console/$name.o"
       clang++ $flags -c "$f" -o "$out/programs/console_$name.o" ;;
     using_format)
       clang++ $flags $coverage -c "$f" -o "$out/console/$name.o"
