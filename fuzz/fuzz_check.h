@@ -143,6 +143,25 @@ struct CellsHash {
     }
 };
 
+// Equal cells, compared as words: not memcmp, whose libFuzzer hook would
+// trace the checks' own lookups.
+struct CellsEqual {
+    using is_transparent = void;
+    FUZZ_CHECKER bool operator()(std::string_view a, std::string_view b) const {
+        if (a.size() != b.size()) return false;
+        std::uint64_t diff = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= a.size(); i += 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a.data() + i, sizeof x);
+            std::memcpy(&y, b.data() + i, sizeof y);
+            diff |= x ^ y;
+        }
+        for (; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+        return diff == 0;
+    }
+};
+
 // The lines of a screen as text, each one converted and checked only when
 // its cells have changed since it was last checked: a key that changes
 // one line costs one line, not the whole screen.

@@ -167,7 +167,7 @@ FUZZ_CHECKER void check_line(const std::string& line) {
 // screens over and over: a screen whose cells have passed once is not
 // converted and checked again.
 FUZZ_CHECKER void check_dump(const Screen& s) {
-    static std::unordered_set<std::string, fuzz::CellsHash, std::equal_to<>> passed;
+    static std::unordered_set<std::string, fuzz::CellsHash, fuzz::CellsEqual> passed;
     constexpr std::size_t kRowBytes = Screen::kColumns * sizeof(veldor::Cell);
     std::string cells(static_cast<std::size_t>(s.rows()) * kRowBytes, '\0');
     for (int r = 1; r <= s.rows(); ++r)
@@ -239,7 +239,7 @@ private:
     // the same lines over and over, run after run: a line whose cells have
     // passed once is not converted and checked again.
     FUZZ_CHECKER static void check_row(const Screen& s, int r) {
-        static std::unordered_set<std::string, fuzz::CellsHash, std::equal_to<>> passed;
+        static std::unordered_set<std::string, fuzz::CellsHash, fuzz::CellsEqual> passed;
         const std::string_view cells(reinterpret_cast<const char*>(s.row(r)), Screen::kColumns * sizeof(veldor::Cell));
         if (passed.find(cells) != passed.end()) return;
         check_line(veldor::line_text(s, r));

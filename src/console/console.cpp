@@ -28,6 +28,7 @@ namespace {
 // byte claims two bytes of the limit even when its trail byte is missing:
 // a lead byte as the last byte that fits is never kept.
 std::string_view whole_characters(std::string_view s, std::size_t limit) {
+    if (s.size() < limit) return s;  // even a lone lead byte at its end fits
     std::size_t n = 0;
     while (n < s.size()) {
         const std::size_t step = sjis::is_lead(static_cast<unsigned char>(s[n])) ? 2 : 1;

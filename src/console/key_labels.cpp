@@ -1,5 +1,6 @@
 #include "console/key_labels.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -66,9 +67,13 @@ std::array<Cell, Screen::kColumns> line_cells(const SoftKeys& keys, std::uint8_t
 void draw(Screen& screen, const SoftKeys& keys) {
     const int row = screen.label_row();
     const std::array<Cell, Screen::kColumns> line = line_cells(keys, static_cast<std::uint8_t>(screen.colour()));
-    for (int col = 1; col <= Screen::kColumns; ++col) {
+    const Cell* const shown = screen.row(row);
+    const bool same = std::equal(line.begin(), line.end(), shown);
+    screen.paint(row, 1, line[0]);
+    if (same) return;
+    for (int col = 2; col <= Screen::kColumns; ++col) {
         const Cell& c = line[static_cast<std::size_t>(col - 1)];
-        if (col == 1 || !(screen.cell(row, col) == c)) screen.paint(row, col, c);
+        if (!(shown[col - 1] == c)) screen.paint(row, col, c);
     }
 }
 
