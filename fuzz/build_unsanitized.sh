@@ -1,7 +1,11 @@
 #!/bin/sh
 # The console and programs fuzz targets without the sanitizers, for long
-# runs: libFuzzer's coverage as in the suite's fuzz build (the grid and the
-# code tables counted but not comparison-traced), optimised.
+# runs: libFuzzer's coverage as in the suite's fuzz build, optimised. As
+# there, the console target's grid, key-label line and code tables are
+# counted but not comparison-traced, and the programs target runs on a
+# console model of its own in which they and the printer are not
+# instrumented at all and the field images are not traced (see
+# programs/CMakeLists.txt).
 #
 #   fuzz/build_unsanitized.sh OUT_DIR [NATIVE_BUILD_DIR]
 #
@@ -11,16 +15,28 @@ set -eu
 out=${1:?usage: build_unsanitized.sh OUT_DIR [NATIVE_BUILD_DIR]}
 gen=${2:-build}/generated
 cd "$(dirname "$0")/.."
-mkdir -p "$out/obj"
+mkdir -p "$out/console" "$out/programs"
 flags="-std=c++20 -O2 -g -ffp-contract=off -Isrc -Ifuzz -Itests -I$gen"
-for f in src/console/*.cpp src/calc_screen/*.cpp src/shell/*.cpp src/calculators/*.cpp src/conversions/*.cpp \
-         src/gradient_table/*.cpp; do
-  name=$(basename "$(dirname "$f")")_$(basename "$f" .cpp)
+coverage=-fsanitize=fuzzer-no-link
+for f in src/console/*.cpp; do
+  name=$(basename "$f" .cpp)
   case $name in
-    console_screen|console_screen_text|console_sjis|console_cp932_tables|console_key_labels) extra=-fno-sanitize-coverage=trace-cmp ;;
-    *) extra= ;;
+    screen|screen_text|sjis|cp932_tables|key_labels)
+      clang++ $flags $coverage -fno-sanitize-coverage=trace-cmp -c "$f" -o "$out/console/$name.o"
+      clang++ $flags -c "$f" -o "$out/programs/console_$name.o" ;;
+    printer)
+      clang++ $flags $coverage -c "$f" -o "$out/console/$name.o"
+      clang++ $flags -c "$f" -o "$out/programs/console_$name.o" ;;
+    using_format)
+      clang++ $flags $coverage -c "$f" -o "$out/console/$name.o"
+      clang++ $flags $coverage -fno-sanitize-coverage=trace-cmp -c "$f" -o "$out/programs/console_$name.o" ;;
+    *)
+      clang++ $flags $coverage -c "$f" -o "$out/console/$name.o"
+      cp "$out/console/$name.o" "$out/programs/console_$name.o" ;;
   esac
-  clang++ $flags -fsanitize=fuzzer-no-link $extra -c "$f" -o "$out/obj/$name.o"
 done
-clang++ $flags -fsanitize=fuzzer fuzz/console_fuzz.cpp "$out"/obj/console_*.o -o "$out/fuzz_console"
-clang++ $flags -fsanitize=fuzzer fuzz/programs_fuzz.cpp "$out"/obj/*.o -o "$out/fuzz_programs"
+for f in src/calc_screen/*.cpp src/shell/*.cpp src/calculators/*.cpp src/conversions/*.cpp src/gradient_table/*.cpp; do
+  clang++ $flags $coverage -c "$f" -o "$out/programs/$(basename "$(dirname "$f")")_$(basename "$f" .cpp).o"
+done
+clang++ $flags -fsanitize=fuzzer fuzz/console_fuzz.cpp "$out"/console/*.o -o "$out/fuzz_console"
+clang++ $flags -fsanitize=fuzzer fuzz/programs_fuzz.cpp "$out"/programs/*.o -o "$out/fuzz_programs"

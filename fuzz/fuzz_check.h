@@ -122,6 +122,46 @@ FUZZ_CHECKER inline int columns(std::string_view s) {
     return w;
 }
 
+// A hash of cells taken as whole words, four lanes at a time (the size a
+// multiple of 32): the checks keep the lines and screens that have passed,
+// and hashing them byte by byte, one step waiting for the last, cost more
+// than the lookups.
+struct CellsHash {
+    using is_transparent = void;
+    FUZZ_CHECKER std::size_t operator()(std::string_view v) const {
+        std::uint64_t h[4] = {v.size(), 1, 2, 3};
+        for (std::size_t i = 0; i + 32 <= v.size(); i += 32) {
+            for (int k = 0; k < 4; ++k) {
+                std::uint64_t w;
+                std::memcpy(&w, v.data() + i + 8 * static_cast<std::size_t>(k), sizeof w);
+                h[k] = (h[k] ^ w) * 0x9E3779B97F4A7C15u;
+            }
+        }
+        std::uint64_t r = 0;
+        for (const std::uint64_t x : h) r = (r ^ x ^ (x >> 29)) * 0xBF58476D1CE4E5B9u;
+        return static_cast<std::size_t>(r);
+    }
+};
+
+// Equal cells, compared as words: not memcmp, whose libFuzzer hook would
+// trace the checks' own lookups.
+struct CellsEqual {
+    using is_transparent = void;
+    FUZZ_CHECKER bool operator()(std::string_view a, std::string_view b) const {
+        if (a.size() != b.size()) return false;
+        std::uint64_t diff = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= a.size(); i += 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a.data() + i, sizeof x);
+            std::memcpy(&y, b.data() + i, sizeof y);
+            diff |= x ^ y;
+        }
+        for (; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+        return diff == 0;
+    }
+};
+
 // The lines of a screen as text, each one converted and checked only when
 // its cells have changed since it was last checked: a key that changes
 // one line costs one line, not the whole screen.
@@ -147,7 +187,7 @@ public:
             veldor::Cell* line = &seen_[static_cast<std::size_t>(r - 1) * kCols];
             const veldor::Cell* now = s.row(r);
             const bool fresh = fresh_[static_cast<std::size_t>(r - 1)];
-            if (!fresh && std::memcmp(line, now, kCols * sizeof(veldor::Cell)) == 0) continue;
+            if (!fresh && same_cells(line, now)) continue;
             std::memcpy(line, now, kCols * sizeof(veldor::Cell));
             fresh_[static_cast<std::size_t>(r - 1)] = false;
             check(r);
@@ -156,6 +196,20 @@ public:
     FUZZ_CHECKER void forget() { fresh_.assign(fresh_.size(), true); }
 
 private:
+    // Not memcmp: libFuzzer's hook on it would trace every row that
+    // differs, and these are the checks' own comparisons.
+    FUZZ_CHECKER static bool same_cells(const veldor::Cell* a, const veldor::Cell* b) {
+        constexpr std::size_t kWords = veldor::Screen::kColumns * sizeof(veldor::Cell) / sizeof(std::uint64_t);
+        std::uint64_t diff = 0;
+        for (std::size_t i = 0; i < kWords; ++i) {
+            std::uint64_t x, y;
+            std::memcpy(&x, reinterpret_cast<const char*>(a) + i * sizeof x, sizeof x);
+            std::memcpy(&y, reinterpret_cast<const char*>(b) + i * sizeof y, sizeof y);
+            diff |= x ^ y;
+        }
+        return diff == 0;
+    }
+
     std::vector<veldor::Cell> seen_;
     std::vector<bool> fresh_;
 };

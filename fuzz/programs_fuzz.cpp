@@ -162,8 +162,17 @@ FUZZ_CHECKER void check_line(const std::string& line) {
     FUZZ_CHECK(w <= 80, "a screen line is at most 80 columns");
 }
 
-// The whole dump, as the headless mode writes it at a program's end.
+// The whole dump, as the headless mode writes it at a program's end. Its
+// text is a function of the cells alone, and the programs end on the same
+// screens over and over: a screen whose cells have passed once is not
+// converted and checked again.
 FUZZ_CHECKER void check_dump(const Screen& s) {
+    static std::unordered_set<std::string, fuzz::CellsHash, fuzz::CellsEqual> passed;
+    constexpr std::size_t kRowBytes = Screen::kColumns * sizeof(veldor::Cell);
+    std::string cells(static_cast<std::size_t>(s.rows()) * kRowBytes, '\0');
+    for (int r = 1; r <= s.rows(); ++r)
+        std::memcpy(cells.data() + static_cast<std::size_t>(r - 1) * kRowBytes, s.row(r), kRowBytes);
+    if (passed.find(cells) != passed.end()) return;
     const std::string text = veldor::screen_text(s);
     int lines = 0;
     std::size_t from = 0;
@@ -173,6 +182,8 @@ FUZZ_CHECKER void check_dump(const Screen& s) {
     }
     FUZZ_CHECK(from == text.size(), "the dump ends with a whole line");
     FUZZ_CHECK(lines == 25, "the dump has 25 lines");
+    if (passed.size() >= 4000) passed.clear();
+    passed.emplace(std::move(cells));
 }
 
 // MIRTAS's prompt for the number of rows of its tables.
@@ -187,10 +198,12 @@ public:
     bool trace = false;
 
     // A program starts on a new screen, whose versions count from the start
-    // again: nothing seen on the last one holds for it.
-    void new_screen() {
+    // again: nothing seen on the last one holds for it. Only MIRTAS asks
+    // for the count.
+    void new_screen(bool mirtas) {
         checked_ = ~std::uint64_t{0};
         prompt_version_ = ~std::uint64_t{0};
+        counts_asked_ = mirtas;
     }
 
     FUZZ_CHECKER void show(const Screen& s, veldor::Moment m) override {
@@ -226,21 +239,18 @@ private:
     // the same lines over and over, run after run: a line whose cells have
     // passed once is not converted and checked again.
     FUZZ_CHECKER static void check_row(const Screen& s, int r) {
-        static std::unordered_set<std::string, RowHash, std::equal_to<>> passed;
+        static std::unordered_set<std::string, fuzz::CellsHash, fuzz::CellsEqual> passed;
         const std::string_view cells(reinterpret_cast<const char*>(s.row(r)), Screen::kColumns * sizeof(veldor::Cell));
         if (passed.find(cells) != passed.end()) return;
         check_line(veldor::line_text(s, r));
         if (passed.size() >= 100000) passed.clear();
         passed.emplace(cells);
     }
-    struct RowHash {
-        using is_transparent = void;
-        FUZZ_CHECKER std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
-    };
 
     // Read from the cells: the cursor's line is looked at before every key,
     // again only once the screen has changed.
     FUZZ_CHECKER bool at_count_prompt(const Screen& s) {
+        if (!counts_asked_) return false;
         if (s.version() != prompt_version_) {
             prompt_version_ = s.version();
             at_prompt_ = read_count_prompt(s);
@@ -249,13 +259,18 @@ private:
     }
     FUZZ_CHECKER bool read_count_prompt(const Screen& s) const {
         static const std::string prompt = veldor::sjis::from_utf8(kCountPrompt);
-        std::string line;
-        for (int c = 1; c <= Screen::kColumns; ++c) {
-            const veldor::Cell& cell = s.cell(s.cursor_row(), c);
-            if (cell.kind == veldor::CellKind::WideLeft) line += {static_cast<char>(cell.b0), static_cast<char>(cell.b1)};
-            else if (cell.kind == veldor::CellKind::Half) line += static_cast<char>(cell.b0);
+        char line[2 * Screen::kColumns];
+        std::size_t n = 0;
+        const veldor::Cell* const cells = s.row(s.cursor_row());
+        for (int c = 0; c < Screen::kColumns; ++c) {
+            if (cells[c].kind == veldor::CellKind::WideLeft) {
+                line[n++] = static_cast<char>(cells[c].b0);
+                line[n++] = static_cast<char>(cells[c].b1);
+            } else if (cells[c].kind == veldor::CellKind::Half) {
+                line[n++] = static_cast<char>(cells[c].b0);
+            }
         }
-        return line.find(prompt) != std::string::npos;
+        return std::string_view(line, n).find(prompt) != std::string_view::npos;
     }
 
     FUZZ_CHECKER void refill(const Screen& s) {
@@ -297,6 +312,7 @@ private:
     std::uint64_t checked_ = ~std::uint64_t{0};
     std::uint64_t prompt_version_ = ~std::uint64_t{0};
     bool at_prompt_ = false;
+    bool counts_asked_ = false;
     fuzz::ChangedLines lines_;
 };
 
@@ -351,7 +367,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int starts = 1;; ++starts) {
         if (trace) std::fprintf(stderr, "start %s\n", program.c_str());
         FUZZ_CHECK(starts < 10000, "the hand-overs end");
-        backend.new_screen();
+        backend.new_screen(program == "MIRTAS");
         Console con(backend, opener, starter, program);
         std::optional<int> status;
         try {

@@ -2,6 +2,9 @@
 // printer columns and the dispatch of errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "console/key_decoder.h"
 #include "console/line_parse.h"
 #include "console/screen_text.h"
@@ -192,6 +195,51 @@ TEST(SoftKeys, MainMenuLabels) {
     EXPECT_EQ(row_text(r.con, 25), "1HW(Q)↵ 2HW(D)↵ 3HW(I)↵ 4HW(C)↵ 5HW(V)↵ 6Weston 7東京↵  8Mannin 9Kutter 10終了↵");
     r.con.show_key_labels(false);
     EXPECT_EQ(row_text(r.con, 25), "");
+}
+
+// A screen defines its ten keys as one set and the line is drawn once; the
+// line, cell by cell and colour by colour, is the one ten single
+// definitions leave, whatever the line showed before and whichever colour
+// is in force.
+TEST(SoftKeys, ASetOfTenLeavesTheLineTenDefinitionsLeave) {
+    const std::array<std::string, 10> menu = {S("HW(Q)") + "\r", S("HW(D)") + "\r", "", S("東京") + "\r",
+                                              "ABCDEFGHIJKLMNOPQRST", std::string(13, 'a') + S("東京"),
+                                              S("一覧表を出す"), "\x7f\x01", S("aあいう"), S("終了") + "\r"};
+    const std::array<std::string, 10> blank{};
+    struct Case {
+        const char* what;
+        bool shown_before;  // the line is shown while the keys are defined
+        int colour;
+        const std::array<std::string, 10>* before;
+    } cases[] = {
+        {"over another set", true, 3, &menu},
+        {"over blank keys", true, 7, &blank},
+        {"in a blinking reverse colour", true, 30, &menu},
+        {"hidden, then shown", false, 5, &menu},
+    };
+    std::array<std::string, 10> other = menu;
+    std::reverse(other.begin(), other.end());
+    for (const Case& c : cases) {
+        Rig one_by_one, as_a_set;
+        for (Rig* r : {&one_by_one, &as_a_set}) {
+            r->con.define_keys(*c.before);
+            r->con.show_key_labels(true);
+            r->con.set_colour(c.colour);
+            if (!c.shown_before) r->con.show_key_labels(false);
+        }
+        for (int k = 1; k <= 10; ++k) one_by_one.con.define_key(k, other[static_cast<std::size_t>(k - 1)]);
+        as_a_set.con.define_keys(other);
+        for (Rig* r : {&one_by_one, &as_a_set}) r->con.show_key_labels(true);
+        EXPECT_EQ(as_a_set.con.soft_keys().strings, one_by_one.con.soft_keys().strings) << c.what;
+        for (int col = 1; col <= Screen::kColumns; ++col)
+            EXPECT_EQ(as_a_set.con.screen().cell(25, col), one_by_one.con.screen().cell(25, col))
+                << c.what << ", column " << col;
+    }
+    Rig r;
+    r.con.set_colour(3);
+    r.con.define_keys(other);
+    r.con.show_key_labels(true);
+    EXPECT_EQ(row_text(r.con, 25), "1終了↵  2aあい  3\u2421\u2401     4一覧表 5aaaaaa 6ABCDEF 7東京↵  8       9HW(D)↵ 10HW(Q)");
 }
 
 TEST(SoftKeys, KeyTypesItsStringAtAPromptAndOneByteAtAPoll) {

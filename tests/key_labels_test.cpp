@@ -64,5 +64,44 @@ TEST(KeyLabels, TextsAreWhatTheLineShows) {
     EXPECT_EQ(key_labels::label_cells(screen, 1).back().kind, CellKind::Symbol);
 }
 
+// Drawn over the line of another set, whose full-width characters stand
+// one column off or in other colours, the line is the one drawn on a blank
+// line: no half of an old character is left, none of the new is blanked,
+// and the screen counts it as changed even when it looks the same.
+TEST(KeyLabels, ALineDrawnOverAnotherIsTheLineDrawnAfresh) {
+    SoftKeys shifted = labelled();
+    shifted.strings[0] = sjis::from_utf8("a計算\r");
+    shifted.strings[4] = sjis::from_utf8("x一覧表を出す");
+    shifted.strings[6] = sjis::from_utf8("東京都");
+    shifted.strings[8] = sjis::from_utf8("あいう");
+    SoftKeys hidden = labelled();
+    hidden.shown = false;
+    const struct {
+        const char* what;
+        SoftKeys before, after;
+        int colour_before, colour_after;
+    } cases[] = {
+        {"characters one column to the right", labelled(), shifted, 7, 7},
+        {"characters one column to the left", shifted, labelled(), 7, 7},
+        {"the same keys in another colour", labelled(), labelled(), 7, 3},
+        {"the same line again", shifted, shifted, 5, 5},
+        {"a hidden line shown", hidden, shifted, 7, 6},
+        {"a line hidden", shifted, hidden, 7, 6},
+    };
+    for (const auto& c : cases) {
+        Screen fresh, over;
+        over.set_colour(c.colour_before);
+        key_labels::draw(over, c.before);
+        over.set_colour(c.colour_after);
+        const std::uint64_t version = over.version();
+        key_labels::draw(over, c.after);
+        fresh.set_colour(c.colour_after);
+        key_labels::draw(fresh, c.after);
+        EXPECT_NE(over.version(), version) << c.what;
+        for (int col = 1; col <= Screen::kColumns; ++col)
+            EXPECT_EQ(over.cell(25, col), fresh.cell(25, col)) << c.what << ", column " << col;
+    }
+}
+
 }  // namespace
 }  // namespace veldor

@@ -71,9 +71,19 @@ void run(Target t, Block block, const Values& v) {
 
 }  // namespace
 
-void define_label_key(Console& con, int k, const char* label) {
+namespace {
+std::string label_key_string(const char* label) {
     const std::string& s = sjis::lit(label);
-    con.define_key(k, s.empty() ? std::string() : s + "\r");
+    return s.empty() ? std::string() : s + "\r";
+}
+}  // namespace
+
+void define_label_key(Console& con, int k, const char* label) { con.define_key(k, label_key_string(label)); }
+
+void define_label_keys(Console& con, std::span<const char* const, 10> labels) {
+    std::array<std::string, 10> strings;
+    for (std::size_t k = 0; k < strings.size(); ++k) strings[k] = label_key_string(labels[k]);
+    con.define_keys(strings);
 }
 
 bool names_key(std::string_view selection, const char* label, int number) {

@@ -97,9 +97,7 @@ using Block = std::span<const Out>;
 // pressing the key types the label and ends the line; an empty label gives
 // a key that types nothing. Labels are UTF-8 as written in the tables.
 void define_label_key(Console& con, int k, const char* label);
-inline void define_label_keys(Console& con, std::span<const char* const, 10> labels) {
-    for (int k = 1; k <= 10; ++k) define_label_key(con, k, labels[static_cast<std::size_t>(k - 1)]);
-}
+void define_label_keys(Console& con, std::span<const char* const, 10> labels);
 
 // Whether a typed selection line names a key or a menu choice: it is the
 // label (UTF-8 as written in the tables; nullptr: not chosen by a text), or

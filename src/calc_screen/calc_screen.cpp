@@ -45,7 +45,9 @@ void print_block(Console& con, const CalcScreen& s, Values& v) {
 // ===== One pass: keys and drawing =====
 
 void set_up_keys(Console& con, const CalcScreen& s) {
-    for (int k = 1; k <= 10; ++k) define_label_key(con, k, s.keys[static_cast<std::size_t>(k - 1)].label);
+    std::array<const char*, 10> labels{};
+    for (std::size_t k = 0; k < labels.size(); ++k) labels[k] = s.keys[k].label;
+    define_label_keys(con, labels);
     con.show_key_labels(true);
 }
 

@@ -28,6 +28,7 @@ namespace {
 // byte claims two bytes of the limit even when its trail byte is missing:
 // a lead byte as the last byte that fits is never kept.
 std::string_view whole_characters(std::string_view s, std::size_t limit) {
+    if (s.size() < limit) return s;  // even a lone lead byte at its end fits
     std::size_t n = 0;
     while (n < s.size()) {
         const std::size_t step = sjis::is_lead(static_cast<unsigned char>(s[n])) ? 2 : 1;
@@ -116,6 +117,11 @@ void Console::put_field_line(const UsingImage& image, std::span<const Single> va
 void Console::define_key(int number, std::string_view s) {
     if (number < 1 || number > 10) throw Error{err::kBadArgument};
     keys_.strings[static_cast<std::size_t>(number - 1)] = std::string(whole_characters(s, SoftKeys::kLongest));
+    if (keys_.shown) draw_key_labels();
+}
+
+void Console::define_keys(std::span<const std::string, 10> s) {
+    for (std::size_t k = 0; k < s.size(); ++k) keys_.strings[k] = std::string(whole_characters(s[k], SoftKeys::kLongest));
     if (keys_.shown) draw_key_labels();
 }
 

@@ -82,6 +82,9 @@ public:
 
     // ----- function keys -----
     void define_key(int number, std::string_view sjis);
+    // The ten keys at once, as a screen sets up its table: the label line
+    // is drawn once for the set, as ten define_key calls would leave it.
+    void define_keys(std::span<const std::string, 10> sjis);
     void show_key_labels(bool on);
 
     // ----- input -----

@@ -1,5 +1,9 @@
 #include "console/key_labels.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 #include "console/sjis.h"
 
 namespace veldor::key_labels {
@@ -17,19 +21,15 @@ bool shown(const Screen& screen) {
     return first.kind == CellKind::Half && first.b0 == '1';
 }
 
-}  // namespace
-
-void draw(Screen& screen, const SoftKeys& keys) {
-    const int row = screen.label_row();
-    const auto in_force = static_cast<std::uint8_t>(screen.colour());
-    if (!keys.shown) {
-        for (int col = 1; col <= Screen::kColumns; ++col) screen.paint(row, col, Cell{});
-        return;
-    }
+// The line as cells, left to right.
+std::array<Cell, Screen::kColumns> line_cells(const SoftKeys& keys, std::uint8_t in_force) {
+    std::array<Cell, Screen::kColumns> line{};
+    if (!keys.shown) return line;
     for (int k = 1; k <= kKeys; ++k) {
         int col = first_column(k);
-        for (char c : std::to_string(k))
-            screen.paint(row, col++, Cell{static_cast<unsigned char>(c), 0, in_force, CellKind::Half});
+        const auto put = [&line](int c, Cell cell) { line[static_cast<std::size_t>(c - 1)] = cell; };
+        if (k >= 10) put(col++, Cell{static_cast<unsigned char>('0' + k / 10), 0, in_force, CellKind::Half});
+        put(col++, Cell{static_cast<unsigned char>('0' + k % 10), 0, in_force, CellKind::Half});
         const std::string& s = keys.strings[static_cast<std::size_t>(k - 1)];
         const std::uint8_t colour = s.empty() ? in_force : 7;
         const int end = col + text_width(k);
@@ -39,20 +39,41 @@ void draw(Screen& screen, const SoftKeys& keys) {
             const std::size_t n = sjis::char_size(s, i);
             if (n == 2 && col + 1 < end) {
                 const auto t = static_cast<unsigned char>(s[i + 1]);
-                screen.paint(row, col, Cell{b, t, colour, CellKind::WideLeft});
-                screen.paint(row, col + 1, Cell{b, t, colour, CellKind::WideRight});
+                put(col, Cell{b, t, colour, CellKind::WideLeft});
+                put(col + 1, Cell{b, t, colour, CellKind::WideRight});
                 col += 2;
             } else if (sjis::is_lead(b)) {
                 // No room for both halves, or no trail byte: a blank.
-                screen.paint(row, col++, Cell{' ', 0, colour, CellKind::Half});
+                put(col++, Cell{' ', 0, colour, CellKind::Half});
             } else {
                 const CellKind kind = (b < 0x20 || b == 0x7F) ? CellKind::Symbol : CellKind::Half;
-                screen.paint(row, col++, Cell{b, 0, colour, kind});
+                put(col++, Cell{b, 0, colour, kind});
             }
             i += n;
         }
-        while (col < end) screen.paint(row, col++, Cell{' ', 0, colour, CellKind::Half});
-        screen.paint(row, col, Cell{' ', 0, in_force, CellKind::Half});
+        while (col < end) put(col++, Cell{' ', 0, colour, CellKind::Half});
+        put(col, Cell{' ', 0, in_force, CellKind::Half});
+    }
+    return line;
+}
+
+}  // namespace
+
+// The line is drawn on every clear and every set of keys, mostly as it
+// stands: only the cells that differ are painted. That leaves the cells the
+// painting of all 80 from left to right would leave, since both lines hold
+// whole characters; the first cell is always painted, so the screen counts
+// the drawing as a change all the same.
+void draw(Screen& screen, const SoftKeys& keys) {
+    const int row = screen.label_row();
+    const std::array<Cell, Screen::kColumns> line = line_cells(keys, static_cast<std::uint8_t>(screen.colour()));
+    const Cell* const shown = screen.row(row);
+    const bool same = std::equal(line.begin(), line.end(), shown);
+    screen.paint(row, 1, line[0]);
+    if (same) return;
+    for (int col = 2; col <= Screen::kColumns; ++col) {
+        const Cell& c = line[static_cast<std::size_t>(col - 1)];
+        if (!(shown[col - 1] == c)) screen.paint(row, col, c);
     }
 }
 
