@@ -42,13 +42,15 @@ void Screen::clear_text() {
 // Writing over one half of a full-width character blanks its other half, so
 // that a cell never shows half a character.
 void Screen::store(int row, int col, Cell c) {
-    if (c.kind != CellKind::Half) mixed_[static_cast<std::size_t>(stored_row(row))] = 1;
-    Cell& old = cells_[index(row, col)];
+    const auto stored = static_cast<std::size_t>(stored_row(row));
+    if (c.kind != CellKind::Half) mixed_[stored] = 1;
+    Cell* const line = &cells_[stored * kColumns];
+    Cell& old = line[col - 1];
     if (old.kind == CellKind::WideLeft && col < kColumns && c.kind != CellKind::WideLeft) {
-        cells_[index(row, col + 1)] = Cell{' ', 0, old.colour, CellKind::Half};
+        line[col] = Cell{' ', 0, old.colour, CellKind::Half};
     }
     if (old.kind == CellKind::WideRight && col > 1 && c.kind != CellKind::WideRight) {
-        cells_[index(row, col - 1)] = Cell{' ', 0, old.colour, CellKind::Half};
+        line[col - 2] = Cell{' ', 0, old.colour, CellKind::Half};
     }
     old = c;
 }
@@ -92,8 +94,21 @@ void Screen::put_wide(unsigned char lead, unsigned char trail) {
     // Never split across lines: at column 80 or after it, go to the next line.
     if (pending_ || col_ == kColumns) line_end();
     const auto colour = static_cast<std::uint8_t>(colour_);
-    store(row_, col_, Cell{lead, trail, colour, CellKind::WideLeft});
-    store(row_, col_ + 1, Cell{lead, trail, colour, CellKind::WideRight});
+    const Cell left{lead, trail, colour, CellKind::WideLeft};
+    const Cell right{lead, trail, colour, CellKind::WideRight};
+    const auto stored = static_cast<std::size_t>(stored_row(row_));
+    Cell* const at = &cells_[stored * kColumns + static_cast<std::size_t>(col_ - 1)];
+    if (at[0].kind != CellKind::WideRight && at[1].kind != CellKind::WideLeft) {
+        // No other character's half to blank (over half-width cells, or
+        // exactly over another full-width character): both halves at once,
+        // as the two stores below would leave them.
+        mixed_[stored] = 1;
+        at[0] = left;
+        at[1] = right;
+    } else {
+        store(row_, col_, left);
+        store(row_, col_ + 1, right);
+    }
     if (col_ + 1 == kColumns) {
         col_ = kColumns;
         pending_ = true;
