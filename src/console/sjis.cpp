@@ -1,6 +1,8 @@
 #include "console/sjis.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
 #include <unordered_map>
 
@@ -111,8 +113,20 @@ void append_as_utf8(std::string& out, std::string_view s) {
 
 const std::string& lit(const char* utf8) {
     static std::unordered_map<const char*, std::string> cache;
+    // A screen looks its literals up each time it draws them: a small table
+    // of the last ones, by the literal's address, answers most lookups
+    // without the map's hashing (its values never move).
+    struct Recent {
+        const char* literal = nullptr;
+        const std::string* text = nullptr;
+    };
+    static std::array<Recent, 256> recent;
+    const std::uint64_t address = reinterpret_cast<std::uintptr_t>(utf8);
+    Recent& r = recent[static_cast<std::size_t>((address * 0x9E3779B97F4A7C15u) >> 56)];
+    if (r.literal == utf8) return *r.text;
     auto it = cache.find(utf8);
     if (it == cache.end()) it = cache.emplace(utf8, from_utf8(utf8)).first;
+    r = {utf8, &it->second};
     return it->second;
 }
 
