@@ -131,7 +131,21 @@ void Console::show_key_labels(bool on) {
     draw_key_labels();
 }
 
-void Console::draw_key_labels() { key_labels::draw(screen_, keys_); }
+// The line is drawn again at every clear, mostly for the same keys in the
+// same colour: then it already shows what a drawing would paint, and only
+// its first cell is painted again, so that the screen counts the drawing as
+// a change as before.
+void Console::draw_key_labels() {
+    const int colour = screen_.colour();
+    if (colour == drawn_colour_ && keys_.shown == drawn_keys_.shown && keys_.strings == drawn_keys_.strings) {
+        const int row = screen_.label_row();
+        screen_.paint(row, 1, screen_.cell(row, 1));
+        return;
+    }
+    key_labels::draw(screen_, keys_);
+    drawn_keys_ = keys_;
+    drawn_colour_ = colour;
+}
 
 void Console::enqueue(int number) {
     const std::string& s = keys_.strings[static_cast<std::size_t>(number - 1)];

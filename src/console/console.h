@@ -149,6 +149,10 @@ private:
     Backend& backend_;
     Screen screen_;
     SoftKeys keys_;
+    // The keys and colour the label line was last drawn with (nothing but
+    // draw_key_labels paints that line).
+    SoftKeys drawn_keys_;
+    int drawn_colour_ = -1;
     std::deque<unsigned char> typing_;
     Printer printer_;
     ProgramStarter& starter_;
