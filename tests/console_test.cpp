@@ -139,6 +139,41 @@ TEST(Screen, AsciiRunsKeepTheWritingRules) {
     EXPECT_EQ(row_text(w.con, 2), "cd      x");
 }
 
+// A run of full-width characters leaves the cells and the cursor that
+// writing them one at a time leaves: over full-width characters out of
+// step with it, across the line's end, and up to a lone lead byte.
+TEST(Screen, FullWidthRunsKeepTheWritingRules) {
+    const std::string background = "x" + S("東京大阪名古屋横浜神戸") + std::string(58, '-') + S("京都");
+    const std::vector<std::string> chars = {S("東"), S("京"), S("大"), S("阪"), S("名"), S("古"), S("屋")};
+    for (const int col : {1, 2, 3, 74, 75, 78, 79, 80}) {
+        for (const bool lone_lead : {false, true}) {
+            Screen run, one_by_one;
+            for (Screen* s : {&run, &one_by_one}) {
+                s->write(background + background);
+                s->set_cursor(1, col);
+            }
+            std::string text;
+            for (const std::string& c : chars) {
+                text += c;
+                one_by_one.write(c);
+            }
+            if (lone_lead) text += "\x82";
+            run.write(text);
+            for (int row = 1; row <= 3; ++row)
+                for (int c = 1; c <= Screen::kColumns; ++c)
+                    ASSERT_EQ(run.cell(row, c), one_by_one.cell(row, c)) << "from column " << col << ", cell " << row << "," << c;
+            EXPECT_EQ(run.cursor_row(), one_by_one.cursor_row()) << col;
+            EXPECT_EQ(run.cursor_col(), one_by_one.cursor_col()) << col;
+            EXPECT_EQ(run.pending_wrap(), one_by_one.pending_wrap()) << col;
+        }
+    }
+    Screen s;
+    s.write(std::string(77, '-'));
+    s.write(S("東京大"));
+    EXPECT_EQ(line_text(s, 1), std::string(77, '-') + "東");
+    EXPECT_EQ(line_text(s, 2), "京大");
+}
+
 TEST(Screen, FormFeedClearsAndLeavesLineOneEmpty) {
     Rig r;
     r.con.put_line("old");

@@ -90,30 +90,43 @@ void Screen::put_half(unsigned char b) {
     }
 }
 
-void Screen::put_wide(unsigned char lead, unsigned char trail) {
-    // Never split across lines: at column 80 or after it, go to the next line.
-    if (pending_ || col_ == kColumns) line_end();
+// Full-width characters from s[0] on (a lead byte with its trail byte
+// after it), stored a line at a time; returns how many bytes it took (at
+// least two). A character is never split across lines: at column 80 or
+// after it, it goes to the next line.
+std::size_t Screen::put_wide_run(const char* s, std::size_t n) {
     const auto colour = static_cast<std::uint8_t>(colour_);
-    const Cell left{lead, trail, colour, CellKind::WideLeft};
-    const Cell right{lead, trail, colour, CellKind::WideRight};
-    const auto stored = static_cast<std::size_t>(stored_row(row_));
-    Cell* const at = &cells_[stored * kColumns + static_cast<std::size_t>(col_ - 1)];
-    if (at[0].kind != CellKind::WideRight && at[1].kind != CellKind::WideLeft) {
-        // No other character's half to blank (over half-width cells, or
-        // exactly over another full-width character): both halves at once,
-        // as the two stores below would leave them.
+    std::size_t taken = 0;
+    for (;;) {
+        if (pending_ || col_ == kColumns) line_end();
+        const auto stored = static_cast<std::size_t>(stored_row(row_));
+        Cell* const line = &cells_[stored * kColumns];
         mixed_[stored] = 1;
-        at[0] = left;
-        at[1] = right;
-    } else {
-        store(row_, col_, left);
-        store(row_, col_ + 1, right);
-    }
-    if (col_ + 1 == kColumns) {
-        col_ = kColumns;
-        pending_ = true;
-    } else {
-        col_ += 2;
+        do {
+            const auto lead = static_cast<unsigned char>(s[taken]);
+            const auto trail = static_cast<unsigned char>(s[taken + 1]);
+            const Cell left{lead, trail, colour, CellKind::WideLeft};
+            const Cell right{lead, trail, colour, CellKind::WideRight};
+            Cell* const at = line + (col_ - 1);
+            // No other character's half to blank (over half-width cells, or
+            // exactly over another full-width character): both halves at
+            // once, as the two stores would leave them.
+            if (at[0].kind != CellKind::WideRight && at[1].kind != CellKind::WideLeft) {
+                at[0] = left;
+                at[1] = right;
+            } else {
+                store(row_, col_, left);
+                store(row_, col_ + 1, right);
+            }
+            taken += 2;
+            if (col_ + 1 == kColumns) {
+                col_ = kColumns;
+                pending_ = true;
+            } else {
+                col_ += 2;
+            }
+            if (taken + 1 >= n || !sjis::is_lead(static_cast<unsigned char>(s[taken]))) return taken;
+        } while (col_ < kColumns);
     }
 }
 
@@ -234,7 +247,7 @@ std::size_t Screen::write_to_form_feed(std::string_view s) {
         if (plain_ascii(b)) {
             i += put_ascii_run(s.data() + i, s.size() - i) - 1;
         } else if (sjis::char_size(s, i) == 2) {
-            put_wide(b, static_cast<unsigned char>(s[++i]));
+            i += put_wide_run(s.data() + i, s.size() - i) - 1;
         } else if (sjis::is_lead(b)) {
             break;  // a lead byte without its trail shows nothing
         } else if (b == '\f') {

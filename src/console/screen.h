@@ -100,7 +100,7 @@ private:
     }
     void put_half(unsigned char b);
     std::size_t put_ascii_run(const char* s, std::size_t n);
-    void put_wide(unsigned char lead, unsigned char trail);
+    std::size_t put_wide_run(const char* s, std::size_t n);
     void store(int row, int col, Cell c);
     void scroll_up();
 
