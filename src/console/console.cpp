@@ -116,34 +116,37 @@ void Console::put_field_line(const UsingImage& image, std::span<const Single> va
 
 void Console::define_key(int number, std::string_view s) {
     if (number < 1 || number > 10) throw Error{err::kBadArgument};
-    keys_.strings[static_cast<std::size_t>(number - 1)] = std::string(whole_characters(s, SoftKeys::kLongest));
+    keys_.strings[static_cast<std::size_t>(number - 1)].assign(whole_characters(s, SoftKeys::kLongest));
+    labels_drawn_ = false;
     if (keys_.shown) draw_key_labels();
 }
 
 void Console::define_keys(std::span<const std::string, 10> s) {
-    for (std::size_t k = 0; k < s.size(); ++k) keys_.strings[k] = std::string(whole_characters(s[k], SoftKeys::kLongest));
+    for (std::size_t k = 0; k < s.size(); ++k) keys_.strings[k].assign(whole_characters(s[k], SoftKeys::kLongest));
+    labels_drawn_ = false;
     if (keys_.shown) draw_key_labels();
 }
 
 void Console::show_key_labels(bool on) {
     if (keys_.shown == on) return;
     keys_.shown = on;
+    labels_drawn_ = false;
     draw_key_labels();
 }
 
-// The line is drawn again at every clear, mostly for the same keys in the
-// same colour: then it already shows what a drawing would paint, and only
-// its first cell is painted again, so that the screen counts the drawing as
-// a change as before.
+// The line is drawn again at every clear, mostly for keys unchanged since
+// the last drawing and in the same colour: then it already shows what a
+// drawing would paint, and only its first cell is painted again, so that
+// the screen counts the drawing as a change as before.
 void Console::draw_key_labels() {
     const int colour = screen_.colour();
-    if (colour == drawn_colour_ && keys_.shown == drawn_keys_.shown && keys_.strings == drawn_keys_.strings) {
+    if (labels_drawn_ && colour == drawn_colour_) {
         const int row = screen_.label_row();
         screen_.paint(row, 1, screen_.cell(row, 1));
         return;
     }
     key_labels::draw(screen_, keys_);
-    drawn_keys_ = keys_;
+    labels_drawn_ = true;
     drawn_colour_ = colour;
 }
 

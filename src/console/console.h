@@ -149,9 +149,10 @@ private:
     Backend& backend_;
     Screen screen_;
     SoftKeys keys_;
-    // The keys and colour the label line was last drawn with (nothing but
-    // draw_key_labels paints that line).
-    SoftKeys drawn_keys_;
+    // Whether the label line shows keys_ as they stand, and in which colour
+    // it was drawn (nothing but draw_key_labels paints that line; whatever
+    // changes keys_ clears the flag).
+    bool labels_drawn_ = false;
     int drawn_colour_ = -1;
     std::deque<unsigned char> typing_;
     Printer printer_;
