@@ -1,6 +1,7 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -108,12 +109,19 @@ std::size_t Screen::put_wide_run(const char* s, std::size_t n) {
             const Cell left{lead, trail, colour, CellKind::WideLeft};
             const Cell right{lead, trail, colour, CellKind::WideRight};
             Cell* const at = line + (col_ - 1);
+            // The two cells as one word: the kinds are their fourth and
+            // eighth bytes.
+            static_assert(std::endian::native == std::endian::little && sizeof(Cell) == 4 && offsetof(Cell, kind) == 3);
+            std::uint64_t under;
+            std::memcpy(&under, at, sizeof under);
+            const auto kind_of = [under](int shift) { return static_cast<CellKind>((under >> shift) & 0xFF); };
             // No other character's half to blank (over half-width cells, or
             // exactly over another full-width character): both halves at
             // once, as the two stores would leave them.
-            if (at[0].kind != CellKind::WideRight && at[1].kind != CellKind::WideLeft) {
-                at[0] = left;
-                at[1] = right;
+            if (kind_of(24) != CellKind::WideRight && kind_of(56) != CellKind::WideLeft) {
+                const std::uint64_t both = __builtin_bit_cast(std::uint32_t, left) |
+                                           std::uint64_t{__builtin_bit_cast(std::uint32_t, right)} << 32;
+                std::memcpy(static_cast<void*>(at), &both, sizeof both);
             } else {
                 store(row_, col_, left);
                 store(row_, col_ + 1, right);
