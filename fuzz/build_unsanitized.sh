@@ -5,7 +5,8 @@
 # counted but not comparison-traced, and the programs target runs on a
 # console model of its own in which they and the printer are not
 # instrumented at all and the field images are not traced (see
-# programs/CMakeLists.txt).
+# programs/CMakeLists.txt), and its harness's own checks are not
+# instrumented either (harness_ignorelist.txt).
 #
 #   fuzz/build_unsanitized.sh OUT_DIR [NATIVE_BUILD_DIR]
 #
@@ -39,4 +40,5 @@ for f in src/calc_screen/*.cpp src/shell/*.cpp src/calculators/*.cpp src/convers
   clang++ $flags $coverage -c "$f" -o "$out/programs/$(basename "$(dirname "$f")")_$(basename "$f" .cpp).o"
 done
 clang++ $flags -fsanitize=fuzzer fuzz/console_fuzz.cpp "$out"/console/*.o -o "$out/fuzz_console"
-clang++ $flags -fsanitize=fuzzer fuzz/programs_fuzz.cpp "$out"/programs/*.o -o "$out/fuzz_programs"
+clang++ $flags -fsanitize=fuzzer -fsanitize-coverage-ignorelist=fuzz/harness_ignorelist.txt fuzz/programs_fuzz.cpp \
+  "$out"/programs/*.o -o "$out/fuzz_programs"
