@@ -196,18 +196,10 @@ public:
     FUZZ_CHECKER void forget() { fresh_.assign(fresh_.size(), true); }
 
 private:
-    // Not memcmp: libFuzzer's hook on it would trace every row that
-    // differs, and these are the checks' own comparisons.
     FUZZ_CHECKER static bool same_cells(const veldor::Cell* a, const veldor::Cell* b) {
-        constexpr std::size_t kWords = veldor::Screen::kColumns * sizeof(veldor::Cell) / sizeof(std::uint64_t);
-        std::uint64_t diff = 0;
-        for (std::size_t i = 0; i < kWords; ++i) {
-            std::uint64_t x, y;
-            std::memcpy(&x, reinterpret_cast<const char*>(a) + i * sizeof x, sizeof x);
-            std::memcpy(&y, reinterpret_cast<const char*>(b) + i * sizeof y, sizeof y);
-            diff |= x ^ y;
-        }
-        return diff == 0;
+        constexpr std::size_t kBytes = veldor::Screen::kColumns * sizeof(veldor::Cell);
+        return CellsEqual{}(std::string_view(reinterpret_cast<const char*>(a), kBytes),
+                            std::string_view(reinterpret_cast<const char*>(b), kBytes));
     }
 
     std::vector<veldor::Cell> seen_;
