@@ -704,12 +704,18 @@ std::size_t line_bound(std::string_view image, std::span<const Single> values) {
 
 }  // namespace
 
-std::string_view using_format_into(std::string& scratch, std::string_view image, std::span<const Single> values) {
-    const Layout& l = layout_of(image);
-    const std::size_t bound = line_bound(image, values);
+namespace {
+// The line of a layout into the scratch buffer, grown to the line's bound.
+std::string_view format_into(std::string& scratch, const Layout& l, std::span<const Single> values) {
+    const std::size_t bound = line_bound(l.image, values);
     if (scratch.size() < bound) scratch.resize(bound);
-    char* const end = put_using_format(scratch.data(), l, image, values);
+    char* const end = put_using_format(scratch.data(), l, l.image, values);
     return {scratch.data(), static_cast<std::size_t>(end - scratch.data())};
+}
+}  // namespace
+
+std::string_view using_format_into(std::string& scratch, std::string_view image, std::span<const Single> values) {
+    return format_into(scratch, layout_of(image), values);
 }
 
 void append_using_format(std::string& out, std::string_view image, std::span<const Single> values) {
@@ -729,12 +735,7 @@ UsingImage::~UsingImage() = default;
 std::string_view UsingImage::text() const { return layout_->image; }
 
 std::string_view using_format_into(std::string& scratch, const UsingImage& image, std::span<const Single> values) {
-    const Layout& l = image.layout();
-    const std::string_view text = l.image;
-    const std::size_t bound = line_bound(text, values);
-    if (scratch.size() < bound) scratch.resize(bound);
-    char* const end = put_using_format(scratch.data(), l, text, values);
-    return {scratch.data(), static_cast<std::size_t>(end - scratch.data())};
+    return format_into(scratch, image.layout(), values);
 }
 
 std::string using_format(std::string_view image, std::span<const Single> values) {
