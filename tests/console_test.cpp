@@ -139,32 +139,104 @@ TEST(Screen, AsciiRunsKeepTheWritingRules) {
     EXPECT_EQ(row_text(w.con, 2), "cd      x");
 }
 
-// A run of full-width characters leaves the cells and the cursor that
-// writing them one at a time leaves: over full-width characters out of
-// step with it, across the line's end, and up to a lone lead byte.
-TEST(Screen, FullWidthRunsKeepTheWritingRules) {
-    const std::string background = "x" + S("東京大阪名古屋横浜神戸") + std::string(58, '-') + S("京都");
-    const std::vector<std::string> chars = {S("東"), S("京"), S("大"), S("阪"), S("名"), S("古"), S("屋")};
-    for (const int col : {1, 2, 3, 74, 75, 78, 79, 80}) {
-        for (const bool lone_lead : {false, true}) {
-            Screen run, one_by_one;
-            for (Screen* s : {&run, &one_by_one}) {
-                s->write(background + background);
-                s->set_cursor(1, col);
+// The writing rules a character at a time, each cell stored on its own:
+// writing over one half of a full-width character blanks its other half.
+class OneByOne {
+public:
+    static constexpr int kRows = 24;
+    static constexpr int kCols = Screen::kColumns;
+
+    void set_cursor(int row, int col) {
+        row_ = row;
+        col_ = col;
+        pending_ = false;
+    }
+    void write(std::string_view s) {
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const auto b = static_cast<unsigned char>(s[i]);
+            if (sjis::is_lead(b)) {
+                if (i + 1 == s.size()) return;
+                if (pending_ || col_ == kCols) line_end();
+                const auto t = static_cast<unsigned char>(s[++i]);
+                store(col_, Cell{b, t, 7, CellKind::WideLeft});
+                store(col_ + 1, Cell{b, t, 7, CellKind::WideRight});
+                col_ += 2;
+                if (col_ > kCols) {
+                    col_ = kCols;
+                    pending_ = true;
+                }
+            } else if (b == '\n') {
+                line_end();
+            } else {
+                if (pending_) line_end();
+                store(col_, Cell{b, 0, 7, CellKind::Half});
+                if (col_ == kCols) pending_ = true;
+                else ++col_;
             }
+        }
+    }
+    void expect_same(const Screen& s, const std::string& what) const {
+        for (int r = 1; r <= kRows; ++r)
+            for (int c = 1; c <= kCols; ++c)
+                ASSERT_EQ(s.cell(r, c), at(r, c)) << what << ": cell " << r << "," << c;
+        EXPECT_EQ(s.cursor_row(), row_) << what;
+        EXPECT_EQ(s.cursor_col(), col_) << what;
+        EXPECT_EQ(s.pending_wrap(), pending_) << what;
+    }
+
+private:
+    Cell& at(int r, int c) { return cells_[static_cast<std::size_t>((r - 1) * kCols + c - 1)]; }
+    const Cell& at(int r, int c) const { return cells_[static_cast<std::size_t>((r - 1) * kCols + c - 1)]; }
+    void store(int c, Cell x) {
+        Cell& old = at(row_, c);
+        if (old.kind == CellKind::WideLeft && c < kCols && x.kind != CellKind::WideLeft)
+            at(row_, c + 1) = Cell{' ', 0, old.colour, CellKind::Half};
+        if (old.kind == CellKind::WideRight && c > 1 && x.kind != CellKind::WideRight)
+            at(row_, c - 1) = Cell{' ', 0, old.colour, CellKind::Half};
+        old = x;
+    }
+    void line_end() {
+        col_ = 1;
+        pending_ = false;
+        if (row_ < kRows) {
+            ++row_;
+            return;
+        }
+        cells_.erase(cells_.begin(), cells_.begin() + kCols);
+        cells_.resize(static_cast<std::size_t>(kRows * kCols), Cell{});
+    }
+
+    std::vector<Cell> cells_ = std::vector<Cell>(static_cast<std::size_t>(kRows * kCols));
+    int row_ = 1, col_ = 1;
+    bool pending_ = false;
+};
+
+// Text written in runs leaves the cells and the cursor that the rules
+// leave a character at a time: half-width, full-width and half-width kana
+// mixed, over full-width characters out of step with it, across line ends
+// and scrolls, and up to a lone lead byte.
+TEST(Screen, RunsKeepTheWritingRules) {
+    const std::string pieces[] = {"a", "-", " ", "abcdefgh", "0.000123  ", "\xb1", S("東"), S("京"), S("大阪名古屋"), "\n"};
+    std::uint32_t seed = 1;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 300; ++round) {
+        Screen screen;
+        OneByOne rules;
+        for (int write = 0; write < 6; ++write) {
+            const int row = 1 + static_cast<int>(next(OneByOne::kRows));
+            const int col = 1 + static_cast<int>(next(OneByOne::kCols));
+            screen.set_cursor(row, col);
+            rules.set_cursor(row, col);
             std::string text;
-            for (const std::string& c : chars) {
-                text += c;
-                one_by_one.write(c);
-            }
-            if (lone_lead) text += "\x82";
-            run.write(text);
-            for (int row = 1; row <= 3; ++row)
-                for (int c = 1; c <= Screen::kColumns; ++c)
-                    ASSERT_EQ(run.cell(row, c), one_by_one.cell(row, c)) << "from column " << col << ", cell " << row << "," << c;
-            EXPECT_EQ(run.cursor_row(), one_by_one.cursor_row()) << col;
-            EXPECT_EQ(run.cursor_col(), one_by_one.cursor_col()) << col;
-            EXPECT_EQ(run.pending_wrap(), one_by_one.pending_wrap()) << col;
+            for (std::uint32_t k = next(40); k > 0; --k) text += pieces[next(std::size(pieces))];
+            if (next(4) == 0) text += "\x82";
+            screen.write(text);
+            rules.write(text);
+            rules.expect_same(screen, "round " + std::to_string(round) + ", write " + std::to_string(write));
+            if (::testing::Test::HasFatalFailure()) return;
         }
     }
     Screen s;

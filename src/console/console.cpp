@@ -114,16 +114,26 @@ void Console::put_field_line(const UsingImage& image, std::span<const Single> va
 
 // ===== Function keys and the label line =====
 
+// Screens define the same keys again at every drawing: a key whose string
+// stays the same leaves the label line as it is.
+bool Console::set_key(std::size_t k, std::string_view s) {
+    const std::string_view kept = whole_characters(s, SoftKeys::kLongest);
+    std::string& key = keys_.strings[k];
+    if (key == kept) return false;
+    key.assign(kept);
+    return true;
+}
+
 void Console::define_key(int number, std::string_view s) {
     if (number < 1 || number > 10) throw Error{err::kBadArgument};
-    keys_.strings[static_cast<std::size_t>(number - 1)].assign(whole_characters(s, SoftKeys::kLongest));
-    labels_drawn_ = false;
+    if (set_key(static_cast<std::size_t>(number - 1), s)) labels_drawn_ = false;
     if (keys_.shown) draw_key_labels();
 }
 
 void Console::define_keys(std::span<const std::string, 10> s) {
-    for (std::size_t k = 0; k < s.size(); ++k) keys_.strings[k].assign(whole_characters(s[k], SoftKeys::kLongest));
-    labels_drawn_ = false;
+    bool changed = false;
+    for (std::size_t k = 0; k < s.size(); ++k) changed |= set_key(k, s[k]);
+    if (changed) labels_drawn_ = false;
     if (keys_.shown) draw_key_labels();
 }
 

@@ -144,6 +144,7 @@ private:
     Keystroke next_keystroke();
     std::string take_line();
     void draw_key_labels();
+    bool set_key(std::size_t k, std::string_view s);
     void enqueue(int key_number);
 
     Backend& backend_;

@@ -16,7 +16,7 @@
 namespace veldor {
 
 Screen::Screen(int rows)
-    : rows_(rows), cells_(static_cast<std::size_t>(rows) * kColumns), mixed_(static_cast<std::size_t>(rows)) {}
+    : rows_(rows), cells_(static_cast<std::size_t>(rows) * kColumns) {}
 
 void Screen::set_cursor(int row, int col) {
     row_ = std::clamp(row, 1, text_rows());
@@ -32,7 +32,6 @@ void Screen::set_colour(int index) {
 
 void Screen::clear_text() {
     std::fill(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(text_rows()) * kColumns, Cell{});
-    std::fill(mixed_.begin(), mixed_.begin() + text_rows(), std::uint8_t{0});
     top_ = 0;
     row_ = 1;
     col_ = 1;
@@ -44,7 +43,6 @@ void Screen::clear_text() {
 // that a cell never shows half a character.
 void Screen::store(int row, int col, Cell c) {
     const auto stored = static_cast<std::size_t>(stored_row(row));
-    if (c.kind != CellKind::Half) mixed_[stored] = 1;
     Cell* const line = &cells_[stored * kColumns];
     Cell& old = line[col - 1];
     if (old.kind == CellKind::WideLeft && col < kColumns && c.kind != CellKind::WideLeft) {
@@ -65,7 +63,6 @@ void Screen::scroll_up() {
     // the old line 1 becomes the new last line, blank
     const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(top_) * kColumns;
     std::fill(first, first + kColumns, Cell{});
-    mixed_[static_cast<std::size_t>(top_)] = 0;
     top_ = top_ + 1 == text_rows() ? 0 : top_ + 1;
 }
 
@@ -91,152 +88,129 @@ void Screen::put_half(unsigned char b) {
     }
 }
 
-// Full-width characters from s[0] on (a lead byte with its trail byte
-// after it), stored a line at a time; returns how many bytes it took (at
-// least two). A character is never split across lines: at column 80 or
-// after it, it goes to the next line.
-std::size_t Screen::put_wide_run(const char* s, std::size_t n) {
-    const auto colour = static_cast<std::uint8_t>(colour_);
-    std::size_t taken = 0;
-    for (;;) {
-        if (pending_ || col_ == kColumns) line_end();
-        const auto stored = static_cast<std::size_t>(stored_row(row_));
-        Cell* const line = &cells_[stored * kColumns];
-        mixed_[stored] = 1;
-        do {
-            const auto lead = static_cast<unsigned char>(s[taken]);
-            const auto trail = static_cast<unsigned char>(s[taken + 1]);
-            const Cell left{lead, trail, colour, CellKind::WideLeft};
-            const Cell right{lead, trail, colour, CellKind::WideRight};
-            Cell* const at = line + (col_ - 1);
-            // The two cells as one word: the kinds are their fourth and
-            // eighth bytes.
-            static_assert(std::endian::native == std::endian::little && sizeof(Cell) == 4 && offsetof(Cell, kind) == 3);
-            std::uint64_t under;
-            std::memcpy(&under, at, sizeof under);
-            const auto kind_of = [under](int shift) { return static_cast<CellKind>((under >> shift) & 0xFF); };
-            // No other character's half to blank (over half-width cells, or
-            // exactly over another full-width character): both halves at
-            // once, as the two stores would leave them.
-            if (kind_of(24) != CellKind::WideRight && kind_of(56) != CellKind::WideLeft) {
-                const std::uint64_t both = __builtin_bit_cast(std::uint32_t, left) |
-                                           std::uint64_t{__builtin_bit_cast(std::uint32_t, right)} << 32;
-                std::memcpy(static_cast<void*>(at), &both, sizeof both);
-            } else {
-                store(row_, col_, left);
-                store(row_, col_ + 1, right);
-            }
-            taken += 2;
-            if (col_ + 1 == kColumns) {
-                col_ = kColumns;
-                pending_ = true;
-            } else {
-                col_ += 2;
-            }
-            if (taken + 1 >= n || !sjis::is_lead(static_cast<unsigned char>(s[taken]))) return taken;
-        } while (col_ < kColumns);
-    }
-}
-
 namespace {
 
-constexpr bool plain_ascii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
+// A byte that put_half stores as a half-width character.
+constexpr bool half_width(unsigned char b) { return b >= 0x20 && b != 0x7F && !sjis::is_lead(b); }
 
-// How many of the first `limit` bytes of text are printable ASCII, eight at
-// a time while they all are: a byte b below 0x80 is 0x20..0x7E when b + 0x60
-// reaches 0x80 and b + 1 does not (neither sum carries into the next byte).
-std::size_t plain_prefix(const char* text, std::size_t limit) {
-    std::size_t k = 0;
-#if defined(__wasm_simd128__)
-    // Sixteen at a time in WebAssembly's vectors, which the compiler does
-    // not make of the loop below: b - 0x20 (wrapping) is below 0x5F just
-    // for 0x20..0x7E.
-    for (; k + 16 <= limit; k += 16) {
-        const v128_t b = wasm_v128_load(text + k);
-        if (!wasm_i8x16_all_true(wasm_u8x16_lt(wasm_i8x16_sub(b, wasm_i8x16_splat(0x20)), wasm_i8x16_splat(0x5F)))) break;
-    }
-#endif
+// The bytes of a word that are not printable ASCII, as the high bit of
+// each: a byte b below 0x80 is 0x20..0x7E when b + 0x60 reaches 0x80 and
+// b + 1 does not. Neither sum carries out of a printable byte, so the
+// lowest bit set is that of the first byte that is not printable.
+constexpr std::uint64_t not_plain(std::uint64_t w) {
     constexpr std::uint64_t kHigh = 0x8080808080808080u;
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    for (; k + 8 <= limit; k += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, text + k, sizeof w);
-        if (((w | ~(w + 0x60 * kOnes) | (w + kOnes)) & kHigh) != 0) break;
-    }
-    while (k < limit && plain_ascii(static_cast<unsigned char>(text[k]))) ++k;
-    return k;
+    return (w | ~(w + 0x60 * kOnes) | (w + kOnes)) & kHigh;
 }
 
-// A half-width cell's kind is 0: one OR over the cells' words says whether
-// any of them is part of a full-width character.
-static_assert(sizeof(Cell) == 4 && static_cast<int>(CellKind::Half) == 0);
-static_assert(offsetof(Cell, b0) == 0 && offsetof(Cell, colour) == 2 && offsetof(Cell, kind) == 3);
+// A cell is one word, its character byte first and its kind last.
+static_assert(std::endian::native == std::endian::little && sizeof(Cell) == 4 && offsetof(Cell, b0) == 0 &&
+              offsetof(Cell, b1) == 1 && offsetof(Cell, colour) == 2 && offsetof(Cell, kind) == 3);
 
-bool all_half(const Cell* cells, std::size_t k) {
-    std::uint32_t kinds = 0;
-    for (std::size_t i = 0; i < k; ++i) {
-        std::uint32_t w;
-        std::memcpy(&w, cells + i, sizeof w);
-        kinds |= w;
-    }
-    return __builtin_bit_cast(Cell, kinds).kind == CellKind::Half;
-}
-
-// Half-width cells of the bytes in one colour, written as whole words (a
-// loop the compiler vectorises) rather than a cell's four fields apiece.
-void put_half_cells(Cell* cells, const char* text, std::size_t k, std::uint8_t colour) {
-    const Cell blank_of_colour{0, 0, colour, CellKind::Half};
-    const auto base = __builtin_bit_cast(std::uint32_t, blank_of_colour);
-    std::size_t i = 0;
+// Eight half-width cells of eight bytes: `base` is the cell word with its
+// character byte 0.
+inline void put_eight(Cell* cells, const char* text, std::uint32_t base) {
 #if defined(__wasm_simd128__)
-    // Sixteen bytes widened to sixteen cells in WebAssembly's vectors (the
-    // compiler's own vectors of this loop go through byte shuffles).
+    // in WebAssembly's vectors (the compiler's own vectors of the loop
+    // below go through byte shuffles)
+    const v128_t b = wasm_u16x8_extend_low_u8x16(wasm_v128_load64_zero(text));
     const v128_t cell_base = wasm_i32x4_splat(static_cast<std::int32_t>(base));
-    for (; i + 16 <= k; i += 16) {
-        const v128_t b = wasm_v128_load(text + i);
-        const v128_t low = wasm_u16x8_extend_low_u8x16(b);
-        const v128_t high = wasm_u16x8_extend_high_u8x16(b);
-        wasm_v128_store(cells + i, wasm_v128_or(wasm_u32x4_extend_low_u16x8(low), cell_base));
-        wasm_v128_store(cells + i + 4, wasm_v128_or(wasm_u32x4_extend_high_u16x8(low), cell_base));
-        wasm_v128_store(cells + i + 8, wasm_v128_or(wasm_u32x4_extend_low_u16x8(high), cell_base));
-        wasm_v128_store(cells + i + 12, wasm_v128_or(wasm_u32x4_extend_high_u16x8(high), cell_base));
-    }
-#endif
-    for (; i < k; ++i) {
+    wasm_v128_store(cells, wasm_v128_or(wasm_u32x4_extend_low_u16x8(b), cell_base));
+    wasm_v128_store(cells + 4, wasm_v128_or(wasm_u32x4_extend_high_u16x8(b), cell_base));
+#else
+    for (int i = 0; i < 8; ++i) {
         const std::uint32_t w = base | static_cast<unsigned char>(text[i]);
         std::memcpy(static_cast<void*>(cells + i), &w, sizeof w);
     }
+#endif
 }
 
 }  // namespace
 
-// Printable ASCII from s[0] on, stored a line at a time as put_half would
-// store it byte by byte; returns how many bytes it took (at least one).
-std::size_t Screen::put_ascii_run(const char* s, std::size_t n) {
+// Characters from s[0] on, half-width ones and full-width ones (a lead byte
+// with its trail byte after it), stored a line at a time as put_half and
+// store() would store them one by one; returns how many bytes it took (at
+// least one). A full-width character is never split across lines: at
+// column 80 or after it, it goes to the next line.
+//
+// The characters of a line are whole before, so each old character under
+// the written cells is wholly overwritten, except where the first written
+// cell is the right half of one or the last written cell its left half:
+// that character's other half, outside, is blanked, as store() does.
+std::size_t Screen::put_run(const char* s, std::size_t n) {
     const auto colour = static_cast<std::uint8_t>(colour_);
+    const auto half = __builtin_bit_cast(std::uint32_t, Cell{0, 0, colour, CellKind::Half});
+    // a full-width character's two cells as one word
+    const std::uint64_t wide = (std::uint64_t{__builtin_bit_cast(std::uint32_t, Cell{0, 0, colour, CellKind::WideLeft})} |
+                                std::uint64_t{__builtin_bit_cast(std::uint32_t, Cell{0, 0, colour, CellKind::WideRight})}
+                                    << 32);
+    constexpr std::uint64_t kBothHalves = 1 | std::uint64_t{1} << 32;
+    constexpr auto kCols = static_cast<std::size_t>(kColumns);
     std::size_t taken = 0;
     for (;;) {
-        if (pending_) line_end();
-        Cell* const cells = &cells_[index(row_, 1)];
-        const std::size_t room = static_cast<std::size_t>(kColumns - col_ + 1);
-        const char* const text = s + taken;
-        const std::size_t k = plain_prefix(text, std::min(n - taken, room));
-        Cell* const first = cells + (col_ - 1);
-        if (!mixed_[static_cast<std::size_t>(stored_row(row_))] || all_half(first, k)) {
-            put_half_cells(first, text, k, colour);
-        } else {
-            // over a full-width character: its other half is blanked as well
-            for (std::size_t i = 0; i < k; ++i)
-                store(row_, col_ + static_cast<int>(i), Cell{static_cast<unsigned char>(text[i]), 0, colour, CellKind::Half});
+        if (pending_ || (col_ == kColumns && !half_width(static_cast<unsigned char>(s[taken])))) line_end();
+        Cell* const line = &cells_[static_cast<std::size_t>(stored_row(row_)) * kCols];
+        const auto first = static_cast<std::size_t>(col_ - 1);
+        if (line[first].kind == CellKind::WideRight && first > 0)
+            line[first - 1] = Cell{' ', 0, line[first].colour, CellKind::Half};
+        std::size_t j = first;
+        bool full = false;
+        while (taken < n) {
+            const auto b = static_cast<unsigned char>(s[taken]);
+            if (sjis::is_lead(b)) {
+                if (taken + 1 >= n) break;  // a lead byte without its trail
+                if (j + 1 >= kCols) {
+                    full = true;
+                    break;
+                }
+                const std::uint64_t code = b | std::uint64_t{static_cast<unsigned char>(s[taken + 1])} << 8;
+                const std::uint64_t both = wide | code * kBothHalves;
+                std::memcpy(static_cast<void*>(line + j), &both, sizeof both);
+                j += 2;
+                taken += 2;
+                continue;
+            }
+            if (!half_width(b)) break;
+            if (j == kCols) {
+                full = true;
+                break;
+            }
+            // printable ASCII eight bytes at a time, or those before the
+            // first other byte
+            if (taken + 8 <= n && j + 8 <= kCols) {
+                std::uint64_t w;
+                std::memcpy(&w, s + taken, sizeof w);
+                const std::uint64_t other = not_plain(w);
+                if (other == 0) {
+                    put_eight(line + j, s + taken, half);
+                    j += 8;
+                    taken += 8;
+                    continue;
+                }
+                const auto plain = static_cast<std::size_t>(std::countr_zero(other)) / 8;
+                if (plain > 0) {
+                    for (std::size_t k = 0; k < plain; ++k) {
+                        const std::uint32_t c = half | static_cast<unsigned char>(s[taken + k]);
+                        std::memcpy(static_cast<void*>(line + j + k), &c, sizeof c);
+                    }
+                    j += plain;
+                    taken += plain;
+                    continue;
+                }
+            }
+            const std::uint32_t c = half | b;
+            std::memcpy(static_cast<void*>(line + j), &c, sizeof c);
+            ++j;
+            ++taken;
         }
-        taken += k;
-        if (k == room) {
+        if (j < kCols && line[j].kind == CellKind::WideRight) line[j] = Cell{' ', 0, line[j].colour, CellKind::Half};
+        if (j == kCols) {
             col_ = kColumns;
             pending_ = true;
         } else {
-            col_ += static_cast<int>(k);
+            col_ = static_cast<int>(j) + 1;
         }
-        if (k < room || taken == n || !plain_ascii(static_cast<unsigned char>(s[taken]))) return taken;
+        if (!full) return taken;
     }
 }
 
@@ -252,10 +226,8 @@ std::size_t Screen::write_to_form_feed(std::string_view s) {
     ++version_;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto b = static_cast<unsigned char>(s[i]);
-        if (plain_ascii(b)) {
-            i += put_ascii_run(s.data() + i, s.size() - i) - 1;
-        } else if (sjis::char_size(s, i) == 2) {
-            i += put_wide_run(s.data() + i, s.size() - i) - 1;
+        if (half_width(b) || sjis::char_size(s, i) == 2) {
+            i += put_run(s.data() + i, s.size() - i) - 1;
         } else if (sjis::is_lead(b)) {
             break;  // a lead byte without its trail shows nothing
         } else if (b == '\f') {

@@ -99,17 +99,12 @@ private:
         return static_cast<std::size_t>(stored_row(row)) * kColumns + static_cast<std::size_t>(col - 1);
     }
     void put_half(unsigned char b);
-    std::size_t put_ascii_run(const char* s, std::size_t n);
-    std::size_t put_wide_run(const char* s, std::size_t n);
+    std::size_t put_run(const char* s, std::size_t n);
     void store(int row, int col, Cell c);
     void scroll_up();
 
     int rows_;
     std::vector<Cell> cells_;
-    // Per stored row: whether a cell other than half-width may be in it
-    // (set when one is stored, cleared when the row is blanked), so that
-    // text over a row of plain cells need not look at them first.
-    std::vector<std::uint8_t> mixed_;
     int top_ = 0;  // the stored row of line 1
     int row_ = 1;
     int col_ = 1;
