@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,31 +124,9 @@ FUZZ_CHECKER inline int columns(std::string_view s) {
     return w;
 }
 
-// A hash of cells taken as whole words, four lanes at a time (the size a
-// multiple of 32): the checks keep the lines and screens that have passed,
-// and hashing them byte by byte, one step waiting for the last, cost more
-// than the lookups.
-struct CellsHash {
-    using is_transparent = void;
-    FUZZ_CHECKER std::size_t operator()(std::string_view v) const {
-        std::uint64_t h[4] = {v.size(), 1, 2, 3};
-        for (std::size_t i = 0; i + 32 <= v.size(); i += 32) {
-            for (int k = 0; k < 4; ++k) {
-                std::uint64_t w;
-                std::memcpy(&w, v.data() + i + 8 * static_cast<std::size_t>(k), sizeof w);
-                h[k] = (h[k] ^ w) * 0x9E3779B97F4A7C15u;
-            }
-        }
-        std::uint64_t r = 0;
-        for (const std::uint64_t x : h) r = (r ^ x ^ (x >> 29)) * 0xBF58476D1CE4E5B9u;
-        return static_cast<std::size_t>(r);
-    }
-};
-
 // Equal cells, compared as words: not memcmp, whose libFuzzer hook would
 // trace the checks' own lookups.
 struct CellsEqual {
-    using is_transparent = void;
     FUZZ_CHECKER bool operator()(std::string_view a, std::string_view b) const {
         if (a.size() != b.size()) return false;
         std::uint64_t diff = 0;
@@ -160,6 +140,78 @@ struct CellsEqual {
         for (; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
         return diff == 0;
     }
+};
+
+// Lines of cells that have passed a check, kept whole, so that the same
+// lines need not be checked again: the checks keep the lines and screens
+// that have passed, and the programs draw the same ones over and over. An
+// image of a given number of lines is looked up by a hash of its words,
+// four lanes at a time, and compared with the image kept in its slot
+// (open addressing over one flat store, no allocation per image); the set
+// starts afresh when half full.
+class PassedCells {
+public:
+    static constexpr std::size_t kLineBytes = veldor::Screen::kColumns * sizeof(veldor::Cell);
+
+    // `slots` a power of two
+    PassedCells(std::size_t lines, std::size_t slots)
+        : image_bytes_(lines * kLineBytes), hashes_(slots), store_(new char[slots * image_bytes_]) {}
+
+    // Whether the image of these lines has passed; if not, remembers it as
+    // passed once `check` has returned.
+    template <typename Check>
+    FUZZ_CHECKER void check_once(std::span<const veldor::Cell* const> lines, Check&& check) {
+        const std::uint64_t h = hash(lines) | 1;  // 0 marks an empty slot
+        const std::size_t mask = hashes_.size() - 1;
+        std::size_t i = (h >> 32) & mask;
+        for (; hashes_[i] != 0; i = (i + 1) & mask)
+            if (hashes_[i] == h && same(lines, &store_[i * image_bytes_])) return;
+        check();
+        if (++count_ > hashes_.size() / 2) {
+            std::fill(hashes_.begin(), hashes_.end(), 0);
+            count_ = 1;
+            i = (h >> 32) & mask;
+        }
+        hashes_[i] = h;
+        char* to = &store_[i * image_bytes_];
+        for (const veldor::Cell* line : lines) {
+            std::memcpy(to, line, kLineBytes);
+            to += kLineBytes;
+        }
+    }
+
+private:
+    FUZZ_CHECKER static std::uint64_t hash(std::span<const veldor::Cell* const> lines) {
+        static_assert(kLineBytes % 32 == 0, "a line is whole blocks of four words");
+        std::uint64_t h[4] = {lines.size(), 1, 2, 3};
+        for (const veldor::Cell* line : lines) {
+            const char* bytes = reinterpret_cast<const char*>(line);
+            for (std::size_t i = 0; i < kLineBytes; i += 32) {
+                for (std::size_t k = 0; k < 4; ++k) {
+                    std::uint64_t w;
+                    std::memcpy(&w, bytes + i + 8 * k, sizeof w);
+                    h[k] = (h[k] ^ w) * 0x9E3779B97F4A7C15u;
+                }
+            }
+        }
+        std::uint64_t r = 0;
+        for (const std::uint64_t x : h) r = (r ^ x ^ (x >> 29)) * 0xBF58476D1CE4E5B9u;
+        return r;
+    }
+    FUZZ_CHECKER static bool same(std::span<const veldor::Cell* const> lines, const char* kept) {
+        for (const veldor::Cell* line : lines) {
+            if (!CellsEqual{}(std::string_view(reinterpret_cast<const char*>(line), kLineBytes),
+                              std::string_view(kept, kLineBytes)))
+                return false;
+            kept += kLineBytes;
+        }
+        return true;
+    }
+
+    std::size_t image_bytes_;
+    std::vector<std::uint64_t> hashes_;
+    std::unique_ptr<char[]> store_;  // slot i's image at i * image_bytes_
+    std::size_t count_ = 0;
 };
 
 // The lines of a screen as text, each one converted and checked only when

@@ -22,11 +22,11 @@
 // - the printed stream of every printer opening is well formed: Shift-JIS
 //   pairs whole, no control byte but the CR LF that ends every line, at
 //   most 80 columns a line, and it ends with a whole line.
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_set>
 #include <string>
 
 #include "console/console.h"
@@ -167,23 +167,21 @@ FUZZ_CHECKER void check_line(const std::string& line) {
 // screens over and over: a screen whose cells have passed once is not
 // converted and checked again.
 FUZZ_CHECKER void check_dump(const Screen& s) {
-    static std::unordered_set<std::string, fuzz::CellsHash, fuzz::CellsEqual> passed;
-    constexpr std::size_t kRowBytes = Screen::kColumns * sizeof(veldor::Cell);
-    std::string cells(static_cast<std::size_t>(s.rows()) * kRowBytes, '\0');
-    for (int r = 1; r <= s.rows(); ++r)
-        std::memcpy(cells.data() + static_cast<std::size_t>(r - 1) * kRowBytes, s.row(r), kRowBytes);
-    if (passed.find(cells) != passed.end()) return;
-    const std::string text = veldor::screen_text(s);
-    int lines = 0;
-    std::size_t from = 0;
-    for (std::size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1) {
-        ++lines;
-        check_line(text.substr(from, nl - from));
-    }
-    FUZZ_CHECK(from == text.size(), "the dump ends with a whole line");
-    FUZZ_CHECK(lines == 25, "the dump has 25 lines");
-    if (passed.size() >= 4000) passed.clear();
-    passed.emplace(std::move(cells));
+    static fuzz::PassedCells passed(25, 4096);
+    FUZZ_CHECK(s.rows() == 25, "the dump has 25 lines");
+    std::array<const veldor::Cell*, 25> rows;
+    for (int r = 1; r <= 25; ++r) rows[static_cast<std::size_t>(r - 1)] = s.row(r);
+    passed.check_once(rows, [&s] {
+        const std::string text = veldor::screen_text(s);
+        int lines = 0;
+        std::size_t from = 0;
+        for (std::size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1) {
+            ++lines;
+            check_line(text.substr(from, nl - from));
+        }
+        FUZZ_CHECK(from == text.size(), "the dump ends with a whole line");
+        FUZZ_CHECK(lines == 25, "the dump has 25 lines");
+    });
 }
 
 // MIRTAS's prompt for the number of rows of its tables.
@@ -239,12 +237,9 @@ private:
     // the same lines over and over, run after run: a line whose cells have
     // passed once is not converted and checked again.
     FUZZ_CHECKER static void check_row(const Screen& s, int r) {
-        static std::unordered_set<std::string, fuzz::CellsHash, fuzz::CellsEqual> passed;
-        const std::string_view cells(reinterpret_cast<const char*>(s.row(r)), Screen::kColumns * sizeof(veldor::Cell));
-        if (passed.find(cells) != passed.end()) return;
-        check_line(veldor::line_text(s, r));
-        if (passed.size() >= 100000) passed.clear();
-        passed.emplace(cells);
+        static fuzz::PassedCells passed(1, 1 << 16);
+        const veldor::Cell* const line[] = {s.row(r)};
+        passed.check_once(line, [&s, r] { check_line(veldor::line_text(s, r)); });
     }
 
     // Read from the cells: the cursor's line is looked at before every key,

@@ -1,6 +1,7 @@
 #include "calc_screen/block.h"
 
 #include <array>
+#include <charconv>
 #include <tuple>
 #include <string>
 
@@ -88,7 +89,10 @@ void define_label_keys(Console& con, std::span<const char* const, 10> labels) {
 
 bool names_key(std::string_view selection, const char* label, int number) {
     if (label != nullptr && selection == sjis::lit(label)) return true;
-    return number != 0 && selection == std::to_string(number);
+    if (number == 0) return false;
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    return selection == std::string_view(digits, static_cast<std::size_t>(end - digits));
 }
 
 void draw_block(Console& con, Block block, const Values& v) { run(ScreenTarget{con}, block, v); }
