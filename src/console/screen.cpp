@@ -8,6 +8,8 @@
 
 #if defined(__wasm_simd128__)
 #include <wasm_simd128.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include "console/error.h"
@@ -107,21 +109,34 @@ constexpr std::uint64_t not_plain(std::uint64_t w) {
 static_assert(std::endian::native == std::endian::little && sizeof(Cell) == 4 && offsetof(Cell, b0) == 0 &&
               offsetof(Cell, b1) == 1 && offsetof(Cell, colour) == 2 && offsetof(Cell, kind) == 3);
 
-// Eight half-width cells of eight bytes: `base` is the cell word with its
-// character byte 0.
+constexpr bool plain_ascii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
+
+// A half-width cell of a byte: `base` is the cell word with its character
+// byte 0.
+inline void put_half_cell(Cell* cell, char b, std::uint32_t base) {
+    const std::uint32_t w = base | static_cast<unsigned char>(b);
+    std::memcpy(static_cast<void*>(cell), &w, sizeof w);
+}
+
+// Eight half-width cells of eight bytes.
 inline void put_eight(Cell* cells, const char* text, std::uint32_t base) {
 #if defined(__wasm_simd128__)
-    // in WebAssembly's vectors (the compiler's own vectors of the loop
-    // below go through byte shuffles)
+    // in WebAssembly's vectors, widened in two steps (the compiler's own
+    // vectors of the widening go through byte shuffles)
     const v128_t b = wasm_u16x8_extend_low_u8x16(wasm_v128_load64_zero(text));
     const v128_t cell_base = wasm_i32x4_splat(static_cast<std::int32_t>(base));
     wasm_v128_store(cells, wasm_v128_or(wasm_u32x4_extend_low_u16x8(b), cell_base));
     wasm_v128_store(cells + 4, wasm_v128_or(wasm_u32x4_extend_high_u16x8(b), cell_base));
+#elif defined(__SSE2__)
+    // in SSE2's vectors, widened in two steps (the compilers' own vectors
+    // of the widening go through the stack)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text)), zero);
+    const __m128i cell_base = _mm_set1_epi32(static_cast<int>(base));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), _mm_or_si128(_mm_unpacklo_epi16(b, zero), cell_base));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 4), _mm_or_si128(_mm_unpackhi_epi16(b, zero), cell_base));
 #else
-    for (int i = 0; i < 8; ++i) {
-        const std::uint32_t w = base | static_cast<unsigned char>(text[i]);
-        std::memcpy(static_cast<void*>(cells + i), &w, sizeof w);
-    }
+    for (int i = 0; i < 8; ++i) put_half_cell(cells + i, text[i], base);
 #endif
 }
 
@@ -175,31 +190,33 @@ std::size_t Screen::put_run(const char* s, std::size_t n) {
                 full = true;
                 break;
             }
-            // printable ASCII eight bytes at a time, or those before the
-            // first other byte
-            if (taken + 8 <= n && j + 8 <= kCols) {
+            // printable ASCII: eight bytes at a time, then one by one
+            const std::size_t from = j;
+            while (taken + 8 <= n && j + 8 <= kCols) {
                 std::uint64_t w;
                 std::memcpy(&w, s + taken, sizeof w);
                 const std::uint64_t other = not_plain(w);
-                if (other == 0) {
-                    put_eight(line + j, s + taken, half);
-                    j += 8;
-                    taken += 8;
-                    continue;
-                }
-                const auto plain = static_cast<std::size_t>(std::countr_zero(other)) / 8;
-                if (plain > 0) {
-                    for (std::size_t k = 0; k < plain; ++k) {
-                        const std::uint32_t c = half | static_cast<unsigned char>(s[taken + k]);
-                        std::memcpy(static_cast<void*>(line + j + k), &c, sizeof c);
-                    }
+                if (other != 0) {
+                    // the bytes before the first other one, then that one
+                    const auto plain = static_cast<std::size_t>(std::countr_zero(other)) / 8;
+                    for (std::size_t k = 0; k < plain; ++k) put_half_cell(line + j + k, s[taken + k], half);
                     j += plain;
                     taken += plain;
-                    continue;
+                    goto other_byte;
                 }
+                put_eight(line + j, s + taken, half);
+                j += 8;
+                taken += 8;
             }
-            const std::uint32_t c = half | b;
-            std::memcpy(static_cast<void*>(line + j), &c, sizeof c);
+            while (taken < n && j < kCols && plain_ascii(static_cast<unsigned char>(s[taken]))) {
+                put_half_cell(line + j, s[taken], half);
+                ++j;
+                ++taken;
+            }
+        other_byte:
+            if (j != from) continue;
+            // a half-width character beyond ASCII
+            put_half_cell(line + j, s[taken], half);
             ++j;
             ++taken;
         }
