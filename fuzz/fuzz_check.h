@@ -142,13 +142,12 @@ struct CellsEqual {
     }
 };
 
-// Lines of cells that have passed a check, kept whole, so that the same
-// lines need not be checked again: the checks keep the lines and screens
-// that have passed, and the programs draw the same ones over and over. An
-// image of a given number of lines is looked up by a hash of its words,
-// four lanes at a time, and compared with the image kept in its slot
-// (open addressing over one flat store, no allocation per image); the set
-// starts afresh when half full.
+// Images of screen lines that have passed a check, kept whole: the
+// programs draw the same lines and screens over and over, and one that has
+// passed need not be converted and checked again. An image is looked up by
+// a hash of its words, four lanes at a time, and compared whole with the
+// image in its slot (open addressing over one flat store, nothing
+// allocated per image); the set starts afresh when half full.
 class PassedCells {
 public:
     static constexpr std::size_t kLineBytes = veldor::Screen::kColumns * sizeof(veldor::Cell);
@@ -157,8 +156,8 @@ public:
     PassedCells(std::size_t lines, std::size_t slots)
         : image_bytes_(lines * kLineBytes), hashes_(slots), store_(new char[slots * image_bytes_]) {}
 
-    // Whether the image of these lines has passed; if not, remembers it as
-    // passed once `check` has returned.
+    // Calls check() unless the image of these lines has passed, and then
+    // keeps the image as passed (check() aborts the run on a violation).
     template <typename Check>
     FUZZ_CHECKER void check_once(std::span<const veldor::Cell* const> lines, Check&& check) {
         const std::uint64_t h = hash(lines) | 1;  // 0 marks an empty slot
