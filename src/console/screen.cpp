@@ -197,12 +197,12 @@ std::size_t Screen::put_run(const char* s, std::size_t n) {
                 std::memcpy(&w, s + taken, sizeof w);
                 const std::uint64_t other = not_plain(w);
                 if (other != 0) {
-                    // the bytes before the first other one, then that one
+                    // the bytes before the first other one
                     const auto plain = static_cast<std::size_t>(std::countr_zero(other)) / 8;
                     for (std::size_t k = 0; k < plain; ++k) put_half_cell(line + j + k, s[taken + k], half);
                     j += plain;
                     taken += plain;
-                    goto other_byte;
+                    break;
                 }
                 put_eight(line + j, s + taken, half);
                 j += 8;
@@ -213,7 +213,6 @@ std::size_t Screen::put_run(const char* s, std::size_t n) {
                 ++j;
                 ++taken;
             }
-        other_byte:
             if (j != from) continue;
             // a half-width character beyond ASCII
             put_half_cell(line + j, s[taken], half);
@@ -255,8 +254,6 @@ std::size_t Screen::write_to_form_feed(std::string_view s) {
             do {
                 put_half(' ');
             } while (!pending_ && (col_ - 1) % 8 != 0);
-        } else if (b >= 0x20 && b != 0x7F) {
-            put_half(b);
         }
         // other control codes are not written
     }
