@@ -44,8 +44,7 @@ void Screen::clear_text() {
 // Writing over one half of a full-width character blanks its other half, so
 // that a cell never shows half a character.
 void Screen::store(int row, int col, Cell c) {
-    const auto stored = static_cast<std::size_t>(stored_row(row));
-    Cell* const line = &cells_[stored * kColumns];
+    Cell* const line = &cells_[index(row, 1)];
     Cell& old = line[col - 1];
     if (old.kind == CellKind::WideLeft && col < kColumns && c.kind != CellKind::WideLeft) {
         line[col] = Cell{' ', 0, old.colour, CellKind::Half};
@@ -164,7 +163,7 @@ std::size_t Screen::put_run(const char* s, std::size_t n) {
     std::size_t taken = 0;
     for (;;) {
         if (pending_ || (col_ == kColumns && !half_width(static_cast<unsigned char>(s[taken])))) line_end();
-        Cell* const line = &cells_[static_cast<std::size_t>(stored_row(row_)) * kCols];
+        Cell* const line = &cells_[index(row_, 1)];
         const auto first = static_cast<std::size_t>(col_ - 1);
         if (line[first].kind == CellKind::WideRight && first > 0)
             line[first - 1] = Cell{' ', 0, line[first].colour, CellKind::Half};
