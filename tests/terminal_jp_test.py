@@ -15,6 +15,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fake_terminal import SYMBOLS, FakeTerminal, JIS_TO_CP932, misalignment  # noqa: E402
@@ -57,8 +58,24 @@ def start(encoding="utf-8", ambiguous=1, answers=True, ahead=b"", program=VELDOR
     return FakeTerminal([program], base_env(**env), encoding=encoding, ambiguous=ambiguous, answers=answers, ahead=ahead)
 
 
-def walk_screens(term, what, legacy=False):
-    """Goes through SCREENS; the misalignments found, by screen."""
+def aligned(term, model, legacy=False, timeout=10.0):
+    """Pumps until the terminal shows the model's screen, within timeout
+    seconds however busy the machine is; None then, else the last
+    misalignment."""
+    end = time.monotonic() + timeout
+    while True:
+        m = misalignment(term, model, legacy)
+        if not m or time.monotonic() >= end:
+            return m
+        if not term.pump(0.05, first_only=True):
+            return misalignment(term, model, legacy)
+
+
+def walk_screens(term, what, legacy=False, expect_aligned=True):
+    """Goes through SCREENS; the misalignments found, by screen. Where the
+    screens are expected to line up, each is waited for until it does; where
+    they cannot, each is taken once the program has gone quiet (a screen
+    drawn only in part under load misaligns all the more)."""
     faults, typed = [], b""
     for name, keys, marker in SCREENS:
         term.send(keys[len(typed):])
@@ -66,8 +83,11 @@ def walk_screens(term, what, legacy=False):
         if not term.wait_for(marker):
             faults.append("%s: %s never showed; the terminal shows:\n%s" % (what, name, term.text()))
             break
-        term.settle(0.2)
-        m = misalignment(term, dump_after(keys), legacy)
+        if expect_aligned:
+            m = aligned(term, dump_after(keys), legacy)
+        else:
+            term.settle(0.2)
+            m = misalignment(term, dump_after(keys), legacy)
         if m:
             faults.append("%s, %s: %s" % (what, name, m))
     return faults
@@ -87,7 +107,7 @@ WIDTH_CASES = [
 
 for what, amb, answers, env, requests, lines_up in WIDTH_CASES:
     term = start(ambiguous=amb, answers=answers, **env)
-    faults = walk_screens(term, what)
+    faults = walk_screens(term, what, expect_aligned=lines_up)
     term.close()
     if term.requests != requests:
         fail("%s: %d position requests, expected %d" % (what, term.requests, requests))
@@ -106,8 +126,7 @@ for what, answers, ahead in (("F1 typed before the answer", True, F1), ("F1 type
     if not term.wait_for("Ｑ：流量（ｍ3／sec）"):
         fail("%s: the flow screen never showed:\n%s" % (what, term.text()))
     else:
-        term.settle(0.2)
-        m = misalignment(term, dump_after(F1))
+        m = aligned(term, dump_after(F1))
         if m:
             fail("%s: %s" % (what, m))
     term.close()
@@ -142,8 +161,7 @@ for what, env, encoding in ENCODING_CASES:
         fail("%s: no main menu; the terminal shows:\n%s" % (what, term.text()))
         term.close()
         continue
-    term.settle(0.2)
-    m = misalignment(term, menu, legacy)
+    m = aligned(term, menu, legacy)
     if m:
         fail("%s, main menu: %s" % (what, m))
     try:
@@ -162,10 +180,8 @@ for what, env, encoding in ENCODING_CASES:
     # A full-width number typed in the terminal's set is the number.
     term.send(FLOW_D)
     if term.wait_for("管径Ｄ（ｍ）を入力"):
-        term.settle(0.2)
         term.send(expected_bytes("０．３", encoding) + b"\r")
-        term.settle(0.3)
-        m = misalignment(term, dump_after(FLOW_D + b"0.3\r"), legacy)
+        m = aligned(term, dump_after(FLOW_D + b"0.3\r"), legacy)
         if m:
             fail("%s, ０．３ typed for D: %s" % (what, m))
     else:
@@ -181,8 +197,7 @@ for what, encoding, amb, env in (
     if not term.wait_for("勾配のピッチ"):
         fail("%s: the input screen never showed:\n%s" % (what, term.text()))
     else:
-        term.settle(0.2)
-        m = misalignment(term, dump_after(b"", MIRTAS), encoding != "utf-8")
+        m = aligned(term, dump_after(b"", MIRTAS), encoding != "utf-8")
         if m:
             fail("%s: %s" % (what, m))
     term.close()

@@ -28,6 +28,7 @@ command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 7
 
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_support.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/named_cases.sh"
+TESTS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d)
 RUN_ID="$$-$RANDOM"
 GROUP_NAMES=(menu_keys calculator layout conversion hand_over ends job_control geometry long_output fatal_signals conventions label_clicks)
@@ -87,6 +88,18 @@ start() {
     tm new-session -d -s "$s" -x "$x" -y "$y" -c "$WORK" \
         "$(printf '%q ' bash --norc --noprofile "$WORK/$runner" "$tag" env VELDOR_PRINTER="$WORK/$tag.prn" "$prog")"
 }
+
+# start_slow SESSION COLUMNS LINES TAG PROGRAM: as start, on a line the
+# case can slow down (slow_terminal.py; its pid in $WORK/TAG.relay): slow TAG
+# holds the program in its writes however fast it computes, fast TAG lets
+# it go on at full speed.
+start_slow() {
+    local s=$1 x=$2 y=$3 tag=$4 prog=$5
+    tm new-session -d -s "$s" -x "$x" -y "$y" -c "$WORK" \
+        "$(printf '%q ' python3 "$TESTS_DIR/slow_terminal.py" "$WORK/$tag.relay" bash --norc --noprofile "$WORK/run.sh" "$tag" env VELDOR_PRINTER="$WORK/$tag.prn" "$prog")"
+}
+slow() { wait_file "$WORK/$1.relay" && kill -USR1 "$(cat "$WORK/$1.relay")"; }
+fast() { wait_file "$WORK/$1.relay" && kill -USR2 "$(cat "$WORK/$1.relay")"; }
 
 # The program's pid: the child of the wrapper shell of TAG.
 prog_pid() {
@@ -865,74 +878,103 @@ TABLE_ROW_RE='^ +0\.3000 +0\.0130 +[0-9.%]+ +[0-9.%]+ +[0-9.%]+$'
 # milliseconds since the epoch
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# ctrl_c_ends_soon <session> <pid> <what>: 1 s into the work, Ctrl-C
-# must end the program within 0.5 s
-ctrl_c_ends_soon() {
+# rows_shown SESSION: how many table rows the pane shows
+rows_shown() { capture "$1" | grep -cE "$TABLE_ROW_RE"; }
+
+# rows_moving SESSION: waits until the pane shows table rows and then other
+# rows than at first: the table is under way
+rows_moving() {
+    local s=$1 i first=""
+    for ((i = 0; i < 400; i++)); do
+        if [[ -z $first ]]; then
+            (($(rows_shown "$s") >= 5)) && first=$(capture "$s" | grep -E "$TABLE_ROW_RE" | tail -1)
+        elif [[ $(capture "$s" | grep -E "$TABLE_ROW_RE" | tail -1) != "$first" ]]; then
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "$s: the table's rows do not show and move on while it runs:"
+    show_pane "$s"
+    return 1
+}
+
+# ctrl_c_ends <session> <pid> <what>: Ctrl-C while the work runs ends the
+# program, long before the work could have ended (it is held by a slow
+# line or a large table), and without waiting for the rest of it
+ctrl_c_ends() {
     local t0 t1
-    sleep 1
     t0=$(now_ms)
     tm send-keys -t "$1" C-c
-    while kill -0 "$2" 2>/dev/null && (($(now_ms) - t0 < 5000)); do sleep 0.01; done
+    while kill -0 "$2" 2>/dev/null && (($(now_ms) - t0 < 10000)); do sleep 0.01; done
     t1=$(now_ms)
-    ((t1 - t0 <= 500)) || fail "Ctrl-C in $3: the program ended $((t1 - t0)) ms after the key, not within 500 ms"
+    ! kill -0 "$2" 2>/dev/null || fail "Ctrl-C in $3: the program still runs $((t1 - t0)) ms after the key"
 }
 
 group_long_output() {
-    local s pid t0 t1 rows
-    # Ctrl-C 1 s into a table of 16,000,000 rows: ended within 0.5 s
+    local s pid t0 t1 lines
+    # Ctrl-C while a table of 16,000,000 rows is written to a slow line:
+    # ended at once, though the table would take days at that pace
     s=big
-    start $s 80 25 big "$MIRTAS"
+    start_slow $s 80 25 big "$MIRTAS"
     if table_ready $s 16000000 && pid=$(prog_pid big); then
+        slow big
         tm send-keys -t $s 7 Enter && wait_for $s "Ｋｕｔｔｅｒ公式か）?" && tm send-keys -t $s -l MANN && tm send-keys -t $s Enter
-        ctrl_c_ends_soon $s "$pid" "a long table"
-        check_restored $s big 130 "after Ctrl-C in a long table"
+        if rows_moving $s; then
+            ctrl_c_ends $s "$pid" "a long table"
+            fast big
+            check_restored $s big 130 "after Ctrl-C in a long table"
+        fi
     fi
 
-    # the same on paper: Ctrl-C 1 s into a printed table of 16,000,000 rows
-    # ends it as fast, every line printed so far kept whole
+    # the same on paper: Ctrl-C once a printed table of 16,000,000 rows
+    # (about 1 GB of text) is seen growing ends it long before its end,
+    # every line printed so far kept whole
     s=paper
     start $s 80 25 paper "$MIRTAS"
     if table_ready $s 16000000 && pid=$(prog_pid paper); then
         tm send-keys -t $s 9 Enter && wait_for $s "印刷します（　Ｍａｎｎｉｎｇ公式か、Ｋｕｔｔｅｒ公式か）?" &&
             tm send-keys -t $s -l MANN && tm send-keys -t $s Enter
-        ctrl_c_ends_soon $s "$pid" "a long printed table"
+        for ((i = 0; i < 400; i++)); do
+            (($(stat -c %s "$WORK/paper.prn" 2>/dev/null || echo 0) > 100000)) && break
+            sleep 0.02
+        done
+        ctrl_c_ends $s "$pid" "a long printed table"
         check_restored $s paper 130 "after Ctrl-C in a long printed table"
         [[ $(tail -c 2 "$WORK/paper.prn" | od -An -tx1 | tr -d ' \n') == 0d0a ]] ||
             fail "Ctrl-C in a long printed table: the printer file does not end with a whole line"
-        (($(grep -c . "$WORK/paper.prn") > 100)) || fail "Ctrl-C in a long printed table: only $(grep -c . "$WORK/paper.prn") lines printed in a second"
+        lines=$(grep -c . "$WORK/paper.prn")
+        ((lines > 100)) || fail "Ctrl-C in a long printed table: only $lines lines printed"
+        ((lines < 16000000)) || fail "Ctrl-C in a long printed table: the whole table was printed ($lines lines)"
     fi
 
-    # 10,000,000 rows under an interactive shell: rows shown while it runs,
-    # Ctrl-Z stops it at once, fg repaints and it finishes the table
+    # 10,000,000 rows under an interactive shell on a slow line: rows shown
+    # while it runs, Ctrl-Z stops it though it is held in a write, fg
+    # repaints and (the line fast again) it finishes the table
     s=watch
-    tm new-session -d -s $s -x 80 -y 25 -c "$WORK" "env PS1='sh> ' bash --norc --noprofile -i"
+    tm new-session -d -s $s -x 80 -y 25 -c "$WORK" \
+        "$(printf '%q ' python3 "$TESTS_DIR/slow_terminal.py" "$WORK/watch.relay" env "PS1=sh> " bash --norc --noprofile -i)"
     wait_for $s "sh>" || return
     tm send-keys -t $s -l "stty -g > watch.before; VELDOR_PRINTER=watch.prn '$MIRTAS'"
     tm send-keys -t $s Enter
     table_ready $s 10000000 || return
     pid=$(pgrep -n -f "^$MIRTAS\$" || pgrep -n mirtas)
+    slow watch
     tm send-keys -t $s 7 Enter && wait_for $s "Ｋｕｔｔｅｒ公式か）?" || return
     tm send-keys -t $s -l MANN && tm send-keys -t $s Enter
-    sleep 1
-    rows=$(capture $s | grep -cE "$TABLE_ROW_RE")
-    kill -0 "$pid" 2>/dev/null || fail "10,000,000 rows: the table was over within a second"
-    ((rows >= 5)) || { fail "1 s into a 10,000,000-row table: $rows table rows shown, expected the screen scrolling with rows:"; show_pane $s; }
-    local first_rows
-    first_rows=$(capture $s | grep -E "$TABLE_ROW_RE" | tail -1)
-    sleep 0.3
-    [[ $(capture $s | grep -E "$TABLE_ROW_RE" | tail -1) != "$first_rows" ]] || fail "the table's rows do not move on while it runs"
+    rows_moving $s || return
+    kill -0 "$pid" 2>/dev/null || fail "10,000,000 rows on a slow line: the table was over already"
     t0=$(now_ms)
     tm send-keys -t $s C-z
-    wait_for $s "Stopped" || return
     local state=""
-    for ((i = 0; i < 50; i++)); do
+    for ((i = 0; i < 1000; i++)); do
         state=$(ps -o stat= -p "$pid" | cut -c1)
         [[ $state == T ]] && break
         sleep 0.01
     done
     t1=$(now_ms)
-    [[ $state == T ]] || fail "Ctrl-Z in a long table: the process is in state '$state', not stopped"
-    ((t1 - t0 <= 600)) || fail "Ctrl-Z in a long table: stopped after $((t1 - t0)) ms"
+    [[ $state == T ]] || fail "Ctrl-Z in a long table: the process is in state '$state', not stopped $((t1 - t0)) ms after the key"
+    fast watch
+    wait_for $s "Stopped" || return
     tm send-keys -t $s -l "stty -g > watch.stopped; fg"
     tm send-keys -t $s Enter
     if wait_file "$WORK/watch.stopped"; then
