@@ -131,7 +131,8 @@ std::string first_dump_of(const std::string& program) {
     return end == std::string::npos ? std::string() : all.substr(0, end);
 }
 
-std::string build_writer(const std::string& dir, const std::string& name, const std::string& bytes) {
+std::string build_writer(const std::string& dir, const std::string& name, const std::string& bytes,
+                         const std::string& link = "-static") {
     const std::string c = dir + "/" + name + ".c";
     const std::string exe = dir + "/" + name;
     std::FILE* f = std::fopen(c.c_str(), "w");
@@ -140,7 +141,7 @@ std::string build_writer(const std::string& dir, const std::string& name, const 
     for (const char ch : bytes) std::fprintf(f, "%u,", static_cast<unsigned>(static_cast<unsigned char>(ch)));
     std::fprintf(f, "};\nint main(void) { return write(1, b, sizeof b) == (long)sizeof b ? 0 : 1; }\n");
     std::fclose(f);
-    const std::string cmd = "cc -O2 -static -o " + exe + " " + c;
+    const std::string cmd = "cc -O2 " + link + " -o " + exe + " " + c;
     return std::system(cmd.c_str()) == 0 ? exe : std::string();
 }
 
@@ -170,6 +171,60 @@ void StartupAgainstStaticC(benchmark::State& state) {
 }
 
 BENCHMARK(StartupAgainstStaticC)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The whole process with empty input, as a script or a hand-over sees it:
+// from fork until the program has written everything it writes for an
+// input that ends at once and has been waited for, against a C program
+// linked the same way (static or dynamic, as the built program is) that
+// writes the same bytes with one write. Interleaved round by round; medians
+// and each program's median over its C program's (`_x_c`).
+std::string all_output_of(const std::string& program) {
+    const std::string cmd = std::string(VELDOR_BIN_DIR) + "/" + program + " </dev/null 2>/dev/null";
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    if (p == nullptr) return {};
+    std::string all;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) all.append(buf, n);
+    ::pclose(p);
+    return all;
+}
+
+// The link of the built program, as cc's option: "-static-pie", "-static"
+// or "" (dynamic).
+std::string link_of(const std::string& program) {
+    const std::string headers = "readelf -hlW " + std::string(VELDOR_BIN_DIR) + "/" + program + " 2>/dev/null";
+    if (std::system((headers + " | grep -q INTERP").c_str()) == 0) return "";
+    return std::system((headers + " | grep -q 'Type: *DYN'").c_str()) == 0 ? "-static-pie" : "-static";
+}
+
+void StartupWholeProcess(benchmark::State& state) {
+    const std::string dir = scratch_dir();
+    std::vector<Entrant> entrants;
+    for (const char* program : {"veldor", "mirtas"}) {
+        const std::string link = link_of(program);
+        const std::string writer = build_writer(dir, std::string(program) + "_c", all_output_of(program), link);
+        if (writer.empty()) {
+            state.SkipWithError("cannot build the C program of the output (cc)");
+            remove_tree(dir);
+            return;
+        }
+        entrants.push_back({std::string(program) + "_c", writer, false, {}});
+        entrants.push_back({program, program, false, {}});
+        state.counters[std::string(program) + "_static"] = link.empty() ? 0 : 1;
+    }
+    const bool ran = race(state, entrants, dir);
+    remove_tree(dir);
+    if (!ran) return;
+    for (std::size_t i = 0; i + 1 < entrants.size(); i += 2) {
+        const double c_ms = median(entrants[i].ms);
+        const double ms = median(entrants[i + 1].ms);
+        state.counters[entrants[i].name + "_ms"] = c_ms;
+        state.counters[entrants[i + 1].name + "_ms"] = ms;
+        if (c_ms > 0) state.counters[entrants[i + 1].name + "_x_c"] = ms / c_ms;
+    }
+}
+
+BENCHMARK(StartupWholeProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(500);
 
 }  // namespace
 }  // namespace veldor::bench

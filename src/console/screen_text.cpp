@@ -11,9 +11,15 @@ char32_t control_symbol(unsigned char code) {
 }
 
 std::string line_text(const Screen& screen, int row) {
+    const Cell* cells = screen.row(row);
+    // Blanks at the end are dropped: the line is taken up to its last cell
+    // that is not a plain blank.
+    int end = Screen::kColumns;
+    while (end > 0 && cells[end - 1].kind == CellKind::Half && cells[end - 1].b0 == ' ') --end;
     std::string out;
-    for (int col = 1; col <= Screen::kColumns; ++col) {
-        const Cell& c = screen.cell(row, col);
+    out.reserve(static_cast<std::size_t>(end) * 3);  // every cell's character at most three bytes
+    for (int i = 0; i < end; ++i) {
+        const Cell& c = cells[i];
         switch (c.kind) {
             case CellKind::Half:
                 if (c.b0 < 0x80) {
@@ -34,6 +40,7 @@ std::string line_text(const Screen& screen, int row) {
             case CellKind::Symbol: sjis::append_utf8(out, control_symbol(c.b0)); break;
         }
     }
+    // A byte shown as a blank may end the line too.
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
 }
