@@ -111,4 +111,3 @@ gone() {
     done
     return 1
 }
-
