@@ -14,7 +14,8 @@ extern char** environ;
 
 namespace veldor::bench {
 
-Child spawn(const std::string& program, const std::string& dir, const std::string& printer, bool read_output) {
+Child spawn(const std::string& program, const std::string& dir, const std::string& printer, bool read_output,
+            bool empty_input) {
     int in[2];
     int out[2] = {-1, -1};
     if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -25,7 +26,12 @@ Child spawn(const std::string& program, const std::string& dir, const std::strin
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork");
     if (pid == 0) {
-        ::dup2(in[0], STDIN_FILENO);
+        if (empty_input) {
+            const int null = ::open("/dev/null", O_RDONLY);
+            ::dup2(null, STDIN_FILENO);
+        } else {
+            ::dup2(in[0], STDIN_FILENO);
+        }
         if (read_output) {
             ::dup2(out[1], STDOUT_FILENO);
         } else {

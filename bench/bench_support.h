@@ -18,8 +18,10 @@ struct Child {
 
 // Starts `program` ("veldor", "mirtas") of the build, or the program at an
 // absolute path, in `dir`, with VELDOR_PRINTER set to `printer` (a file
-// inside dir).
-Child spawn(const std::string& program, const std::string& dir, const std::string& printer, bool read_output);
+// inside dir). With empty_input its standard input is /dev/null, an input
+// that has ended before the program starts.
+Child spawn(const std::string& program, const std::string& dir, const std::string& printer, bool read_output,
+            bool empty_input = false);
 
 // Reads the child's output until one whole screen dump (a form feed line
 // and `rows` lines) has arrived. False if the output ended first.

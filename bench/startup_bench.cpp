@@ -59,12 +59,12 @@ struct Entrant {
 
 // Every round starts each entrant once, one after the other. False (the
 // benchmark skipped with the reason) when one did not do its part.
-bool race(benchmark::State& state, std::vector<Entrant>& entrants, const std::string& dir) {
+bool race(benchmark::State& state, std::vector<Entrant>& entrants, const std::string& dir, bool empty_input = false) {
     for (auto _ : state) {
         double round = 0;
         for (Entrant& e : entrants) {
             const auto t0 = std::chrono::steady_clock::now();
-            Child c = spawn(e.program, dir, dir + "/printer.txt", true);
+            Child c = spawn(e.program, dir, dir + "/printer.txt", e.dumps, empty_input);
             const bool dumped = !e.dumps || read_first_dump(c);
             if (!e.dumps) finish(c);
             const auto t1 = std::chrono::steady_clock::now();
@@ -212,7 +212,7 @@ void StartupWholeProcess(benchmark::State& state) {
         entrants.push_back({program, program, false, {}});
         state.counters[std::string(program) + "_static"] = link.empty() ? 0 : 1;
     }
-    const bool ran = race(state, entrants, dir);
+    const bool ran = race(state, entrants, dir, true);
     remove_tree(dir);
     if (!ran) return;
     for (std::size_t i = 0; i + 1 < entrants.size(); i += 2) {
