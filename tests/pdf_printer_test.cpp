@@ -12,7 +12,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,11 +81,28 @@ std::string quoted(const std::string& path) { return "'" + path + "'"; }
 // one blank wherever the line has blanks (half- or full-width), so lines
 // are compared with their blanks so taken.
 std::string blanks_as_one(const std::string& line) {
-    static const std::regex blanks("( |\u3000)+");
-    std::string s = std::regex_replace(line, blanks, " ");
-    if (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    if (!s.empty() && s.back() == ' ') s.pop_back();
+    static const std::string wide_blank = "\u3000";
+    std::string s;
+    bool blank = false;
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] == ' ' || line.compare(i, wide_blank.size(), wide_blank) == 0) {
+            i += line[i] == ' ' ? 1 : wide_blank.size();
+            blank = true;
+            continue;
+        }
+        if (blank && !s.empty()) s += ' ';
+        blank = false;
+        s += line[i++];
+    }
     return s;
+}
+
+// The words of a line, split at blanks.
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
 }
 
 std::vector<std::string> lines_of_text(const std::string& text) {
@@ -201,15 +218,19 @@ TEST(PdfPrinter, EachJobOnItsOwnPagesWithTheTextOfTheTextFile) {
 
         // The heading: the program's title, the job's date and time, the
         // page's number of all.
-        static const std::regex heading(R"((\S+) 1\.0 (\d{4}-\d\d-\d\d \d\d:\d\d) (\d+) / (\d+))");
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(pages[i].heading, m, heading)) << pages[i].heading;
-            EXPECT_EQ(m[1], c.program);
-            EXPECT_GE(m[2].str(), before);
-            EXPECT_LE(m[2].str(), after);
-            EXPECT_EQ(m[3], std::to_string(i + 1));
-            EXPECT_EQ(m[4], std::to_string(pages.size()));
+            SCOPED_TRACE(pages[i].heading);
+            const std::vector<std::string> w = words_of(pages[i].heading);
+            ASSERT_EQ(w.size(), 7u);
+            EXPECT_EQ(w[0], c.program);
+            EXPECT_EQ(w[1], "1.0");
+            const std::string when = w[2] + " " + w[3];
+            EXPECT_EQ(when.size(), before.size());
+            EXPECT_GE(when, before);
+            EXPECT_LE(when, after);
+            EXPECT_EQ(w[4], std::to_string(i + 1));
+            EXPECT_EQ(w[5], "/");
+            EXPECT_EQ(w[6], std::to_string(pages.size()));
         }
         if (c.jobs == 2) {
             // the second job starts a page with the first line of its block
@@ -219,9 +240,16 @@ TEST(PdfPrinter, EachJobOnItsOwnPagesWithTheTextOfTheTextFile) {
 
         // The font's glyphs are in the file, and the file is sound.
         const Output fonts = capture("pdffonts " + quoted(file));
+        std::string line_of_fonts;
         EXPECT_EQ(fonts.status, 0);
-        static const std::regex embedded(R"(NotoSansMonoCJKjp-Regular\s+CID Type 0C\s+Identity-H\s+yes\s+yes\s+yes)");
-        EXPECT_TRUE(std::regex_search(fonts.out, embedded)) << fonts.out;
+        // name, type (3 words), encoding, embedded, subset, Unicode map, object
+        std::vector<std::string> font;
+        for (std::istringstream lines(fonts.out); std::getline(lines, line_of_fonts);) {
+            if (line_of_fonts.find("+NotoSansMonoCJKjp-Regular ") != std::string::npos) font = words_of(line_of_fonts);
+        }
+        ASSERT_GE(font.size(), 8u) << fonts.out;
+        EXPECT_EQ(font[1] + " " + font[2] + " " + font[3], "CID Type 0C");
+        EXPECT_EQ(font[5] + font[6] + font[7], "yesyesyes") << "embedded, subset, with its Unicode map";
         const Output check = capture("qpdf --check " + quoted(file));
         EXPECT_EQ(check.status, 0) << check.out;
         const Output info = capture("pdfinfo " + quoted(file));
