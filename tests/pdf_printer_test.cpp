@@ -257,6 +257,33 @@ TEST(PdfPrinter, EachJobOnItsOwnPagesWithTheTextOfTheTextFile) {
     }
 }
 
+// veldor hands over to mirtas and mirtas back to veldor: one session, its
+// jobs in one PDF, each with its program's title.
+TEST(PdfPrinter, TheSessionGoesOnAcrossTheHandOver) {
+    NEED_PDF_TOOLS();
+    const std::string keys = kWeston + kPrint + fkey(10) + "8\n" + fkey(5) + printed_table(3) + fkey(10) + kWeston +
+                             kPrint + kOut;
+    const e2e::Run text = e2e::run("veldor", keys);
+    ASSERT_EQ(text.status, 0) << text.errors;
+    const e2e::Run pdf = e2e::run("veldor", keys, pdf_options());
+    ASSERT_EQ(pdf.status, 0) << pdf.errors;
+    ASSERT_EQ(pdf.dumps, text.dumps);
+    const std::vector<Page> pages = pages_of(pdf.dir + "/sheet.pdf");
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(body_of(pages), lines_of_text(text.printed));
+    const char* titles[] = {"veldor", "mirtas", "veldor"};
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(words_of(pages[i].heading).at(0), titles[i]) << pages[i].heading;
+}
+
+// A descriptor named in the variable that is not a handed-over session is
+// left alone: here the keyboard, which must still give every key.
+TEST(PdfPrinter, ASessionVariableOfAnotherDescriptorIsIgnored) {
+    NEED_PDF_TOOLS();
+    const e2e::Run r = e2e::run("veldor", kWeston + kPrint + kOut, pdf_options({{"VELDOR_PDF_SESSION", "0"}}));
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(pages_of(r.dir + "/sheet.pdf").size(), 1u);
+}
+
 // The fraction bar and the full-width text come back as printed.
 TEST(PdfPrinter, FractionBarsAndFullWidthText) {
     NEED_PDF_TOOLS();

@@ -1,6 +1,7 @@
 #include "posix/pdf_printer.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -269,6 +270,49 @@ private:
     std::string record_;
 };
 
+// ===== Across a hand-over =====
+
+constexpr const char* kSessionVariable = "VELDOR_PDF_SESSION";
+constexpr std::string_view kSessionMagic = "veldor-pdf-session 1\n";
+constexpr unsigned kSeals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+
+// The session of this program, for the hand-over.
+std::weak_ptr<Session> current_session;
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The jobs handed over for `target`, if the variable names one of our
+// sealed memory files. Any other descriptor it names is not ours to read
+// or close (it could be the keyboard).
+std::string handed_over_jobs(const std::string& target) {
+    const char* named = std::getenv(kSessionVariable);
+    if (named == nullptr) return {};
+    char* end = nullptr;
+    const long n = std::strtol(named, &end, 10);
+    ::unsetenv(kSessionVariable);
+    if (end == named || *end != '\0' || n < 3 || n > INT_MAX) return {};
+    const int fd = static_cast<int>(n);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_GET_SEALS) != static_cast<int>(kSeals)) {
+        return {};
+    }
+    std::string all(static_cast<std::size_t>(st.st_size), '\0');
+    const ssize_t got = ::pread(fd, all.data(), all.size(), 0);
+    ::close(fd);
+    if (got != static_cast<ssize_t>(all.size()) || all.compare(0, kSessionMagic.size(), kSessionMagic) != 0) return {};
+    const std::size_t nl = all.find('\n', kSessionMagic.size());
+    if (nl == std::string::npos || all.compare(kSessionMagic.size(), nl - kSessionMagic.size(), target) != 0) return {};
+    return all.substr(nl + 1);
+}
+
 }  // namespace
 
 std::string find_pdf_writer(const PrinterSetting& setting, std::string& looked) {
@@ -307,8 +351,10 @@ Printer::Opener pdf_printer_opener(PrinterSetting setting, Interrupts* interrupt
     ::umask(mask);
     session->new_mode = 0644 & ~mask;
     session->device = (setting.is_command() ? "printer command \"" + setting.command() : "printer file \"" + setting.target) + "\"";
+    session->jobs = handed_over_jobs(setting.target);
     session->setting = std::move(setting);
     session->interrupts = interrupts;
+    current_session = session;
     return [session]() -> std::unique_ptr<PrinterSink> {
         if (session->setting.is_command()) {
             throw Error{err::kDeviceUnavailable,
@@ -320,6 +366,27 @@ Printer::Opener pdf_printer_opener(PrinterSetting setting, Interrupts* interrupt
         place_of(*session);
         return std::make_unique<PdfSink>(session, std::move(writer));
     };
+}
+
+int pdf_session_to_hand_over() {
+    const std::shared_ptr<Session> s = current_session.lock();
+    if (!s || s->jobs.empty()) return -1;
+    // Not closed on exec: the one descriptor the next program is to get.
+    const int fd = ::memfd_create("veldor-pdf-session", MFD_ALLOW_SEALING);
+    if (fd < 0) return -1;
+    const std::string head = std::string(kSessionMagic) + s->setting.target + "\n";
+    if (!write_all(fd, head) || !write_all(fd, s->jobs) || ::fcntl(fd, F_ADD_SEALS, kSeals) != 0 ||
+        ::setenv(kSessionVariable, std::to_string(fd).c_str(), 1) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void pdf_session_kept(int fd) {
+    if (fd < 0) return;
+    ::unsetenv(kSessionVariable);
+    ::close(fd);
 }
 
 }  // namespace veldor

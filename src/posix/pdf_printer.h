@@ -34,6 +34,16 @@ inline constexpr std::size_t kPdfSessionBytes = 4 * 1024 * 1024;
 std::string find_pdf_writer(const PrinterSetting& setting, std::string& looked);
 
 // An opener whose jobs all go into the setting's PDF file (setting.pdf).
+// The session's jobs are those handed over by the program that started
+// this one, when it printed to the same file.
 Printer::Opener pdf_printer_opener(PrinterSetting setting, Interrupts* interrupts = nullptr);
+
+// The hand-over to the other program (an exec) keeps the session: veldor,
+// mirtas and veldor again print into one PDF, as into one text file. The
+// jobs go in a sealed memory file left open across the exec and named in
+// VELDOR_PDF_SESSION. Returns its descriptor, -1 when there is nothing to
+// hand over; after an exec that failed, give it to pdf_session_kept.
+int pdf_session_to_hand_over();
+void pdf_session_kept(int fd);
 
 }  // namespace veldor
