@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -433,6 +434,40 @@ TEST(PdfPrinter, NoWriterOrNoFontIsAPrinterError) {
         EXPECT_EQ(r.errors.rfind("veldor: " + c.told, 0), 0u) << r.errors;
         EXPECT_FALSE(std::ifstream(r.dir + "/sheet.pdf").good());
     }
+}
+
+// The writer on its own: what it refuses, each with its status and one
+// line on standard error.
+TEST(PdfPrinter, TheWriterRefusesWhatItCannotPrint) {
+    NEED_PDF_TOOLS();
+    const std::string dir = e2e::scratch_dir();
+    const std::string writer = quoted(e2e::default_bin_dir() + "/veldor-pdf");
+    const std::string job = "printf '\\fveldor 1.0\\t2027-01-04 10:00\\nQ\\r\\n' | ";
+    struct Case {
+        const char* name;
+        std::string command;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"no file named", job + writer, 2, "usage: veldor-pdf [--font FAMILY] [--] FILE < jobs\n"},
+        {"two files", job + writer + " a.pdf b.pdf", 2, "usage: veldor-pdf [--font FAMILY] [--] FILE < jobs\n"},
+        {"no job", "printf 'Q\\r\\n' | " + writer + " out.pdf", 2, "veldor-pdf: standard input holds no print job\n"},
+        {"a font not installed", job + writer + " --font 'No Such Font' out.pdf", 3,
+         "veldor-pdf: font \"No Such Font\" is not installed (fontconfig offers \""},
+        {"a file that cannot be made", job + writer + " -- /nonexistent/out.pdf", 1,
+         "veldor-pdf: /nonexistent/out.pdf: No such file or directory\n"},
+        {"a full disk", job + writer + " /dev/full", 4, "veldor-pdf: /dev/full: No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Output o = capture("cd " + quoted(dir) + " && " + c.command);
+        EXPECT_TRUE(WIFEXITED(o.status) && WEXITSTATUS(o.status) == c.status) << o.status << ": " << o.out;
+        EXPECT_EQ(o.out.rfind(c.said, 0), 0u) << o.out;
+    }
+    // and a name starting with a dash, after "--"
+    const Output dash = capture("cd " + quoted(dir) + " && " + job + writer + " -- -x.pdf && pdfinfo -- -x.pdf");
+    EXPECT_EQ(dash.status, 0) << dash.out;
 }
 
 // More printed text than a PDF here takes is paper run out; the file

@@ -15,6 +15,7 @@
 #include <cairo-pdf.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
