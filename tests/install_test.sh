@@ -34,6 +34,11 @@ for p in veldor mirtas; do
     [[ -f $PREFIX/share/man/man1/$p.1 ]] || fail "no manual page share/man/man1/$p.1"
 done
 
+# the printer's PDF writer, where it was built
+if [[ -x $BUILD/bin/veldor-pdf ]]; then
+    [[ -x $PREFIX/bin/veldor-pdf ]] || fail "no PDF writer bin/veldor-pdf"
+fi
+
 # ----- the installed programs find each other
 # F5 and F10 as a terminal sends them. No PATH: each program looks for the
 # other in its own directory only.

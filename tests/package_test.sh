@@ -28,8 +28,17 @@ dpkg-deb -f "$deb" Package | grep -qx veldor || fail "package name"
 # A program linked against shared libraries names them; a static one needs none.
 if readelf -d "$BUILD/bin/veldor" 2> /dev/null | grep -q NEEDED; then
     dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "no library dependencies: $(dpkg-deb -f "$deb" Depends)"
+elif [[ -x $BUILD/bin/veldor-pdf ]]; then
+    # static programs: the PDF writer's libraries are the package's only ones
+    depends=$(dpkg-deb -f "$deb" Depends)
+    grep -q libcairo2 <<< "$depends" && grep -q libpangocairo <<< "$depends" ||
+        fail "the PDF writer's libraries are not named: $depends"
 else
     [[ -z $(dpkg-deb -f "$deb" Depends) ]] || fail "a static program with dependencies: $(dpkg-deb -f "$deb" Depends)"
+fi
+if [[ -x $BUILD/bin/veldor-pdf ]]; then
+    dpkg-deb -c "$deb" | grep -q '\./usr/bin/veldor-pdf$' || fail "no /usr/bin/veldor-pdf in the package"
+    [[ $(dpkg-deb -f "$deb" Recommends) == fonts-noto-cjk ]] || fail "the PDF font is not recommended"
 fi
 
 ROOT=$WORK/root

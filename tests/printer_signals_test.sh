@@ -8,6 +8,10 @@
 #            full pipe; SIGTERM ends the program at once (status 143).
 #   veldor   one block to '|sleep 1000': the end of the job waits for the
 #            command; SIGHUP ends the program at once (status 129).
+#   veldor   two blocks to sheet.pdf, the PDF writer of the second waiting
+#            for ever: SIGTERM ends the program at once (status 143), the
+#            writer is ended, its temporary file removed and the PDF is the
+#            whole PDF of the first block.
 #
 # Usage: printer_signals_test.sh BIN_DIR
 # Exits 0 when every check holds, 1 on a failure, 77 when tmux is missing.
@@ -118,6 +122,45 @@ if wait_for block "10キー・ファンクションキーより選択してく�
         tm send-keys -t block F9
         expect_ended_by block HUP 129
     fi
+fi
+
+# ===== veldor: a PDF writer that never ends =====
+
+if [[ -x $BIN_DIR/veldor-pdf ]] && command -v qpdf >/dev/null && command -v pdfinfo >/dev/null; then
+    dir=$WORK/pdf
+    mkdir -p "$dir"
+    cat > "$dir/writer.sh" <<SH
+#!/bin/sh
+cd '$dir'
+if [ ! -e ran ]; then : > ran; exec '$BIN_DIR/veldor-pdf' "\$@"; fi
+printf '%%PDF-1.5 half' > "\$2"
+echo \$\$ > cmd.pid
+exec sleep 1000
+SH
+    chmod +x "$dir/writer.sh"
+    tm new-session -d -s pdf -x 80 -y 25 -c "$dir" \
+        "env VELDOR_PRINTER=sheet.pdf VELDOR_PDF_WRITER='$dir/writer.sh' bash --norc --noprofile -c 'echo \$\$ > prog.pid; exec \"\$0\"' '$BIN_DIR/veldor'; echo \"rc=\$?\" > rc.txt; stty -a > stty.txt; sleep 600"
+    if wait_for pdf "10キー・ファンクションキーより選択してください。"; then
+        tm send-keys -t pdf -l "1" && tm send-keys -t pdf Enter
+        if wait_for pdf "Ｈazen"; then
+            tm send-keys -t pdf F9
+            wait_until "[[ -s '$dir/sheet.pdf' ]]" || fail "pdf: the first block's PDF was never made"
+            tm send-keys -t pdf F9
+            writer=""
+            wait_until "[[ -s '$dir/cmd.pid' ]]" && writer=$(cat "$dir/cmd.pid")
+            expect_ended_by pdf TERM 143
+            [[ -n $writer ]] && wait_until "! kill -0 $writer 2>/dev/null" || fail "pdf: the PDF writer was left running"
+            qpdf --check "$dir/sheet.pdf" > /dev/null 2>&1 || fail "pdf: sheet.pdf is not a sound PDF"
+            [[ $(pdfinfo "$dir/sheet.pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }') == 1 ]] ||
+                fail "pdf: sheet.pdf does not hold the one page of the first block"
+            left=$(find "$dir" -name '.sheet.pdf.*')
+            [[ -z $left ]] || fail "pdf: the temporary file is left: $left"
+        fi
+    fi
+elif [[ -n ${VELDOR_CI:-} ]]; then
+    fail "pdf: veldor-pdf, qpdf or pdfinfo is missing in continuous integration"
+else
+    echo "skipped: the PDF writer's case (veldor-pdf, qpdf or pdfinfo missing)"
 fi
 
 if (( FAILURES > 0 )); then

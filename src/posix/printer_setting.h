@@ -7,6 +7,12 @@
 // empty, the file "veldor-printer.txt" in the current directory. Output is
 // UTF-8; VELDOR_PRINTER_ENCODING=shift_jis (or shift-jis, sjis, cp932)
 // sends the Shift-JIS bytes unchanged, for a printer that takes them.
+//
+// A file whose name ends in ".pdf" (any case) gets the jobs as the pages
+// of a PDF instead (posix/pdf_printer.h); VELDOR_PRINTER_FORMAT=pdf asks
+// for that whatever the name (unset or empty, the PDF file is
+// "veldor-printer.pdf"), VELDOR_PRINTER_FORMAT=text for text. The PDF
+// writer is VELDOR_PDF_WRITER when set.
 #pragma once
 
 #include <string>
@@ -14,6 +20,7 @@
 namespace veldor {
 
 inline constexpr const char* kDefaultPrinterFile = "veldor-printer.txt";
+inline constexpr const char* kDefaultPdfFile = "veldor-printer.pdf";
 
 // How long the end of a job waits for the printer command once its input is
 // closed; after that the command is left running and the program goes on.
@@ -27,6 +34,12 @@ struct PrinterSetting {
     // cannot send the printout elsewhere.
     bool is_default = false;
     int command_wait_ms = kCommandWaitMs;
+    bool pdf = false;        // the jobs as PDF pages, not text
+    std::string pdf_writer{};  // the writer's path; empty: looked for (posix/pdf_printer.h)
+
+    // Not read from the environment; the program sets them.
+    std::string title{};        // heading every PDF page ("veldor 1.0")
+    std::string program_dir{};  // the program's own directory, where the writer is looked for first
 
     bool is_command() const { return !target.empty() && target[0] == '|'; }
     std::string command() const { return is_command() ? target.substr(1) : std::string(); }
@@ -34,7 +47,8 @@ struct PrinterSetting {
 
 // The setting that the two variables' values give (null for one that is
 // not set).
-PrinterSetting printer_setting(const char* printer, const char* encoding);
+PrinterSetting printer_setting(const char* printer, const char* encoding, const char* format = nullptr,
+                               const char* pdf_writer = nullptr);
 
 // The setting of this process's environment.
 PrinterSetting printer_setting_from_environment();

@@ -15,13 +15,17 @@
 
 #include "console/error.h"
 #include "console/sjis.h"
-#include "posix/safe_text.h"
-
-extern char** environ;
+#include "posix/child_process.h"
+#include "posix/pdf_printer.h"
 
 namespace veldor {
 
 namespace {
+
+using child::FirstLine;
+using child::look_at_signals;
+using child::now_ms;
+using child::wait_for;
 
 // ===== Faults in words =====
 
@@ -53,59 +57,6 @@ std::string open_cause(int e, bool is_default) {
         default: break;
     }
     return std::strerror(e);
-}
-
-long long now_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// ===== Waiting with the signals in view =====
-
-// Waits until `fd` is ready for `events`, a signal has come (it is acted
-// on, which may end the program), `side` (a command's standard error, -1
-// for none) is readable (it is handed to `on_side`, so a command that
-// writes a lot there never blocks on us) or `timeout_ms` has passed (-1: no
-// limit). Returns false at the time limit; the caller looks again.
-template <typename OnSide>
-bool wait_for(int fd, short events, int timeout_ms, Interrupts* interrupts, int side, OnSide&& on_side) {
-    const long long deadline = timeout_ms < 0 ? 0 : now_ms() + timeout_ms;
-    for (;;) {
-        pollfd p[3];
-        nfds_t count = 0;
-        const int sig = interrupts != nullptr ? interrupts->fd() : -1;
-        int at_sig = -1, at_side = -1;
-        if (fd >= 0) p[count++] = {fd, events, 0};
-        if (sig >= 0) {
-            at_sig = static_cast<int>(count);
-            p[count++] = {sig, POLLIN, 0};
-        }
-        if (side >= 0) {
-            at_side = static_cast<int>(count);
-            p[count++] = {side, POLLIN, 0};
-        }
-        int left = -1;
-        if (timeout_ms >= 0) {
-            left = static_cast<int>(std::max(0LL, deadline - now_ms()));
-        }
-        const int n = ::poll(p, count, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return true;  // let the caller's own call show the fault
-        }
-        if (n == 0) return false;
-        if (at_sig >= 0 && p[at_sig].revents != 0) interrupts->handle();
-        if (at_side >= 0 && p[at_side].revents != 0) on_side();
-        return true;
-    }
-}
-
-// Acts on signals that are already waiting, without waiting.
-void look_at_signals(Interrupts* interrupts) {
-    const int sig = interrupts != nullptr ? interrupts->fd() : -1;
-    if (sig < 0) return;
-    pollfd p{sig, POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0) interrupts->handle();
 }
 
 // ===== The buffered stream of a job =====
@@ -296,51 +247,6 @@ std::unique_ptr<PrinterSink> open_file(const PrinterSetting& setting, Interrupts
 
 // ===== A command =====
 
-// The first line of what the command wrote on its standard error: the best
-// account of why it failed. The rest is read and dropped.
-class FirstLine {
-public:
-    void take(int fd) {
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ended_ = n == 0;
-                if (ended_ && !done_) finish();
-                return;
-            }
-            if (done_) continue;
-            const std::string_view got(buf, static_cast<std::size_t>(n));
-            const std::size_t nl = got.find('\n');
-            raw_ += got.substr(0, nl);
-            if (nl != std::string_view::npos || raw_.size() >= kRead) finish();
-        }
-    }
-    bool ended() const { return ended_; }
-    const std::string& line() const { return line_; }
-
-private:
-    // It goes to the user's terminal and onto the screen: only what prints,
-    // cut between whole characters.
-    void finish() {
-        done_ = true;
-        if (raw_.size() > kRead) raw_.resize(kRead);
-        while (!raw_.empty() && (raw_.back() == '\r' || raw_.back() == ' ')) raw_.pop_back();
-        line_ = shown_safely(raw_, kLongest);
-        raw_.clear();
-    }
-
-    static constexpr std::size_t kLongest = 300;
-    // A character that starts within the first kLongest bytes ends within
-    // these (escapes only lengthen the line, so no later one is shown).
-    static constexpr std::size_t kRead = kLongest + 3;
-    std::string raw_;
-    std::string line_;
-    bool done_ = false;
-    bool ended_ = false;
-};
-
 class CommandSink : public BufferedSink {
 public:
     CommandSink(int fd, int err_fd, pid_t child, const PrinterSetting& setting, Interrupts* interrupts,
@@ -478,75 +384,26 @@ std::unique_ptr<PrinterSink> start_command(const PrinterSetting& setting, Interr
     auto fail = [&](int e) -> std::unique_ptr<PrinterSink> {
         throw Error{err::kDeviceUnavailable, device + ": cannot be started: " + std::strerror(e)};
     };
-    // The command is the user's own setting; running it is the job. It gets
-    // the stream on its standard input, its standard error to us (for the
-    // account of a failure) and nothing else of ours: its output would land
-    // in the middle of the screen.
-    int in[2];
-    int err[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) return fail(errno);
-    if (::pipe2(err, O_CLOEXEC) != 0) {
-        const int e = errno;
-        ::close(in[0]);
-        ::close(in[1]);
-        return fail(e);
-    }
+    // The command is the user's own setting; running it is the job.
     char sh[] = "/bin/sh";
     char dash_c[] = "-c";
     std::string cmd = command;
     char* argv[] = {sh, dash_c, cmd.data(), nullptr};
-    // fork and exec, not posix_spawn: the C library's spawn leaves its own
-    // internal signals ignored in the new program.
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // The child: only calls that are safe after fork. The program
-        // ignores SIGPIPE and SIGXFSZ and catches the ending signals; the
-        // command starts as a shell would start it, with every signal at its
-        // default and none blocked.
-        struct sigaction dfl{};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        // A group of its own, as a shell starts a job: the command and what
-        // it starts can be named and ended together.
-        ::setpgid(0, 0);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (::dup2(in[0], STDIN_FILENO) < 0 || ::dup2(err[1], STDERR_FILENO) < 0 || null < 0 ||
-            ::dup2(null, STDOUT_FILENO) < 0) {
-            ::_exit(127);
-        }
-        ::execve("/bin/sh", argv, environ);
-        ::_exit(127);
-    }
-    const int spawn_errno = errno;
-    // Also here, so that the group exists before anyone names it (whichever
-    // of the two runs first).
-    if (pid > 0) ::setpgid(pid, pid);
-    ::close(in[0]);
-    ::close(err[1]);
-    if (pid < 0) {
-        ::close(in[1]);
-        ::close(err[0]);
-        return fail(spawn_errno);
-    }
-    // Both ends ours are non-blocking: a full pipe is waited on together
-    // with the signals, never inside write.
-    ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
-    ::fcntl(err[0], F_SETFL, ::fcntl(err[0], F_GETFL) | O_NONBLOCK);
-    return std::make_unique<CommandSink>(in[1], err[0], pid, setting, interrupts, notes, device);
+    child::Child c;
+    if (const int e = child::start("/bin/sh", argv, c); e != 0) return fail(e);
+    return std::make_unique<CommandSink>(c.in, c.err, c.pid, setting, interrupts, notes, device);
 }
 
 }  // namespace
 
 std::unique_ptr<PrinterSink> open_printer(const PrinterSetting& setting, Interrupts* interrupts, PrinterNotes* notes) {
+    if (setting.pdf) return pdf_printer_opener(setting, interrupts)();
     if (setting.is_command()) return start_command(setting, interrupts, notes);
     return open_file(setting, interrupts, notes);
 }
 
 Printer::Opener printer_opener(PrinterSetting setting, Interrupts* interrupts, PrinterNotes* notes) {
+    if (setting.pdf) return pdf_printer_opener(std::move(setting), interrupts);
     return [setting = std::move(setting), interrupts, notes] { return open_printer(setting, interrupts, notes); };
 }
 

@@ -11,6 +11,8 @@
 // non-zero status or by a signal 25; any other write fault 57. Each fault
 // carries the device and its cause in words (Error::cause), for the line
 // under its report and on standard error.
+//
+// A setting for a PDF (setting.pdf) goes to posix/pdf_printer.h instead.
 #pragma once
 
 #include <memory>

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "posix/pdf_printer.h"
+
 namespace veldor {
 
 namespace {
@@ -108,8 +110,11 @@ int ExecStarter::replace(std::string_view name, std::span<const std::string> arg
     std::vector<char*> argv;
     for (std::string& a : owned) argv.push_back(a.data());
     argv.push_back(nullptr);
+    const int session = pdf_session_to_hand_over();
     ::execv(path.c_str(), argv.data());
-    return start_error(errno);
+    const int e = errno;
+    pdf_session_kept(session);
+    return start_error(e);
 }
 
 }  // namespace veldor

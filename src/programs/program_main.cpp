@@ -24,12 +24,18 @@ namespace veldor {
 
 namespace {
 
+// "VELDOR" is the program veldor.
+std::string lower_case(const char* name) {
+    std::string s = name;
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 // -h/--help and -V/--version answer and end; other arguments are the
 // program's own, and one it does not take is a usage error. Returns the
 // exit status, or -1 to go on with the program.
 int answer_arguments(const char* name, int argc, char** argv, const ArgumentReader& read) {
-    std::string prog = name;
-    for (char& c : prog) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string prog = lower_case(name);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     const ArgumentAnswer answer = veldor::answer_arguments(prog, args, read, VELDOR_VERSION);
@@ -49,7 +55,8 @@ int program_main(const char* name, int argc, char** argv, const Body& body, cons
     if (const int status = answer_arguments(name, argc, argv, read); status >= 0) return status;
     // Where the other program is, fixed now: argv[0] may be a path relative
     // to the working directory at start.
-    ExecStarter starter(program_directory("/proc/self/exe", argc > 0 ? argv[0] : nullptr));
+    const std::string directory = program_directory("/proc/self/exe", argc > 0 ? argv[0] : nullptr);
+    ExecStarter starter(directory);
 
     // A printer command or a dump reader that has gone away is a write
     // error to handle, not a reason to die.
@@ -80,8 +87,11 @@ int program_main(const char* name, int argc, char** argv, const Body& body, cons
     PrinterNotes notes;
     int status = 0;
     std::string cause;
+    PrinterSetting printer = printer_setting_from_environment();
+    printer.program_dir = directory;  // where the PDF writer is looked for first
+    printer.title = lower_case(name) + " " VELDOR_VERSION;
     {
-        Console con(*backend, printer_opener(printer_setting_from_environment(), interrupts, &notes), starter, name);
+        Console con(*backend, printer_opener(std::move(printer), interrupts, &notes), starter, name);
         status = con.run_program(body);
         cause = con.report_cause();
     }
@@ -89,8 +99,7 @@ int program_main(const char* name, int argc, char** argv, const Body& body, cons
 
     // Ended at an error report: what failed, and why, is told again here,
     // on a plain line, once the terminal is the user's again.
-    std::string program = name;
-    for (char& c : program) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string program = lower_case(name);
     if (status == 1 && !cause.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), cause.c_str());
     for (const std::string& note : notes.left_running) std::fprintf(stderr, "%s: %s\n", program.c_str(), note.c_str());
 
