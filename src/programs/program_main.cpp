@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "posix/headless_backend.h"
+#include "posix/history_file.h"
 #include "posix/printer_sink.h"
 #include "posix/program_start.h"
 #include "posix/terminal_backend.h"
@@ -59,6 +60,7 @@ int program_main(const char* name, int argc, char** argv, const Body& body, cons
     std::signal(SIGXFSZ, SIG_IGN);
 
     std::unique_ptr<Backend> backend;
+    bool keys_from_script = false;
     // The signal pipe, for waits outside the keyboard (a printer command's
     // pipe): the printer sink is to wait on it.
     Interrupts* interrupts = nullptr;
@@ -75,13 +77,16 @@ int program_main(const char* name, int argc, char** argv, const Body& body, cons
         std::unique_ptr<HeadlessBackend> headless = std::make_unique<HeadlessBackend>(STDIN_FILENO, STDOUT_FILENO);
         interrupts = headless.get();
         backend = std::move(headless);
+        keys_from_script = true;
     }
+    const std::unique_ptr<HistoryStore> history = history_store_from_environment(keys_from_script);
 
     PrinterNotes notes;
     int status = 0;
     std::string cause;
     {
         Console con(*backend, printer_opener(printer_setting_from_environment(), interrupts, &notes), starter, name);
+        con.set_history_store(*history);
         status = con.run_program(body);
         cause = con.report_cause();
     }
