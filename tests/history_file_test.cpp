@@ -110,7 +110,9 @@ TEST(HistoryFile, BoundedOnDiskAndADamagedFileMended) {
     {
         std::FILE* f = std::fopen(path.c_str(), "w");
         ASSERT_NE(f, nullptr);
-        std::fputs("\x00\xff junk\nX\t1\npartial", f);
+        static constexpr char kJunk[] = "\x00\xff junk\nX\t1\npartial";
+        const std::string junk(kJunk, sizeof kJunk - 1);
+        std::fwrite(junk.data(), 1, junk.size(), f);
         std::fclose(f);
     }
     FileHistoryStore store(path);
