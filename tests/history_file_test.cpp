@@ -51,6 +51,8 @@ TEST(History, OneOfEachValuePerConditionTheNewestLast) {
     veldor::remember(kept, {"0031.F3", "0.1"});
     veldor::remember(kept, {"0031.F1", ""});  // an empty line is no value
     veldor::remember(kept, {"", "0.5"});
+    veldor::remember(kept, {"0031.F1", "0.\t5"});  // not one line of the file
+    veldor::remember(kept, {"0031 F1", "0.5"});
     EXPECT_EQ(veldor::recalled(kept, "0031.F1"), (std::vector<std::string>{"0.3", "0.1", "0.2"}));
     EXPECT_EQ(veldor::recalled(kept, "0031.F3"), (std::vector<std::string>{"0.1"}));
     EXPECT_TRUE(veldor::recalled(kept, "0032.F1").empty());

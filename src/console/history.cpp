@@ -6,8 +6,23 @@
 
 namespace veldor {
 
+namespace {
+
+bool has_control(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; });
+}
+
+bool plain_condition(std::string_view c) {
+    if (c.empty()) return false;
+    return std::all_of(c.begin(), c.end(), [](char ch) { return ch > ' ' && ch < 0x7F; });
+}
+
+}  // namespace
+
+// A text with a control character (a tab typed into the line) could not be
+// written as one line of the file: it is not kept.
 void remember(std::vector<Remembered>& kept, const Remembered& r) {
-    if (r.condition.empty() || r.text.empty()) return;
+    if (!plain_condition(r.condition) || r.text.empty() || has_control(r.text)) return;
     std::erase(kept, r);
     kept.push_back(r);
     // Per condition: the oldest of its values beyond the bound go.
@@ -33,15 +48,6 @@ std::vector<std::string> recalled(const std::vector<Remembered>& kept, std::stri
     return values;
 }
 
-namespace {
-
-bool plain_condition(std::string_view c) {
-    if (c.empty()) return false;
-    return std::all_of(c.begin(), c.end(), [](char ch) { return ch > ' ' && ch < 0x7F; });
-}
-
-}  // namespace
-
 std::string history_text(const std::vector<Remembered>& kept) {
     std::string out;
     for (const Remembered& r : kept) {
@@ -65,9 +71,7 @@ std::vector<Remembered> parse_history(std::string_view utf8) {
         if (tab == std::string_view::npos) continue;
         const std::string_view condition = line.substr(0, tab);
         const std::string_view text = line.substr(tab + 1);
-        if (!plain_condition(condition) || text.empty()) continue;
-        if (std::any_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; }))
-            continue;
+        if (!plain_condition(condition) || text.empty() || has_control(text)) continue;
         std::string sjis_text = sjis::from_utf8(text);
         // Characters outside the screen's set are dropped by the conversion:
         // such a line is not what was typed.

@@ -29,6 +29,8 @@ inline constexpr std::size_t kRememberedMost = 1000;
 
 // r added as the newest: an equal value of the same condition before it
 // goes, and the oldest go beyond the bounds (per condition, then in all).
+// An empty text, a control character in it or a condition not of the
+// form above is not kept.
 void remember(std::vector<Remembered>& kept, const Remembered& r);
 
 // The values of one condition, the newest first.
