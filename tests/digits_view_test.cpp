@@ -10,6 +10,7 @@
 #include "calc_screen/calc_screen.h"
 #include "e2e_support.h"
 #include "shell/digits_view.h"
+#include "shell/units.h"
 
 using veldor::e2e::fkey;
 using veldor::e2e::lines_of;
@@ -93,6 +94,45 @@ TEST(DigitsView, TokyoQuantitiesInTheScreensCentimetres) {
     EXPECT_TRUE(has("        Ｑ：流量                        50000 cm3/s"));
     EXPECT_TRUE(has("              ＝ 0.05 m3/s   ＝ 50 L/s   ＝ 3000 L/min   ＝ 3 m3/min"));
     EXPECT_TRUE(has("              ＝ 180 m3/h   ＝ 4320 m3/d"));
+}
+
+// A value in another unit of its kind: a power of ten apart, the same
+// shortest digits with the point moved (0.1 m3/s is 1e+05 cm3/s, not the
+// 100000.0015 that the single 0.1 times a million is); otherwise rounded
+// once in single precision, then shortest.
+TEST(Units, AValueInAnotherUnitOfItsKind) {
+    using veldor::registry::Dimension;
+    using veldor::registry::unit_named;
+    const struct {
+        float v;
+        Dimension d;
+        const char* from;
+        const char* to;
+        const char* text;
+    } cases[] = {
+        {0.05f, Dimension::Length, "m", "mm", "50"},
+        {0.05f, Dimension::Length, "m", "km", "5e-05"},
+        {30.0f, Dimension::Length, "cm", "m", "0.3"},
+        {-0.25f, Dimension::Length, "m", "cm", "-25"},
+        {0.0f, Dimension::Length, "m", "mm", "0"},
+        {0.1f, Dimension::Flow, "m3/s", "cm3/s", "1e+05"},
+        {50000.0f, Dimension::Flow, "cm3/s", "L/s", "50"},
+        {0.0009650629f, Dimension::Flow, "m3/s", "m3/h", "3.4742265"},
+        {3600.0f, Dimension::Flow, "m3/h", "L/s", "1000"},
+        {1.0f, Dimension::Flow, "m3/s", "m3/d", "86400"},
+        {0.005f, Dimension::Gradient, "", "‰", "5"},
+        {0.005f, Dimension::Gradient, "", "%", "0.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        const auto* from = unit_named(c.d, c.from);
+        const auto* to = unit_named(c.d, c.to);
+        ASSERT_NE(from, nullptr);
+        ASSERT_NE(to, nullptr);
+        EXPECT_EQ(veldor::registry::value_in(c.v, *from, *to), c.text);
+    }
+    EXPECT_EQ(veldor::registry::base_unit_of(Dimension::Coefficient), nullptr);
+    EXPECT_EQ(veldor::registry::base_unit_of(Dimension::Count), nullptr);
 }
 
 // Any key closes the view and is taken by it: the screen comes back as it

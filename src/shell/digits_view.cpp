@@ -1,44 +1,20 @@
 #include "shell/digits_view.h"
 
-#include <cmath>
 #include <string_view>
 
 #include "console/padded.h"
 #include "console/shortest.h"
 #include "console/sjis.h"
+#include "shell/units.h"
 
 namespace veldor {
 
 namespace {
 
 using registry::Dimension;
-
-// A unit of a kind: a value x in it is x x 10^shift / divisor in the kind's
-// base unit (m, m3/s, m/s, the gradient as a decimal). The command line
-// reads and writes the same units.
-struct Unit {
-    const char* symbol;
-    Dimension dimension;
-    int shift;
-    double divisor;
-};
-
-constexpr Unit kUnits[] = {
-    {"m", Dimension::Length, 0, 1.0},       {"mm", Dimension::Length, -3, 1.0},
-    {"cm", Dimension::Length, -2, 1.0},     {"km", Dimension::Length, 3, 1.0},
-    {"m3/s", Dimension::Flow, 0, 1.0},      {"L/s", Dimension::Flow, -3, 1.0},
-    {"L/min", Dimension::Flow, -3, 60.0},   {"m3/min", Dimension::Flow, 0, 60.0},
-    {"m3/h", Dimension::Flow, 0, 3600.0},   {"m3/d", Dimension::Flow, 0, 86400.0},
-    {"cm3/s", Dimension::Flow, -6, 1.0},    {"m/s", Dimension::Velocity, 0, 1.0},
-    {"", Dimension::Gradient, 0, 1.0},      {"%", Dimension::Gradient, -2, 1.0},
-    {"‰", Dimension::Gradient, -3, 1.0},
-};
-
-const Unit* unit_named(Dimension d, std::string_view symbol) {
-    for (const Unit& u : kUnits)
-        if (u.dimension == d && symbol == u.symbol) return &u;
-    return nullptr;
-}
+using registry::Unit;
+using registry::unit_named;
+using registry::value_in;
 
 // The unit a screen shows a quantity in: its kind's base unit, but for the
 // Tokyo formula, which takes D in cm and Q in cm3/s.
@@ -47,29 +23,11 @@ const Unit* screen_unit(const registry::ScreenEntry& e, const registry::Quantity
         if (q.dimension == Dimension::Length && std::string_view(q.symbol) == "D") return unit_named(q.dimension, "cm");
         if (q.dimension == Dimension::Flow) return unit_named(q.dimension, "cm3/s");
     }
-    for (const Unit& u : kUnits)
-        if (u.dimension == q.dimension) return &u;
-    return nullptr;  // a coefficient or a count: no unit
-}
-
-// v, a value in unit `from`, in unit `to`. Between units a power of ten
-// apart the digits are the same and only the point moves, so that the
-// value written is exactly the value held; otherwise the value in the new
-// unit is computed in double and rounded once to single precision.
-std::string in_unit(float v, const Unit& from, const Unit& to) {
-    std::string out;
-    if (from.divisor == to.divisor) {
-        ShortestDigits s = shortest_digits(v);
-        if (!(s.count == 1 && s.digits[0] == '0')) s.exponent += from.shift - to.shift;
-        append_digits(out, s);
-    } else {
-        const double x = static_cast<double>(v) * std::pow(10.0, from.shift - to.shift) * to.divisor / from.divisor;
-        append_shortest(out, static_cast<float>(x));
-    }
-    return out;
+    return registry::base_unit_of(q.dimension);  // nullptr for a coefficient or a count
 }
 
 // A symbol as the screens write it: letters full-width, digits not ("ｄ1").
+// The full-width letters keep ASCII's order, capitals and small alike.
 std::string screen_symbol(std::string_view ascii) {
     std::string out;
     for (const char c : ascii) {
@@ -105,13 +63,13 @@ void quantity_lines(std::vector<std::string>& lines, const registry::ScreenEntry
         lines.push_back(line);
         return;
     }
-    line += in_unit(value, *unit, *unit);
+    line += value_in(value, *unit, *unit);
     if (*unit->symbol != '\0') line += std::string(" ") + unit->symbol;
     lines.push_back(line);
     std::string others;
-    for (const Unit& u : kUnits) {
+    for (const Unit& u : registry::units()) {
         if (u.dimension != unit->dimension || &u == unit) continue;
-        std::string cell = "＝ " + in_unit(value, *unit, u);
+        std::string cell = "＝ " + value_in(value, *unit, u);
         if (*u.symbol != '\0') cell += std::string(" ") + u.symbol;
         if (!others.empty() && width_of(others) + 3 + width_of(cell) > Screen::kColumns) {
             lines.push_back(others);
