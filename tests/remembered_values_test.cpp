@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e_support.h"
@@ -110,6 +112,39 @@ TEST(RememberedValues, AcrossTheTableProgramAndBack) {
     const std::string kept = read_file(file);
     EXPECT_NE(kept.find("0038.F1\t0.35\n"), std::string::npos) << kept;
     EXPECT_NE(kept.find("0050.F3\t0.002\n"), std::string::npos) << kept;
+}
+
+// Two programs at once on one file: every value of both is in it at the
+// end (each new value is merged under the lock, never written over).
+TEST(RememberedValues, TwoProgramsAtOnceLoseNothing) {
+    const std::string file = scratch_dir() + "/history";
+    // Each in a folder of its own (its keys and dumps are files there).
+    const Options oa{.env = {{"VELDOR_HISTORY", file}}, .dir = scratch_dir(), .args = {}};
+    const Options ob{.env = {{"VELDOR_HISTORY", file}}, .dir = scratch_dir(), .args = {}};
+    // The flow screen's D, I and C (keys 1, 3, 4) and the diameter
+    // screen's Q, I and C (keys 2, 3, 4), 20 values each.
+    auto keys = [](const std::string& screen, const char* first) {
+        std::string k = screen + "\n";
+        for (int i = 1; i <= 20; ++i)
+            for (const char* key : {first, "3", "4"}) k += std::string(key) + "\n" + std::to_string(i) + "\n";
+        return k;
+    };
+    veldor::e2e::Run a, b;
+    std::thread ta([&] { a = run("veldor", keys("1", "1"), oa); });
+    std::thread tb([&] { b = run("veldor", keys("2", "2"), ob); });
+    ta.join();
+    tb.join();
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(b.status, 0);
+    const std::string kept = read_file(file);
+    for (const auto& [screen, first] : {std::pair{"0031", "F1"}, std::pair{"0032", "F2"}}) {
+        for (const char* key : {first, "F3", "F4"}) {
+            for (int i = 1; i <= 20; ++i) {
+                const std::string line = std::string(screen) + "." + key + "\t" + std::to_string(i) + "\n";
+                EXPECT_NE(kept.find(line), std::string::npos) << line;
+            }
+        }
+    }
 }
 
 TEST(RememberedValues, TheHeadlessModeKeepsNoFileUnlessNamed) {
