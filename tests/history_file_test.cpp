@@ -3,7 +3,10 @@
 // whole through a rename, by two writers at once without a loss, and never
 // required.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <dirent.h>
@@ -157,6 +160,22 @@ TEST(HistoryFile, NeverRequired) {
     store.add({"0031.F1", "0.05"});
     store.add({"0031.F1", "0.3"});
     EXPECT_EQ(veldor::recalled(store.load(), "0031.F1"), (std::vector<std::string>{"0.3", "0.05"}));
+}
+
+// A program stopped while it holds the lock: the value waits, this run
+// keeps it, and the first write after the lock is free writes it too.
+TEST(HistoryFile, ALockHeldForGoodDelaysTheValueOnly) {
+    const std::string path = scratch_dir() + "/history";
+    const int held = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    FileHistoryStore store(path);
+    store.add({"0031.F1", "0.05"});
+    EXPECT_EQ(read_file(path), "");
+    EXPECT_EQ(veldor::recalled(store.load(), "0031.F1"), (std::vector<std::string>{"0.05"}));
+    ::close(held);
+    store.add({"0031.F1", "0.3"});
+    EXPECT_EQ(read_file(path), "0031.F1\t0.05\n0031.F1\t0.3\n");
 }
 
 TEST(HistoryFile, WhereTheEnvironmentPutsIt) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstdlib>
 
 namespace veldor {
@@ -50,18 +51,23 @@ bool write_whole(int fd, const std::string& text) {
     return true;
 }
 
-// The lock on the file's lock file, held while it lives.
+// The lock on the file's lock file, held while it lives. Another program
+// holds it for the few milliseconds of a write; one that is stopped
+// (Ctrl-Z) in the middle of one could hold it for good, so the wait is
+// bounded: without the lock the value waits for the next write.
 class Lock {
 public:
+    static constexpr int kTries = 100;  // 10 ms apart: a second
     explicit Lock(const std::string& path) : fd_(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
         if (fd_ < 0) return;
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ::close(fd_);
-                fd_ = -1;
-                return;
-            }
+        for (int i = 0; i < kTries; ++i) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+            if (errno != EWOULDBLOCK && errno != EINTR) break;
+            const timespec pause{0, 10'000'000};
+            ::nanosleep(&pause, nullptr);
         }
+        ::close(fd_);
+        fd_ = -1;
     }
     ~Lock() {
         if (fd_ >= 0) ::close(fd_);  // the lock goes with the descriptor
