@@ -78,6 +78,28 @@ TEST(DigitsView, ConversionScreenShowsItsQuantities) {
     EXPECT_EQ(r.dumps[static_cast<std::size_t>(at + 1)], r.dumps[static_cast<std::size_t>(at - 1)]);
 }
 
+// Every screen of the catalogue shows its view: its conditions, then its
+// results, each by name.
+TEST(DigitsView, OnEveryCalculatorAndConversion) {
+    for (const veldor::registry::ScreenEntry& e : veldor::registry::screens()) {
+        SCOPED_TRACE(e.name);
+        const bool main = e.menu == veldor::registry::MenuPlace::Main;
+        const std::string open = main ? std::to_string(e.number) + "\n"
+                                      : "N\n" + (e.number <= 3 ? fkey(e.number) : std::to_string(e.number) + "\n");
+        const ::Run r = run_here("veldor", open + kCtrlE + "x");
+        const int at = view_dump(r);
+        ASSERT_GT(at, 0);
+        std::vector<std::string> names;
+        for (const std::string& l : lines_of(r.dumps[static_cast<std::size_t>(at)]))
+            if (l.rfind("        ", 0) == 0 && l.find("：") != std::string::npos) names.push_back(l.substr(l.find("：") + 3, l.find("  ", 8) - l.find("：") - 3));
+        std::vector<std::string> meanings;
+        for (const auto& q : e.conditions) meanings.emplace_back(q.meaning);
+        for (const auto& q : e.results) meanings.emplace_back(q.meaning);
+        EXPECT_EQ(names, meanings);
+        EXPECT_EQ(r.dumps[static_cast<std::size_t>(at + 1)], r.dumps[static_cast<std::size_t>(at - 1)]);
+    }
+}
+
 TEST(DigitsView, TokyoQuantitiesInTheScreensCentimetres) {
     veldor::Values v{};
     const veldor::registry::ScreenEntry& tokyo = *veldor::registry::by_name("tokyo");
