@@ -189,8 +189,8 @@ void tokens(fuzz::Input& in) {
                 expected.push_back({KeyKind::Backspace, {}, 0});
                 break;
             case 3:
-                bytes += '\x14';
-                expected.push_back({KeyKind::CtrlT, {}, 0});
+                bytes += (arg & 1) ? '\x05' : '\x14';
+                expected.push_back({(arg & 1) ? KeyKind::CtrlE : KeyKind::CtrlT, {}, 0});
                 break;
             case 4:
             case 5: {  // a printable ASCII character
@@ -213,9 +213,12 @@ void tokens(fuzz::Input& in) {
                 break;
             }
             case 7: {  // a cursor key or another key with no character
-                static const char* const keys[] = {"\x1b[A", "\x1b[1;5C", "\x1bOH", "\x1b[3~", "\x1b[200~", "\x1b[Z"};
-                bytes += keys[arg % 6];
-                expected.push_back({KeyKind::NoChar, {}, 0});
+                static const char* const keys[] = {"\x1b[A", "\x1bOB",  "\x1b[1;5C", "\x1bOH",
+                                                   "\x1b[3~", "\x1b[200~", "\x1b[Z",   "\x1b[1;2A"};
+                static const KeyKind kinds[] = {KeyKind::Up,     KeyKind::Down,   KeyKind::NoChar, KeyKind::NoChar,
+                                                KeyKind::NoChar, KeyKind::NoChar, KeyKind::NoChar, KeyKind::Up};
+                bytes += keys[arg % 8];
+                expected.push_back({kinds[arg % 8], {}, 0});
                 break;
             }
             case 8:  // a lone Esc, then a letter that starts no sequence

@@ -31,6 +31,9 @@ TEST(InProcess, SameDumpsPaperAndStatusAsTheHeadlessProgram) {
         {"veldor", "3\n" + fkey(7) + "\r\n\x1b[A\xe3\x81\x82\n\x1b" "5" "\x08\x7f\n"},
         // Weston's guard pause, Ctrl-T twice
         {"veldor", "6\n7\n" + fkey(10) + "Ｎ\n,\n\x14\x14" + fkey(10)},
+        // the full-digit view on a calculator and a conversion, closed by a
+        // letter and by a function key
+        {"veldor", "1\n1\n0.05\n3\n0.01\n4\n110\n7\n\x05x" + fkey(10) + "N\n9\n1\n0.1\n\x05" + fkey(7) + fkey(10)},
         // the start-up screen, then the end of input
         {"mirtas", ""},
         // a table on each side

@@ -37,7 +37,8 @@ private:
     std::int64_t clock_ = 0;
 };
 
-// A key written out: F<n>, C<bytes>, N (no character), E (end).
+// A key written out: F<n>, C<bytes>, N (no character), E (end), Up, Down,
+// ^E (Ctrl-E).
 std::string describe(const Key& k) {
     std::string d;
     switch (k.kind) {
@@ -45,6 +46,9 @@ std::string describe(const Key& k) {
         case KeyKind::Char: return d.append("C").append(k.bytes);
         case KeyKind::NoChar: return "N";
         case KeyKind::End: return "E";
+        case KeyKind::Up: return "Up";
+        case KeyKind::Down: return "Down";
+        case KeyKind::CtrlE: return "^E";
         default: return "?";
     }
 }
@@ -83,6 +87,15 @@ TEST(KeyDecoderTiming, EscThenADigitAtHumanSpeed) {
         s.add(1000 + c.digit_at, after);
         EXPECT_EQ(decode_all(s), c.keys) << c.what;
     }
+}
+
+// The cursor keys up and down in the forms terminals send (normal and
+// application mode, with a modifier), and Ctrl-E; left, right and the
+// rest give no character as before.
+TEST(KeyDecoder, CursorUpDownAndCtrlE) {
+    TimedSource s;
+    s.add(0, "\x1b[A\x1bOA\x1b[1;5A\x1b[B\x1bOB\x1b[1;2B\x05\x1b[C\x1b[D\x1b[<0;1;2A");
+    EXPECT_EQ(decode_all(s), "Up Up Up Down Down Down ^E N N N E ");
 }
 
 TEST(KeyDecoderTiming, LaterBytesOfAKeyComeAtOnce) {

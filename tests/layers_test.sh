@@ -5,7 +5,7 @@
 #   layers_test.sh SOURCE_DIR
 set -euo pipefail
 src=$1/src
-std='algorithm|array|bit|cassert|cerrno|cmath|compare|concepts|cstddef|cstdint|cstdio|cstdlib|cstring|deque|functional|initializer_list|iterator|limits|map|memory|numeric|optional|span|string|string_view|tuple|type_traits|unordered_map|utility|variant|vector'
+std='algorithm|array|bit|cassert|cerrno|charconv|cmath|compare|concepts|cstddef|cstdint|cstdio|cstdlib|cstring|deque|functional|initializer_list|iterator|limits|map|memory|numeric|optional|span|string|string_view|tuple|type_traits|unordered_map|utility|variant|vector'
 status=0
 for dir in console terminal; do
   while IFS= read -r line; do

@@ -1,4 +1,4 @@
-// The shortest decimals of the command line: the text made without
+// The shortest decimals (the command line's and the digits view's): the text made without
 // floating-point to_chars (the browser edition's library lacks it) is the
 // text to_chars gives.
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/shortest.h"
+#include "console/shortest.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::string by_to_chars(T v) {
 template <typename T>
 std::string portable(T v) {
     std::string s;
-    veldor::cli::append_shortest_portable(s, v);
+    veldor::append_shortest_portable(s, v);
     return s;
 }
 

@@ -11,6 +11,9 @@ for loc in C.UTF-8 C.utf8 en_US.UTF-8 en_US.utf8; do
     if locale -a 2>/dev/null | grep -qx "$loc"; then export LC_ALL=$loc; break; fi
 done
 unset TMUX  # run from inside tmux too: the panes belong to our own servers
+# The programs would keep the values typed at prompts in the user's state
+# folder: here they are the run's only, unless a test names a file.
+export VELDOR_HISTORY=
 
 tm() { tmux -u -L "$SOCK" -f /dev/null "$@"; }
 

@@ -1,5 +1,7 @@
 #include "calc_screen/calc_screen.h"
 
+#include <cstdio>
+
 #include "console/sjis.h"
 
 namespace veldor {
@@ -104,7 +106,35 @@ void survive(Console& con, const Error& e) {
 
 }  // namespace
 
-Outcome run(Console& con, const CalcScreen& s, Values& v) {
+std::string remembered_as(const CalcScreen& s, int key_number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04X.F%d", s.id, key_number);
+    return name;
+}
+
+namespace {
+
+// The view set on the console while the screen runs, and the one before
+// it back when the screen is left, however it is left.
+class ViewWhileRunning {
+public:
+    ViewWhileRunning(Console& con, const CalcScreen& s, const Values& v, DigitsView view)
+        : con_(con),
+          before_(con.set_view(view == nullptr ? std::function<void(Console&)>()
+                                               : [&s, &v, view](Console& c) { view(c, s, v); })) {}
+    ~ViewWhileRunning() { con_.set_view(std::move(before_)); }
+    ViewWhileRunning(const ViewWhileRunning&) = delete;
+    ViewWhileRunning& operator=(const ViewWhileRunning&) = delete;
+
+private:
+    Console& con_;
+    std::function<void(Console&)> before_;
+};
+
+}  // namespace
+
+Outcome run(Console& con, const CalcScreen& s, Values& v, DigitsView view) {
+    const ViewWhileRunning viewing(con, s, v, view);
     // A condition entered since the last compute or clear: the results on
     // the screen are not the condition's, and the reminder blinks.
     bool stale = false;
@@ -133,7 +163,8 @@ Outcome run(Console& con, const CalcScreen& s, Values& v) {
         try {
             switch (key->action) {
                 case KeyAction::Condition:
-                    v[static_cast<std::size_t>(key->quantity)] = con.read_number(sjis::lit(key->prompt));
+                    v[static_cast<std::size_t>(key->quantity)] =
+                        con.read_number(sjis::lit(key->prompt), remembered_as(s, number));
                     stale = true;  // the same value again too: the user meant a change
                     break;
                 case KeyAction::Compute: {

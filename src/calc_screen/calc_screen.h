@@ -160,9 +160,20 @@ struct CalcScreen {
 template <ScreenQuantity E>
 struct ScreenOf : CalcScreen {};
 
+// The view of every digit that Ctrl-E shows over a screen: each condition
+// and result with its name and units, which the catalogue of screens knows
+// and this loop does not, so the caller that has it hands it in.
+using DigitsView = void (*)(Console&, const CalcScreen&, const Values&);
+
 // Runs the screen's loop until it is left. The values are the caller's so
-// that a program can start a screen with values of its own.
-Outcome run(Console& con, const CalcScreen& screen, Values& values);
+// that a program can start a screen with values of its own. With a view,
+// Ctrl-E at the screen's prompts shows it.
+Outcome run(Console& con, const CalcScreen& screen, Values& values, DigitsView view = nullptr);
+
+// The name under which a condition key's values are remembered: the
+// screen's id and the key's number ("0031.F1"), the same in both programs
+// and from one run to the next.
+std::string remembered_as(const CalcScreen& screen, int key_number);
 
 // The zero-divisor guard: colour 30, then the message of the first guarded
 // quantity that is 0 and the pause. True when a message was shown. Shared

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "cli/csv.h"
-#include "cli/shortest.h"
+#include "console/shortest.h"
 #include "console/sjis.h"
 #include "console/using_format.h"
 

@@ -57,6 +57,13 @@ private:
     const Screen& screen_;
 };
 
+// A typed line without the blanks around it, as it is remembered.
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
 constexpr const char* kPressAnyKey = "    なにか、キーを押してください。";
 
 }  // namespace
@@ -192,7 +199,10 @@ Console::Keystroke Console::next_keystroke() {
 
 // One typed line, echoed at the cursor. The line is kept to what fits on
 // the rest of the screen line, so that backspace never has to cross a wrap.
-std::string Console::take_line() {
+// With values to recall, Up puts the next older one in place of the line
+// and Down the next newer, down to the line as it was typed; without any,
+// they do nothing.
+std::string Console::take_line(const std::vector<std::string>* recall) {
     struct Mark {
         int row;
         int col;
@@ -200,37 +210,74 @@ std::string Console::take_line() {
     };
     std::string line;
     std::vector<Mark> marks;
+    auto type = [&](const std::string& bytes) {
+        const bool wide = bytes.size() == 2;
+        const bool fits = !screen_.pending_wrap() && screen_.cursor_col() + (wide ? 1 : 0) <= Screen::kColumns;
+        const auto b = static_cast<unsigned char>(bytes[0]);
+        if (!fits || (b < 0x20 && b != '\t')) return;
+        marks.push_back({screen_.cursor_row(), screen_.cursor_col(), bytes.size()});
+        screen_.write(bytes);
+        line += bytes;
+    };
+    auto erase_last = [&] {
+        if (marks.empty()) return;
+        const Mark m = marks.back();
+        marks.pop_back();
+        const int last = screen_.pending_wrap() ? Screen::kColumns : screen_.cursor_col() - 1;
+        const auto colour = static_cast<std::uint8_t>(screen_.colour());
+        for (int col = m.col; col <= last; ++col) screen_.paint(m.row, col, Cell{' ', 0, colour, CellKind::Half});
+        screen_.set_cursor(m.row, m.col);
+        line.resize(line.size() - m.bytes);
+    };
+    // Which recalled value the line shows: -1 the line being typed, kept
+    // in `typed` while a recalled one stands in its place.
+    int recalled_at = -1;
+    std::string typed;
+    auto bring_back = [&](int at) {
+        if (recalled_at < 0) typed = line;
+        recalled_at = at;
+        while (!marks.empty()) erase_last();
+        const std::string& text = at < 0 ? typed : (*recall)[static_cast<std::size_t>(at)];
+        for (std::size_t i = 0; i < text.size(); i += sjis::char_size(text, i)) type(text.substr(i, sjis::char_size(text, i)));
+    };
     backend_.show(screen_, Moment::InputWait);
     for (;;) {
         Keystroke u = next_keystroke();
         switch (u.kind) {
-            case KeyKind::Char: {
-                const bool wide = u.bytes.size() == 2;
-                const bool fits = !screen_.pending_wrap() && screen_.cursor_col() + (wide ? 1 : 0) <= Screen::kColumns;
-                const auto b = static_cast<unsigned char>(u.bytes[0]);
-                if (!fits || (b < 0x20 && b != '\t')) break;
-                marks.push_back({screen_.cursor_row(), screen_.cursor_col(), u.bytes.size()});
-                screen_.write(u.bytes);
-                line += u.bytes;
-                break;
-            }
-            case KeyKind::Backspace: {
-                if (marks.empty()) break;
-                const Mark m = marks.back();
-                marks.pop_back();
-                const int last = screen_.pending_wrap() ? Screen::kColumns : screen_.cursor_col() - 1;
-                const auto colour = static_cast<std::uint8_t>(screen_.colour());
-                for (int col = m.col; col <= last; ++col) screen_.paint(m.row, col, Cell{' ', 0, colour, CellKind::Half});
-                screen_.set_cursor(m.row, m.col);
-                line.resize(line.size() - m.bytes);
-                break;
-            }
+            case KeyKind::Char: type(u.bytes); break;
+            case KeyKind::Backspace: erase_last(); break;
             case KeyKind::Enter: screen_.line_end(); return line;
             case KeyKind::CtrlT: show_key_labels(!keys_.shown); break;
+            case KeyKind::CtrlE: show_view(); break;
+            case KeyKind::Up:
+                if (recall != nullptr && recalled_at + 1 < static_cast<int>(recall->size())) bring_back(recalled_at + 1);
+                break;
+            case KeyKind::Down:
+                if (recalled_at >= 0) bring_back(recalled_at - 1);
+                break;
             case KeyKind::End: end_program(end_status_);
             default: break;
         }
     }
+}
+
+// The view over the screen: the screen and the label line's state are
+// taken before it is drawn and put back when a key closes it.
+void Console::show_view() {
+    if (!view_) return;
+    const Screen saved = screen_;
+    const bool labels_drawn = labels_drawn_;
+    const int drawn_colour = drawn_colour_;
+    const SoftKeys keys = keys_;
+    view_(*this);
+    backend_.show(screen_, Moment::InputWait);
+    const Key closing = backend_.next_key(screen_);
+    screen_.restore(saved);
+    keys_ = keys;
+    labels_drawn_ = labels_drawn;
+    drawn_colour_ = drawn_colour;
+    if (closing.kind == KeyKind::End) end_program(end_status_);
+    backend_.show(screen_, Moment::InputWait);
 }
 
 std::string Console::read_line(std::string_view prompt) {
@@ -244,12 +291,25 @@ std::string Console::read_line(std::string_view prompt) {
     }
 }
 
-Single Console::read_number(std::string_view prompt) {
+Single Console::read_number(std::string_view prompt) { return read_number(prompt, {}); }
+
+Single Console::read_number(std::string_view prompt, std::string_view condition) {
+    // What was kept is read once per prompt, so that a value another
+    // program kept meanwhile is there too.
+    std::vector<std::string> recall;
+    if (!condition.empty()) recall = recalled(history_->load(), condition);
     for (;;) {
         put_text(prompt);
         put_text("? ");
-        const NumberResult r = parse_number_line(take_line());
-        if (r.status == NumberStatus::Ok) return Single(r.value);
+        const std::string typed = take_line(condition.empty() ? nullptr : &recall);
+        const NumberResult r = parse_number_line(typed);
+        if (r.status == NumberStatus::Ok) {
+            if (!condition.empty()) {
+                const std::string_view kept = trimmed(typed);
+                if (!kept.empty()) history_->add({std::string(condition), std::string(kept)});
+            }
+            return Single(r.value);
+        }
         if (r.status == NumberStatus::Overflow) {
             screen_.line_end();
             put_text(sjis::from_utf8(error_message(err::kOverflow)));
@@ -281,6 +341,9 @@ std::string Console::poll_key() {
         case KeyKind::Enter: return "\r";
         case KeyKind::Backspace: return "\b";
         case KeyKind::CtrlT: return "\x14";
+        case KeyKind::CtrlE: return "\x05";
+        case KeyKind::Up: return std::string{'\0', 'A'};
+        case KeyKind::Down: return std::string{'\0', 'B'};
         case KeyKind::NoChar: return std::string{'\0', static_cast<char>(key->code)};
         case KeyKind::End: end_program(end_status_);
     }

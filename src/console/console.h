@@ -14,9 +14,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/backend.h"
 #include "console/error.h"
+#include "console/history.h"
 #include "console/key_labels.h"
 #include "console/printer.h"
 #include "console/screen.h"
@@ -90,10 +93,27 @@ public:
     // ----- input -----
     std::string read_line(std::string_view prompt);
     Single read_number(std::string_view prompt);
+    // The same for a condition that remembers its values: Up and Down at
+    // the prompt bring back the values typed at `condition` before (the
+    // newest first, then older; Down goes back towards the line being
+    // typed), to be edited and entered. A value entered is remembered.
+    Single read_number(std::string_view prompt, std::string_view condition);
+    // Where remembered values outlive the run; until one is set, they are
+    // kept for the run only.
+    void set_history_store(HistoryStore& store) { history_ = &store; }
     std::string poll_key();
     // Waits for any key. A function key gives only the first byte of its
     // string here; the rest stays typed for the next prompt.
     void wait_for_key();
+
+    // ----- the view over the screen -----
+    // While a view is set, Ctrl-E at a prompt has it write over the screen
+    // (by the output calls above), then waits for any key, which it takes:
+    // the screen is then back exactly as it was and the prompt goes on.
+    // An empty view: Ctrl-E does nothing. Returns the view set before.
+    std::function<void(Console&)> set_view(std::function<void(Console&)> view) {
+        return std::exchange(view_, std::move(view));
+    }
 
     // ----- printer -----
     Printer& printer() { return printer_; }
@@ -142,7 +162,8 @@ public:
 private:
     struct Keystroke;  // one keystroke of line input
     Keystroke next_keystroke();
-    std::string take_line();
+    std::string take_line(const std::vector<std::string>* recall = nullptr);
+    void show_view();
     void draw_key_labels();
     bool set_key(std::size_t k, std::string_view s);
     void enqueue(int key_number);
@@ -167,6 +188,9 @@ private:
     std::string report_cause_;
     void write_report(const Error& e);
     std::string field_text_;  // a line of fields, its buffer kept from line to line
+    MemoryHistoryStore run_history_;
+    HistoryStore* history_ = &run_history_;
+    std::function<void(Console&)> view_;
 };
 
 }  // namespace veldor

@@ -11,6 +11,9 @@ enum class KeyKind {
     Enter,
     Backspace,
     CtrlT,      // shows or hides the key-label line at a prompt
+    CtrlE,      // shows every digit of the screen's quantities
+    Up,         // the cursor keys up and down: a prompt's earlier values
+    Down,
     NoChar,     // a key that gives no character (cursor keys and the like): code
     End,        // the input has ended
 };

@@ -15,6 +15,14 @@ constexpr long long kLargestCoordinate = 9999;
 
 bool final_byte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 bool foreign(unsigned char c) { return c < 0x20 || c > 0x7E; }
+
+// A control sequence of no function key: the cursor keys up and down by
+// their final byte, any other key gives no character.
+Key other_key(unsigned char final) {
+    if (final == 'A') return Key::of(KeyKind::Up);
+    if (final == 'B') return Key::of(KeyKind::Down);
+    return Key::no_char(final);
+}
 }  // namespace
 
 KeyDecoder::KeyDecoder(const std::vector<std::pair<std::string, int>>& extra) {
@@ -52,6 +60,7 @@ std::optional<Key> KeyDecoder::decode(ByteSource& source, std::int64_t deadline_
         if (lf_after_cr) continue;
         if (b == '\r' || b == '\n') return Key::of(KeyKind::Enter);
         if (b == 0x14) return Key::of(KeyKind::CtrlT);
+        if (b == 0x05) return Key::of(KeyKind::CtrlE);
         if (b == 0x08 || b == 0x7F) return Key::of(KeyKind::Backspace);
         if (b == kEsc) return decode_escape(source);
         if (b < 0x80) return Key::character(std::string(1, static_cast<char>(b)));
@@ -132,7 +141,7 @@ Key KeyDecoder::decode_escape(ByteSource& source) {
         }
         if (seq == "\x1b[M") return decode_x10(source);
         if (seq.size() >= 3 && (intro == 'O' || final_byte(static_cast<unsigned char>(seq.back()))))
-            return Key::no_char(static_cast<unsigned char>(seq.back()));
+            return other_key(static_cast<unsigned char>(seq.back()));
         CsiParams params;
         for (std::size_t i = 2; i < seq.size(); ++i) params.take(static_cast<unsigned char>(seq[i]));
         unsigned char last = static_cast<unsigned char>(seq.back());
@@ -147,7 +156,7 @@ Key KeyDecoder::decode_escape(ByteSource& source) {
             last = b;
             if (final_byte(b)) {
                 note_mouse(params, b);
-                break;
+                return params.marker == 0 ? other_key(b) : Key::no_char(b);
             }
             params.take(b);
         }

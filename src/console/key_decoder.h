@@ -2,7 +2,9 @@
 //
 // Bytes are UTF-8 text (or the terminal's Shift-JIS or EUC-JP, see
 // set_text_encoding) and the escape sequences of function keys. CR, LF
-// and CR LF are one Enter; 0x14 is Ctrl-T; 0x08 and 0x7F are backspace.
+// and CR LF are one Enter; 0x14 is Ctrl-T, 0x05 Ctrl-E; 0x08 and 0x7F are
+// backspace; the cursor keys up and down (ESC [ A, ESC O A and the like,
+// with or without modifiers) are Up and Down.
 // Function keys 1-10 are the xterm sequences (ESC O P .. ESC O S, ESC [ 15 ~,
 // ESC [ 17 ~ .. ESC [ 21 ~; ESC [ 11 ~ .. ESC [ 14 ~ too), any sequences a
 // terminal description adds, and Esc followed by a digit 1-9 or 0, for

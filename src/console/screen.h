@@ -85,6 +85,14 @@ public:
     // erasing an echoed character).
     void paint(int row, int col, Cell c);
 
+    // Back to a copy taken before (a view over the screen closed): every
+    // cell, the cursor and the colour as they were, counted as a change.
+    void restore(const Screen& saved) {
+        const std::uint64_t v = version_;
+        *this = saved;
+        version_ = v + 1;
+    }
+
     // Bumped by every change of the grid or the cursor.
     std::uint64_t version() const { return version_; }
 

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "shell/digits_view.h"
 #include "shell/screen_registry.h"
 
 namespace veldor {
@@ -21,7 +22,7 @@ Outcome ConversionScreen::run(Console& con, int k) {
     // Every entry starts from nothing: the values live only as long as
     // the screen.
     Values v{};
-    return veldor::run(con, conversions::by_number(k), v);
+    return veldor::run(con, conversions::by_number(k), v, digits_view);
 }
 
 }  // namespace veldor

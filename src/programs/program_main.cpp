@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "posix/headless_backend.h"
+#include "posix/history_file.h"
 #include "posix/printer_sink.h"
 #include "posix/program_start.h"
 #include "posix/terminal_backend.h"
@@ -66,6 +67,7 @@ int program_main(const char* name, int argc, char** argv, const Body& body, cons
     std::signal(SIGXFSZ, SIG_IGN);
 
     std::unique_ptr<Backend> backend;
+    bool keys_from_script = false;
     // The signal pipe, for waits outside the keyboard (a printer command's
     // pipe): the printer sink is to wait on it.
     Interrupts* interrupts = nullptr;
@@ -82,7 +84,9 @@ int program_main(const char* name, int argc, char** argv, const Body& body, cons
         std::unique_ptr<HeadlessBackend> headless = std::make_unique<HeadlessBackend>(STDIN_FILENO, STDOUT_FILENO);
         interrupts = headless.get();
         backend = std::move(headless);
+        keys_from_script = true;
     }
+    const std::unique_ptr<HistoryStore> history = history_store_from_environment(keys_from_script);
 
     PrinterNotes notes;
     int status = 0;
@@ -92,6 +96,7 @@ int program_main(const char* name, int argc, char** argv, const Body& body, cons
     printer.title = lower_case(name) + " " VELDOR_VERSION;
     {
         Console con(*backend, printer_opener(std::move(printer), interrupts, &notes), starter, name);
+        con.set_history_store(*history);
         status = con.run_program(body);
         cause = con.report_cause();
     }

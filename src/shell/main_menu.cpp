@@ -11,6 +11,7 @@
 #include "console/padded.h"
 #include "console/sjis.h"
 #include "conversions/conversion_menu.h"
+#include "shell/digits_view.h"
 #include "shell/screen_registry.h"
 
 namespace veldor {
@@ -117,7 +118,7 @@ bool act(Console& con, int choice) {
     con.clear_screen();
     con.reset_variables();
     Values v{};
-    run(con, calculators::by_menu_number(choice), v);
+    run(con, calculators::by_menu_number(choice), v, digits_view);
     return true;
 }
 

@@ -470,6 +470,14 @@
       // Ctrl-C copies a selection of the screen; without one it interrupts.
       if (k === 'c' && !selectionInPage()) { e.preventDefault(); stop(); return; }
       if (k === 't') { e.preventDefault(); type('\x14'); return; }
+      if (k === 'e') { e.preventDefault(); type('\x05'); return; }  // every digit of the screen
+      return;
+    }
+    // At a number prompt: the values typed there before (the page's own
+    // controls keep their arrows).
+    if ((e.key === 'ArrowUp' || e.key === 'ArrowDown') && (e.target === typingEl || e.target === screenEl)) {
+      e.preventDefault();
+      type(e.key === 'ArrowUp' ? '\x1b[A' : '\x1b[B');
       return;
     }
     if (e.key === 'Escape') { e.preventDefault(); type('\x1b'); return; }

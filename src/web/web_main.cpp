@@ -112,6 +112,10 @@ private:
 int run_one(Body body, std::span<const std::string> args, const std::string& name, Backend& backend,
             Printer::Opener printer, ProgramStarter& starter, std::string* cause = nullptr) {
     Console con(backend, std::move(printer), starter, name);
+    // The values typed at prompts, kept as long as the page's program runs,
+    // across the hand-overs between the two programs.
+    static MemoryHistoryStore history;
+    con.set_history_store(history);
     const int status = con.run_program([body, args](Console& c) { body(c, args); });
     if (cause != nullptr) *cause = con.report_cause();
     return status;

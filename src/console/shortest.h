@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace veldor::cli {
+namespace veldor {
 
 // d1.d2d3...dn x 10^exponent, the fewest digits that read back to the value
 // (the nearest to it of those); "0" with exponent 0 for a zero.
@@ -34,4 +34,4 @@ void append_shortest(std::string& out, double v);
 void append_shortest_portable(std::string& out, float v);
 void append_shortest_portable(std::string& out, double v);
 
-}  // namespace veldor::cli
+}  // namespace veldor

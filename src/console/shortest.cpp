@@ -1,4 +1,4 @@
-#include "cli/shortest.h"
+#include "console/shortest.h"
 
 #include <charconv>
 #include <cmath>
@@ -15,7 +15,7 @@
 #define VELDOR_FLOAT_TO_CHARS 1
 #endif
 
-namespace veldor::cli {
+namespace veldor {
 
 namespace {
 
@@ -294,4 +294,4 @@ void append_shortest_of(std::string& out, T v) {
 void append_shortest(std::string& out, float v) { append_shortest_of(out, v); }
 void append_shortest(std::string& out, double v) { append_shortest_of(out, v); }
 
-}  // namespace veldor::cli
+}  // namespace veldor
