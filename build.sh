@@ -73,12 +73,14 @@ fi
 # Dynamically linked against the system's libraries (lintian takes a static
 # program, or ncurses linked in, for an error), with Debian's compiler and
 # linker flags, in a build folder of its own so that build/ stays static.
+# cpack installs without building everything first: only the programs (and
+# the compressed pages they depend on) go into the package.
 if [ "${1:-run}" = package ]; then
   pkg_dir=${PACKAGE_BUILD_DIR:-build-package}
   CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
     cmake -S . -B "$pkg_dir" -DCMAKE_BUILD_TYPE=None -DVELDOR_STATIC=OFF -DVELDOR_STATIC_CXX_RUNTIME=OFF \
-      -DVELDOR_BENCH=OFF ${PACKAGE_CMAKE_ARGS:-} >/dev/null
+      -DVELDOR_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON ${PACKAGE_CMAKE_ARGS:-} >/dev/null
   cmake --build "$pkg_dir" -j "$(nproc)" --target veldor mirtas
   (cd "$pkg_dir" && cpack -G DEB >/dev/null)
   deb=$(ls "$pkg_dir"/veldor_*.deb)
