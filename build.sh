@@ -55,9 +55,11 @@ command -v python3 >/dev/null || need+=(python3)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 # The package's library dependencies are read by dpkg-shlibdeps, its
-# flags by dpkg-buildflags; lintian checks it (the package test runs it).
+# flags by dpkg-buildflags; lintian checks it (so does the package test).
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
-command -v lintian >/dev/null || need+=(lintian)
+case "${1:-run}" in
+  test|package) command -v lintian >/dev/null || need+=(lintian) ;;
+esac
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}" >&2
   if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
