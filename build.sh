@@ -4,7 +4,7 @@
 #   ./build.sh test   runs the whole test suite
 #   ./build.sh web    builds the browser edition into build-web/site/
 #   ./build.sh serve  builds it and serves it on 127.0.0.1 for a local try
-#   ./build.sh package  builds the Debian package (build/veldor_*.deb)
+#   ./build.sh package  builds the Debian package (build-package/veldor_*.deb)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -61,8 +61,12 @@ command -v python3 >/dev/null || need+=(python3)
 [ -e /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc ] || need+=(fonts-noto-cjk)
 command -v pdftotext >/dev/null || need+=(poppler-utils)
 command -v qpdf >/dev/null || need+=(qpdf)
-# The package's library dependencies are read by dpkg-shlibdeps.
+# The package's library dependencies are read by dpkg-shlibdeps, its
+# flags by dpkg-buildflags; lintian checks it (so does the package test).
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+case "${1:-run}" in
+  test|package) command -v lintian >/dev/null || need+=(lintian) ;;
+esac
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}" >&2
   if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
@@ -72,6 +76,26 @@ if [ ${#need[@]} -gt 0 ]; then
     echo "please install: ${need[*]}" >&2
     exit 1
   fi
+fi
+
+# ----- the Debian package, built as Debian builds its own -----
+# Dynamically linked against the system's libraries (lintian takes a static
+# program, or ncurses linked in, for an error), with Debian's compiler and
+# linker flags, in a build folder of its own so that build/ stays static.
+# cpack installs without building everything first: only the programs (and
+# the compressed pages they depend on) go into the package.
+if [ "${1:-run}" = package ]; then
+  pkg_dir=${PACKAGE_BUILD_DIR:-build-package}
+  CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+  LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    cmake -S . -B "$pkg_dir" -DCMAKE_BUILD_TYPE=None -DVELDOR_STATIC=OFF -DVELDOR_STATIC_CXX_RUNTIME=OFF \
+      -DVELDOR_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON ${PACKAGE_CMAKE_ARGS:-} >/dev/null
+  cmake --build "$pkg_dir" -j "$(nproc)" --target veldor mirtas
+  (cd "$pkg_dir" && cpack -G DEB >/dev/null)
+  deb=$(ls "$pkg_dir"/veldor_*.deb)
+  echo "built: $deb" >&2
+  lintian --fail-on error,warning "$deb"
+  exit
 fi
 
 build_dir=${BUILD_DIR:-build}
@@ -85,8 +109,5 @@ case "${1:-run}" in
     cmake --build "$build_dir" -j "$(nproc)"
     ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ;;
   build) cmake --build "$build_dir" -j "$(nproc)" ;;
-  package)
-    cmake --build "$build_dir" -j "$(nproc)" --target veldor mirtas
-    (cd "$build_dir" && cpack -G DEB) ;;
   *) echo "usage: $0 [run|test|build|web|serve|package]" >&2; exit 2 ;;
 esac

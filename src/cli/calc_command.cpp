@@ -86,6 +86,18 @@ constexpr const char* kUsage =
     "whose header names the conditions (\"D [mm]\").\n"
     "Exit status: 0 every case ok, 1 a guard or an error, 2 a usage fault.\n";
 
+constexpr const char* kUsageJa =
+    "使い方: veldor calc 名前 量=値 ... [--format csv|json|text]\n"
+    "                    [--digits full|screen] [--unit 記号=単位]\n"
+    "                    [--input ファイル|-]\n"
+    "        veldor calc --list\n"
+    "画面の計算を一件ずつ行い、一件ごとに一つの記録を標準出力に書く。\n"
+    "値には単位を付けられる (mm cm m km; m3/s m3/min m3/h m3/d L/s L/min;\n"
+    "% とパーミル)。"
+    "値は並び a,b,c や範囲 始め:終わり:刻み でもよい。\n"
+    "--input は、見出し行が条件を名指す CSV ファイル (\"D [mm]\") から件を読む。\n"
+    "終了ステータス: 0 すべて ok、1 ガードまたはエラーあり、2 使い方の誤り。\n";
+
 // ===== --list =====
 
 void list_screens(Io& io) {
@@ -132,7 +144,7 @@ int calc_command(std::span<const std::string> args, Io& io) {
         return 2;
     }
     if (cl.help) {
-        io.out(kUsage);
+        io.out(io.japanese ? kUsageJa : kUsage);
         return 0;
     }
     if (cl.list) {

@@ -26,6 +26,9 @@ struct Io {
     // More cases than this are a usage fault: a sweep that would run for
     // days is a mistake.
     std::uint64_t most_cases = 100'000'000;
+    // --help in Japanese (the caller reads the locale). UTF-8, as every
+    // record is.
+    bool japanese = false;
 };
 
 // Exit statuses: 0 every case ok, 1 some case a guard or an error, 2 a

@@ -87,6 +87,15 @@ int table_command(std::span<const std::string> args, Io& io) {
         report(io, f->message);
         return 2;
     }
+    if (cl.help && io.japanese) {
+        io.out("使い方: mirtas table manning|kutter D=値 n=値 [I0=値] [p=値] [k=値]\n"
+               "                     [--format csv|json|text] [--digits full|screen]\n"
+               "                     [--unit 記号=単位]\n"
+               "表の行 j, D, n, I, V, Q を、一行ごとに一つの記録として標準出力に書く。\n"
+               "I0, p, k の既定は 0, 0.0005, 10。値の読み方は veldor calc と同じ。\n"
+               "終了ステータス: 0 すべての行が ok、1 ガードまたはエラー、2 使い方の誤り。\n");
+        return 0;
+    }
     if (cl.help) {
         io.out("Usage: mirtas table manning|kutter D=VALUE n=VALUE [I0=VALUE] [p=VALUE] [k=VALUE]\n"
                "                    [--format csv|json|text] [--digits full|screen] [--unit SYM=UNIT]\n"

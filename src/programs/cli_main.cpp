@@ -8,11 +8,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
+#include "programs/usage.h"
 
 namespace veldor {
 
@@ -80,6 +82,8 @@ int run_subcommand(const char* program, const char* command, int argc, char** ar
     };
     io.fault = [&](std::string_view line) { std::fprintf(stderr, "%s %s: %.*s\n", program, command, static_cast<int>(line.size()), line.data()); };
     io.read_input = read_file;
+    io.japanese = message_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")) ==
+                  Language::Japanese;
     // A progress line for a long run, only where a person watches standard
     // error and the records go elsewhere.
     const auto start = std::chrono::steady_clock::now();

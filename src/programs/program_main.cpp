@@ -4,17 +4,22 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "console/sjis.h"
+#include "console/text_encoding.h"
 #include "posix/headless_backend.h"
 #include "posix/history_file.h"
 #include "posix/printer_sink.h"
 #include "posix/program_start.h"
 #include "posix/terminal_backend.h"
+#include "posix/terminal_setup.h"
 #include "programs/usage.h"
 
 #ifndef VELDOR_VERSION
@@ -32,6 +37,30 @@ std::string lower_case(const char* name) {
     return s;
 }
 
+// The usage in the locale's character set: Japanese written as UTF-8 is
+// unreadable on a Shift-JIS or EUC-JP terminal. Through the model's
+// Shift-JIS, as the screens go out.
+std::string in_locale_charset(const std::string& utf8) {
+    const TextEncoding encoding = terminal_encoding_from_locale();
+    if (encoding == TextEncoding::Utf8) return utf8;
+    const std::string sjis = sjis::from_utf8(utf8);
+    if (encoding == TextEncoding::ShiftJis) return sjis;
+    std::string euc;
+    for (std::size_t i = 0; i < sjis.size(); ++i) {
+        const auto b = static_cast<unsigned char>(sjis[i]);
+        if (sjis::is_lead(b) && i + 1 < sjis.size()) {
+            const auto code = static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(sjis[++i]));
+            const std::uint16_t e = text_encoding::terminal_code(encoding, code);
+            euc += static_cast<char>(e >> 8);
+            euc += static_cast<char>(e & 0xFF);
+        } else {
+            if (b >= 0xA1 && b <= 0xDF) euc += static_cast<char>(text_encoding::kSingleShift2);
+            euc += static_cast<char>(b);
+        }
+    }
+    return euc;
+}
+
 // -h/--help and -V/--version answer and end; other arguments are the
 // program's own, and one it does not take is a usage error. Returns the
 // exit status, or -1 to go on with the program.
@@ -39,10 +68,15 @@ int answer_arguments(const char* name, int argc, char** argv, const ArgumentRead
     const std::string prog = lower_case(name);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    const ArgumentAnswer answer = veldor::answer_arguments(prog, args, read, VELDOR_VERSION);
+    const Language language =
+        message_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    const ArgumentAnswer answer = veldor::answer_arguments(prog, args, read, VELDOR_VERSION, language);
     if (answer.status < 0) return -1;
-    std::fputs(answer.err.c_str(), stderr);
-    std::fputs(answer.out.c_str(), stdout);
+    const auto shown = [language](const std::string& text) {
+        return language == Language::Japanese ? in_locale_charset(text) : text;
+    };
+    std::fputs(shown(answer.err).c_str(), stderr);
+    std::fputs(shown(answer.out).c_str(), stdout);
     if (answer.status == 0 && std::fflush(stdout) != 0) return 1;
     return answer.status;
 }

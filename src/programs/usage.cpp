@@ -2,10 +2,21 @@
 
 namespace veldor {
 
+Language message_language(const char* lc_all, const char* lc_messages, const char* lang) {
+    for (const char* v : {lc_all, lc_messages, lang}) {
+        if (v == nullptr || *v == '\0') continue;
+        return v[0] == 'j' && v[1] == 'a' ? Language::Japanese : Language::English;
+    }
+    return Language::English;
+}
+
+namespace {
+
+// ===== English =====
+
 // VELDOR takes no arguments, MIRTAS the values of its input screen:
 // everything else is the screen's own dialogue.
-std::string usage_text(std::string_view prog_name) {
-    const std::string prog(prog_name);
+std::string english_usage(const std::string& prog) {
     const bool veldor = prog == "veldor";
     std::string u = "Usage: " + prog + " [--help | --version]\n";
     if (!veldor) u += "       " + prog + " [NAME=VALUE...]\n";
@@ -44,6 +55,8 @@ std::string usage_text(std::string_view prog_name) {
          "  NO_COLOR                 set and not empty: no colours (reverse video stays)\n"
          "  TERM                     the terminal's type\n"
          "  LC_ALL, LC_CTYPE, LANG   the terminal's set: UTF-8, Shift-JIS or EUC-JP\n"
+         "  LC_ALL, LC_MESSAGES, LANG\n"
+         "                           starting with ja: this text in Japanese\n"
          "  VELDOR_AMBIGUOUS_WIDTH   1 or 2: the columns of ambiguous-width characters\n"
          "                           (else the terminal is asked)\n"
          "  VELDOR_HISTORY           the file of the values typed at prompts; empty: none\n"
@@ -62,16 +75,84 @@ std::string usage_text(std::string_view prog_name) {
     return u;
 }
 
+// ===== Japanese =====
+// The same text for a Japanese locale. Lines stay within 80 columns, a
+// full-width character counted as two.
+
+std::string japanese_usage(const std::string& prog) {
+    const bool veldor = prog == "veldor";
+    std::string u = "使い方: " + prog + " [--help | --version]\n";
+    if (!veldor) u += "        " + prog + " [名前=値...]\n";
+    u += veldor ? "        veldor calc 名前 量=値... [オプション]  (veldor calc --help を参照)\n"
+                : "        mirtas table manning|kutter D=値 n=値... [オプション]\n"
+                  "        (mirtas table --help を参照)\n";
+    u += veldor ? "水道管の水理計算のための全画面の卓上計算機: 公式による計算と\n"
+                  "等値管の換算 (画面は日本語)。\n"
+                : "Manning 式と Kutter 式による管の流速と流量を、一連の勾配について表にする\n"
+                  "全画面のプログラム (画面は日本語)。\n"
+                  "\n"
+                  "入力画面の値 (入力画面で数値を打つときと同じ読み方):\n"
+                  "  D=  管内径 (m)        I0=  最初の勾配 (h/L)\n"
+                  "  k=  勾配の個数        p=   勾配の間隔\n"
+                  "  n=  粗度係数\n"
+                  "例: mirtas D=0.2 n=0.013\n";
+    u += "\n"
+         "オプション:\n"
+         "  -h, --help     この説明\n"
+         "  -V, --version  プログラムの名前と版\n"
+         "\n"
+         "キー:\n"
+         "  F1-F10            ラベル行に示したキー。ラベルをクリックしても同じ\n"
+         "  Esc と 1-9, 0     F1-F9, F10 (数字を 1.5 秒以内に押したとき)\n"
+         "  Enter             打った値を確定。Backspace で訂正\n"
+         "  Ctrl-T            入力待ちで、ラベル行を表示または消去\n"
+         "  Ctrl-L            画面を描き直す\n"
+         "  Ctrl-C, Ctrl-\\    プログラムを終了。Ctrl-Z で一時停止\n"
+         "\n"
+         "環境変数:\n"
+         "  VELDOR_PRINTER           印刷の出力先: ファイル、または |コマンド\n"
+         "                           (既定: 作業ディレクトリの veldor-printer.txt)\n"
+         "  VELDOR_PRINTER_ENCODING  shift_jis で印刷を Shift-JIS に (既定は UTF-8)\n"
+         "  NO_COLOR                 空でない値で色なし (反転表示は残る)\n"
+         "  TERM                     端末の種類\n"
+         "  LC_ALL, LC_CTYPE, LANG   端末の文字コード: UTF-8, Shift-JIS, EUC-JP\n"
+         "  LC_ALL, LC_MESSAGES, LANG\n"
+         "                           ja で始まればこの説明を日本語で\n"
+         "  VELDOR_AMBIGUOUS_WIDTH   1 または 2: 幅が曖昧な文字の桁数\n"
+         "                           (指定がなければ端末に問い合わせる)\n"
+         "標準入力または標準出力が端末でないときは、キーを標準入力から読み、\n"
+         "画面をそのつど標準出力にテキストで書き出す。\n"
+         "\n"
+         "計算や印刷のエラーはエラー報告を表示してキーを待ち、そのあと値を\n"
+         "残したまま画面に戻る。\n"
+         "\n"
+         "終了ステータス: 0 プログラムの終了、1 エラー報告がキーを待つ間に入力が\n"
+         "終わったとき (またはプログラムを終わらせるエラーのあと)、\n"
+         "2 端末が使えないとき、または引数の誤り、\n"
+         "128 + N シグナル N による終了。\n";
+    return u;
+}
+
+}  // namespace
+
+std::string usage_text(std::string_view prog_name, Language language) {
+    const std::string prog(prog_name);
+    return language == Language::Japanese ? japanese_usage(prog) : english_usage(prog);
+}
+
 ArgumentAnswer answer_arguments(std::string_view prog, std::span<const std::string> args,
-                                const ArgumentReader& read, std::string_view version) {
+                                const ArgumentReader& read, std::string_view version, Language language) {
     if (args.empty()) return {-1, {}, {}};
     const std::string& arg = args.front();
-    if (args.size() == 1 && (arg == "--help" || arg == "-h")) return {0, usage_text(prog), {}};
+    if (args.size() == 1 && (arg == "--help" || arg == "-h")) return {0, usage_text(prog, language), {}};
     if (args.size() == 1 && (arg == "--version" || arg == "-V"))
         return {0, std::string(prog) + " " + std::string(version) + "\n", {}};
     std::string bad = arg;
     if (read && read(args, bad)) return {-1, {}, {}};
-    return {2, {}, std::string(prog) + ": unknown argument \"" + bad + "\"\n" + usage_text(prog)};
+    const std::string fault = language == Language::Japanese
+                                  ? std::string(prog) + ": 使えない引数です: \"" + bad + "\"\n"
+                                  : std::string(prog) + ": unknown argument \"" + bad + "\"\n";
+    return {2, {}, fault + usage_text(prog, language)};
 }
 
 }  // namespace veldor

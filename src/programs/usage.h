@@ -15,8 +15,16 @@ namespace veldor {
 // is not the program's, with that one in the string.
 using ArgumentReader = std::function<bool(std::span<const std::string> args, std::string& bad)>;
 
+// The language of the usage. The screens are Japanese whatever it is.
+enum class Language { English, Japanese };
+
+// As a message catalogue chooses: the first of LC_ALL, LC_MESSAGES and LANG
+// that is set and not empty; Japanese when it starts with "ja". Null for
+// a variable that is not set.
+Language message_language(const char* lc_all, const char* lc_messages, const char* lang);
+
 // The --help text of `prog` ("veldor" or "mirtas").
-std::string usage_text(std::string_view prog);
+std::string usage_text(std::string_view prog, Language language = Language::English);
 
 struct ArgumentAnswer {
     int status;       // -1: no answer, the program runs with its arguments
@@ -27,6 +35,7 @@ struct ArgumentAnswer {
 // args: the user's arguments, without the program's name. `version` is the
 // project's version.
 ArgumentAnswer answer_arguments(std::string_view prog, std::span<const std::string> args,
-                                const ArgumentReader& read, std::string_view version);
+                                const ArgumentReader& read, std::string_view version,
+                                Language language = Language::English);
 
 }  // namespace veldor

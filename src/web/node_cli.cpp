@@ -4,11 +4,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
+#include "programs/usage.h"
 #include "web/host.h"
 
 namespace veldor::web {
@@ -35,6 +37,8 @@ int run_node_subcommand(const char* program, const char* command, int count, cha
         if (out_error != 0) throw Stopped{};
     };
     io.fault = [&](std::string_view line) { error_line(name + ": " + std::string(line) + "\n"); };
+    io.japanese = message_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")) ==
+                  Language::Japanese;
     io.read_input = [](std::string_view file, std::string& why) -> std::optional<std::string> {
         std::string text;
         if (const int e = node_read_file(std::string(file).c_str(), text)) {

@@ -16,6 +16,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <string>
@@ -233,7 +234,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + i, argv + argc);
     ArgumentReader read;
     if (program == "MIRTAS") read = [](std::span<const std::string> a, std::string& bad) { return MirtasStart().read(a, &bad); };
-    const ArgumentAnswer answer = answer_arguments(prog, args, read, VELDOR_VERSION);
+    const Language language =
+        message_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    const ArgumentAnswer answer = answer_arguments(prog, args, read, VELDOR_VERSION, language);
     if (answer.status >= 0) {
         std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);
         std::fflush(stdout);
