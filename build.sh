@@ -90,7 +90,10 @@ if [ "${1:-run}" = package ]; then
   LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
     cmake -S . -B "$pkg_dir" -DCMAKE_BUILD_TYPE=None -DVELDOR_STATIC=OFF -DVELDOR_STATIC_CXX_RUNTIME=OFF \
       -DVELDOR_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON ${PACKAGE_CMAKE_ARGS:-} >/dev/null
-  cmake --build "$pkg_dir" -j "$(nproc)" --target veldor mirtas
+  targets=(veldor mirtas)
+  # the PDF writer, where cairo and pango were found
+  [[ $(cmake --build "$pkg_dir" --target help) == *" veldor-pdf"* ]] && targets+=(veldor-pdf)
+  cmake --build "$pkg_dir" -j "$(nproc)" --target "${targets[@]}"
   (cd "$pkg_dir" && cpack -G DEB >/dev/null)
   deb=$(ls "$pkg_dir"/veldor_*.deb)
   echo "built: $deb" >&2
