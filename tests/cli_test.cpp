@@ -2,13 +2,17 @@
 // points the programs call, with standard output and error in strings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
 #include "cli/csv.h"
+#include "cli/values.h"
 #include "console/error.h"
+#include "console/line_parse.h"
 #include "e2e_support.h"
 #include "shell/screen_registry.h"
 
@@ -54,9 +58,12 @@ std::string value_for(const registry::QuantityInfo& q, int condition, int c) {
     // Lengths of pipe and head losses in their own ranges, not a diameter's.
     if (q.symbol[0] == 'L') return std::to_string(250.0 * scale);
     if (q.symbol[0] == 'h') return std::to_string(3.0 * scale);
+    // In the screen's unit: Tokyo takes cm and cm3/s.
+    const std::string_view unit = q.unit;
+    const double in_unit = unit == "cm" ? 100.0 : unit == "cm3/s" ? 1e6 : 1.0;
     switch (q.dimension) {
-        case registry::Dimension::Length: return std::to_string(0.15 * scale);
-        case registry::Dimension::Flow: return std::to_string(0.02 * scale);
+        case registry::Dimension::Length: return std::to_string(0.15 * scale * in_unit);
+        case registry::Dimension::Flow: return std::to_string(0.02 * scale * in_unit);
         case registry::Dimension::Gradient: return std::to_string(0.004 * scale);
         case registry::Dimension::Coefficient: return std::to_string(c == 1 ? 0.013 : 100.0 * scale);
         case registry::Dimension::Count: return std::to_string(2.0 * scale);
@@ -255,6 +262,157 @@ TEST(CalcCommand, UnitsScaleTheDecimalBeforeTheOneRounding) {
     EXPECT_EQ(csv(m.out)[1][0], "0.05");
     const Result l = run({"hw-diameter", "Q=50L/s", "I=0.005", "C=120", "--format", "csv"});
     EXPECT_EQ(csv(l.out)[1][0], "0.05");
+}
+
+// n x 10^e as a plain decimal.
+std::string plain_decimal(std::string digits, int e) {
+    if (e >= 0) return digits + std::string(static_cast<std::size_t>(e), '0');
+    const auto point = static_cast<std::size_t>(-e);
+    if (digits.size() <= point) digits.insert(0, point - digits.size() + 1, '0');
+    digits.insert(digits.size() - point, 1, '.');
+    return digits;
+}
+
+// A plain decimal ("12.5") as its digits and power of ten ("125", -1).
+std::pair<long long, int> digits_of(const std::string& decimal) {
+    std::string d;
+    int e = 0;
+    bool after = false;
+    for (const char c : decimal) {
+        if (c == '.') after = true;
+        else {
+            d += c;
+            if (after) --e;
+        }
+    }
+    return {std::stoll(d), e};
+}
+
+// Every unit, written out here apart from the program's table: a value in
+// it is 10^shift / per of the dimension's base (m, m3/s, m/s, a number).
+struct HandUnit {
+    std::string symbol;
+    registry::Dimension dimension;
+    int shift;
+    long long per;
+};
+const HandUnit kHandUnits[] = {
+    {"m", registry::Dimension::Length, 0, 1},          {"mm", registry::Dimension::Length, -3, 1},
+    {"cm", registry::Dimension::Length, -2, 1},        {"km", registry::Dimension::Length, 3, 1},
+    {"m3/s", registry::Dimension::Flow, 0, 1},         {"cm3/s", registry::Dimension::Flow, -6, 1},
+    {"L/s", registry::Dimension::Flow, -3, 1},         {"L/min", registry::Dimension::Flow, -3, 60},
+    {"m3/min", registry::Dimension::Flow, 0, 60},      {"m3/h", registry::Dimension::Flow, 0, 3600},
+    {"m3/d", registry::Dimension::Flow, 0, 86400},     {"m/s", registry::Dimension::Velocity, 0, 1},
+    {"", registry::Dimension::Gradient, 0, 1},         {"%", registry::Dimension::Gradient, -2, 1},
+    {"‰", registry::Dimension::Gradient, -3, 1},       {"", registry::Dimension::Coefficient, 0, 1},
+    {"", registry::Dimension::Count, 0, 1},
+};
+const HandUnit& hand_unit(registry::Dimension d, std::string_view symbol) {
+    for (const HandUnit& u : kHandUnits)
+        if (u.dimension == d && u.symbol == symbol) return u;
+    ADD_FAILURE() << "no unit " << symbol;
+    return kHandUnits[0];
+}
+
+// The same quantity as `decimal` in the screen's unit `screen`, in unit `u`:
+// the point moved by the shifts, the digits times the divisor (every
+// screen's unit is per second, so that stays a whole number).
+std::string in_unit(const std::string& decimal, const HandUnit& screen, const HandUnit& u) {
+    auto [n, e] = digits_of(decimal);
+    n = n * (u.per / screen.per);
+    return plain_decimal(std::to_string(n), e + screen.shift - u.shift) + u.symbol;
+}
+
+std::uint32_t bits(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+TEST(CalcCommand, EveryUnitOfEveryConditionGivesTheScreensBits) {
+    int compared = 0;
+    for (const registry::ScreenEntry& e : registry::screens()) {
+        SCOPED_TRACE(e.name);
+        const veldor::CalcScreen& s = e.screen();
+        std::vector<std::string> values;
+        for (std::size_t i = 0; i < e.conditions.size(); ++i)
+            values.push_back(value_for(e.conditions[i], static_cast<int>(i), 0));
+        // The screen: each value as its prompt reads it, then its formula.
+        veldor::Values v{};
+        std::vector<float> expected;
+        for (std::size_t i = 0; i < e.conditions.size(); ++i) {
+            const veldor::NumberResult n = veldor::parse_number_line(values[i]);
+            ASSERT_EQ(n.status, veldor::NumberStatus::Ok);
+            v[static_cast<std::size_t>(e.conditions[i].index)] = veldor::Single(n.value);
+            expected.push_back(n.value);
+        }
+        s.formula(v);
+        for (const registry::QuantityInfo& q : e.results) expected.push_back(v[static_cast<std::size_t>(q.index)].value());
+
+        std::vector<std::string> args = {e.name, "--format", "csv"};
+        for (std::size_t i = 0; i < values.size(); ++i) args.push_back(std::string(e.conditions[i].symbol) + "=" + values[i]);
+        const Result plain = run(args);
+        const auto rows = csv(plain.out);
+        ASSERT_EQ(rows.size(), 2u);
+        ASSERT_GE(rows[1].size(), expected.size());
+        for (std::size_t k = 0; k < expected.size(); ++k)
+            EXPECT_EQ(bits(std::strtof(rows[1][k].c_str(), nullptr)), bits(expected[k])) << rows[0][k] << " " << rows[1][k];
+
+        // Every other unit of each condition: the same record, from an
+        // argument and from a CSV column headed with the unit.
+        for (std::size_t i = 0; i < e.conditions.size(); ++i) {
+            const registry::QuantityInfo& q = e.conditions[i];
+            EXPECT_STREQ(cli::screen_unit(q.dimension, q.unit).symbol, q.unit);
+            const HandUnit& screen = hand_unit(q.dimension, q.unit);
+            for (const HandUnit& unit : kHandUnits) {
+                const HandUnit* u = &unit;
+                if (u->dimension != q.dimension || u == &screen || u->symbol.empty()) continue;
+                const std::string text = in_unit(values[i], screen, *u);
+                SCOPED_TRACE(std::string(q.symbol) + "=" + text);
+                std::vector<std::string> a = args;
+                a[3 + i] = std::string(q.symbol) + "=" + text;
+                const Result r = run(a);
+                EXPECT_EQ(r.status, plain.status);
+                EXPECT_EQ(r.out, plain.out);
+                std::vector<std::string> b = args;
+                b.erase(b.begin() + 3 + static_cast<std::ptrdiff_t>(i));
+                b.push_back("--input");
+                b.push_back("cases.csv");
+                const std::string number = text.substr(0, text.size() - u->symbol.size());
+                const Result f = run(b, std::string(q.symbol) + " [" + u->symbol + "]\n" + number + "\n");
+                EXPECT_EQ(f.out, plain.out);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
+    // The hand-written table is the program's, no more and no less.
+    for (const registry::Dimension d : {registry::Dimension::Length, registry::Dimension::Flow,
+                                        registry::Dimension::Velocity, registry::Dimension::Gradient}) {
+        std::vector<std::string> program, hand;
+        for (const cli::Unit* u : cli::units_of(d)) program.emplace_back(u->symbol);
+        for (const HandUnit& u : kHandUnits)
+            if (u.dimension == d) hand.push_back(u.symbol);
+        std::sort(program.begin(), program.end());
+        std::sort(hand.begin(), hand.end());
+        EXPECT_EQ(program, hand);
+    }
+}
+
+TEST(TableCommand, EveryUnitOfItsConditionsGivesTheSameRows) {
+    const std::vector<std::string> base = {"manning", "D=0.3", "n=0.013", "I0=0.002", "p=0.0005", "--format", "csv"};
+    const Result plain = run(base, "", true);
+    ASSERT_EQ(plain.status, 0);
+    EXPECT_EQ(csv(plain.out)[1][1], "0.3");
+    const std::pair<std::size_t, std::string> cases[] = {
+        {1, "D=300mm"}, {1, "D=30cm"}, {1, "D=0.0003km"}, {1, "D=0.3m"}, {3, "I0=0.2%"}, {3, "I0=2‰"}, {4, "p=0.05%"},
+        {4, "p=0.5‰"}};
+    for (const auto& [at, text] : cases) {
+        SCOPED_TRACE(text);
+        std::vector<std::string> args = base;
+        args[at] = text;
+        EXPECT_EQ(run(args, "", true).out, plain.out);
+    }
 }
 
 TEST(CalcCommand, AResultInAnotherUnitHasTheSameDigits) {

@@ -110,7 +110,7 @@ void list_screens(Io& io) {
                 out += q.symbol;
                 out.append(q.symbol[1] == '\0' ? 3 : 2, ' ');
                 out += q.meaning;
-                const char* unit = base_unit(q.dimension);
+                const char* unit = q.unit;
                 if (*unit != '\0') {
                     out += " [";
                     out += unit;

@@ -182,7 +182,8 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
                              " fields, the header " + std::to_string(header.size())};
             std::vector<float> values(conds.size(), std::numeric_limits<float>::quiet_NaN());
             for (std::size_t k = 0; k < row.size(); ++k) {
-                const ReadValue v = read_value(row[k], conds[column_condition[k]].dimension, column_unit[k]);
+                const QuantityInfo& q = conds[column_condition[k]];
+                const ReadValue v = read_value(row[k], screen_unit(q.dimension, q.unit), column_unit[k]);
                 if (v.fault) return Fault{*cl.input + ": row " + std::to_string(r + 1) + ": " + v.fault->message};
                 values[column_condition[k]] = v.value;
             }
@@ -194,7 +195,7 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
     for (const Assignment& a : cl.assignments) {
         std::size_t c = 0;
         if (auto f = condition_of(a.symbol, c)) return f;
-        ReadSweep s = read_sweep(a.value, conds[c].dimension);
+        ReadSweep s = read_sweep(a.value, screen_unit(conds[c].dimension, conds[c].unit));
         if (s.fault) return Fault{a.symbol + ": " + s.fault->message};
         cases.axes_.push_back({c, std::move(s.sweep)});
     }
@@ -215,8 +216,10 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
 }
 
 std::optional<Fault> make_columns(const ScreenEntry& entry, const CommandLine& cl, std::vector<Column>& columns) {
-    for (const QuantityInfo& q : entry.conditions) columns.push_back({q.symbol, q.dimension, false});
-    for (const QuantityInfo& q : entry.results) columns.push_back({q.symbol, q.dimension, true});
+    for (const QuantityInfo& q : entry.conditions)
+        columns.push_back({q.symbol, q.dimension, false, &screen_unit(q.dimension, q.unit)});
+    for (const QuantityInfo& q : entry.results)
+        columns.push_back({q.symbol, q.dimension, true, &screen_unit(q.dimension, q.unit)});
     for (const Assignment& u : cl.units) {
         auto it = std::find_if(columns.begin(), columns.end(), [&](const Column& c) { return c.result && c.symbol == u.symbol; });
         if (it == columns.end()) return Fault{"--unit " + u.symbol + ": not a result of " + entry.name};

@@ -111,7 +111,7 @@ RecordWriter::RecordWriter(Format format, Digits digits, std::vector<Column> col
 RecordWriter::~RecordWriter() = default;
 
 std::string RecordWriter::label(const Column& c) const {
-    const char* unit = c.unit != nullptr ? c.unit->symbol : base_unit(c.dimension);
+    const char* unit = c.unit != nullptr ? c.unit->symbol : c.screen != nullptr ? c.screen->symbol : "";
     if (*unit == '\0') return c.symbol;
     return c.symbol + " [" + unit + "]";
 }
@@ -124,20 +124,23 @@ void RecordWriter::value(std::string& out, const Column& c, float v) const {
         if (a != std::string::npos) out.append(f, a, b - a + 1);
         return;
     }
-    if (c.unit == nullptr || (c.unit->shift == 0 && c.unit->divisor == 1.0)) {
+    const int from_shift = c.screen != nullptr ? c.screen->shift : 0;
+    const double from_divisor = c.screen != nullptr ? c.screen->divisor : 1.0;
+    if (c.unit == nullptr || (c.unit->shift == from_shift && c.unit->divisor == from_divisor)) {
         append_shortest(out, v);
         return;
     }
-    if (c.unit->divisor == 1.0) {
+    if (c.unit->divisor == from_divisor) {
         // A power of ten: the same digits, the point moved, so that the
         // value written is exactly the value computed.
         ShortestDigits s = shortest_digits(v);
-        if (!(s.count == 1 && s.digits[0] == '0')) s.exponent -= c.unit->shift;
+        if (!(s.count == 1 && s.digits[0] == '0')) s.exponent -= c.unit->shift - from_shift;
         append_digits(out, s);
         return;
     }
     // Per minute, hour or day: in double, written shortest for double.
-    const double x = static_cast<double>(v) * c.unit->divisor / std::pow(10.0, c.unit->shift);
+    const double x =
+        static_cast<double>(v) * (c.unit->divisor / from_divisor) / std::pow(10.0, c.unit->shift - from_shift);
     append_shortest(out, x);
 }
 

@@ -31,9 +31,14 @@ struct TableInputs {
 // row (0 on a guard's record, which has no row; the failed row's number on
 // an error's); I, V and Q are a row's results.
 std::vector<Column> table_columns(Digits digits) {
+    // In the input screen's units: D in m, V in m/s, Q in m3/s.
     std::vector<Column> c = {
-        {"j", Dimension::Count, false},      {"D", Dimension::Length, false},  {"n", Dimension::Coefficient, false},
-        {"I", Dimension::Gradient, true},   {"V", Dimension::Velocity, true}, {"Q", Dimension::Flow, true},
+        {"j", Dimension::Count, false, &screen_unit(Dimension::Count, "")},
+        {"D", Dimension::Length, false, &screen_unit(Dimension::Length, "m")},
+        {"n", Dimension::Coefficient, false, &screen_unit(Dimension::Coefficient, "")},
+        {"I", Dimension::Gradient, true, &screen_unit(Dimension::Gradient, "")},
+        {"V", Dimension::Velocity, true, &screen_unit(Dimension::Velocity, "m/s")},
+        {"Q", Dimension::Flow, true, &screen_unit(Dimension::Flow, "m3/s")},
     };
     if (digits == Digits::Screen) {
         // The row's image has a field for each but j, in this order.
@@ -109,16 +114,18 @@ int table_command(std::span<const std::string> args, Io& io) {
         report(io, cl.list ? "--list is for veldor calc" : "--input is for veldor calc");
         return 2;
     }
+    // The input screen's conditions, in its units.
     struct Slot {
         const char* symbol;
         Dimension dimension;
+        const char* unit;
         float* value;
         bool required;
         bool given = false;
     };
-    Slot slots[] = {{"D", Dimension::Length, &in.D, true},      {"n", Dimension::Coefficient, &in.n, true},
-                    {"I0", Dimension::Gradient, &in.I0, false}, {"p", Dimension::Gradient, &in.p, false},
-                    {"k", Dimension::Count, &in.k, false}};
+    Slot slots[] = {{"D", Dimension::Length, "m", &in.D, true},     {"n", Dimension::Coefficient, "", &in.n, true},
+                    {"I0", Dimension::Gradient, "", &in.I0, false}, {"p", Dimension::Gradient, "", &in.p, false},
+                    {"k", Dimension::Count, "", &in.k, false}};
     for (const Assignment& a : cl.assignments) {
         Slot* slot = nullptr;
         for (Slot& s : slots)
@@ -131,7 +138,7 @@ int table_command(std::span<const std::string> args, Io& io) {
             report(io, a.symbol + " given twice");
             return 2;
         }
-        const ReadValue r = read_value(a.value, slot->dimension);
+        const ReadValue r = read_value(a.value, screen_unit(slot->dimension, slot->unit));
         if (r.fault) {
             report(io, a.symbol + ": " + r.fault->message);
             return 2;
