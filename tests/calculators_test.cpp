@@ -313,3 +313,47 @@ TEST(Calculators, WestonGuardKeepsTheLastResults) {
 }
 
 }  // namespace
+
+// ===== Weston outside its range =====
+
+const char* const kNegativeFriction = "    ***   Ｗeston 公式の適用範囲外です（摩擦係数が負）   ***";
+
+TEST(Calculators, WestonNegativeFrictionShowsItsResultsWithTheMessage) {
+    // D = 0.4 m at 0.8 m/s: 0.0126 + (0.01739 - 0.04348) / 0.892 < 0, and
+    // so h < 0.
+    const std::string out = fkey(6) + enter(1, "0.4") + enter(2, "0.1") + enter(5, "1000") + fkey(7);
+    const auto r = run_here("veldor", out + fkey(9) + fkey(8) + fkey(9) + kLeave);
+    ASSERT_EQ(r.status, 0);
+    // In the guard's place during the pause, then the results as computed.
+    std::size_t pause = r.dumps.size();
+    for (std::size_t i = 0; i < r.dumps.size() && pause == r.dumps.size(); ++i) {
+        const auto lines = lines_of(r.dumps[i]);
+        if (lines.size() >= 24 && lines[22] == kNegativeFriction) pause = i;
+    }
+    ASSERT_LT(pause + 1, r.dumps.size());
+    const std::string& after = r.dumps[pause + 1];
+    EXPECT_EQ(after.find(kNegativeFriction), std::string::npos);
+    expect_rows(after, {{16, "        Ｖ ＝ Ｑ／Ａ ＝    0.796（ｍ／sec）"}, {21, "           ＝   -1.345（ｍ）"}});
+    // Paper: the block, then the message; after a clear, the block alone.
+    const std::size_t first = r.printed.find(kNegativeFriction);
+    ASSERT_NE(first, std::string::npos) << r.printed;
+    EXPECT_TRUE(printed_line(r.printed, kNegativeFriction));
+    const std::size_t h_line = r.printed.find("           ＝   -1.345（ｍ）");
+    ASSERT_NE(h_line, std::string::npos);
+    EXPECT_LT(h_line, first);
+    EXPECT_EQ(r.printed.find("\r\n", h_line) + 2, first);  // the line right under the result
+    EXPECT_EQ(r.printed.find(kNegativeFriction, first + 1), std::string::npos);
+}
+
+TEST(Calculators, WestonInRangeAgainDropsTheMessage) {
+    // Out of range, then a small pipe: no message at its compute or on paper.
+    const std::string keys = fkey(6) + enter(1, "0.4") + enter(2, "0.1") + enter(5, "1000") + fkey(7) +
+                             enter(1, "0.1") + enter(2, "0.01") + fkey(7) + fkey(9);
+    const auto r = run_here("veldor", keys + kLeave);
+    ASSERT_EQ(r.status, 0);
+    int shown = 0;
+    for (const std::string& d : r.dumps) shown += d.find(kNegativeFriction) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(shown, 1);  // the first compute's pause only
+    EXPECT_EQ(r.printed.find(kNegativeFriction), std::string::npos);
+    EXPECT_NE(r.printed.find("Ｗｅｓｔｏｎ"), std::string::npos);
+}

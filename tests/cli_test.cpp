@@ -114,11 +114,18 @@ TEST(CalcCommand, EveryScreenGivesTheScreensResults) {
             }
             keys += fkey(7);
             const Result r = run(args);
-            ASSERT_EQ(r.status, 0) << (r.faults.empty() ? r.out : r.faults[0]);
             const auto rows = csv(r.out);
-            ASSERT_EQ(rows.size(), 2u);
+            ASSERT_EQ(rows.size(), 2u) << (r.faults.empty() ? r.out : r.faults[0]);
+            // Results out of the formula's range are written, with their
+            // message, as the screen shows both.
+            const std::string& status = rows[1].end()[-2];
+            ASSERT_TRUE(status == "ok" || status == "range") << r.out;
+            EXPECT_EQ(r.status, status == "ok" ? 0 : 1);
             const auto screen = veldor::e2e::run_here("veldor", keys);
             ASSERT_FALSE(screen.dumps.empty());
+            if (status == "range") {
+                EXPECT_NE(veldor::e2e::dump_with(screen, rows[1].back()), -1) << rows[1].back();
+            }
             const std::string& dump = screen.last();
             for (std::size_t i = 0; i < e.results.size(); ++i) {
                 const std::string& value = rows[1][e.conditions.size() + i];
@@ -226,6 +233,29 @@ TEST(CalcCommand, AGuardAndAnErrorAsTheScreensGiveThem) {
     rows = csv(r.out);
     EXPECT_EQ(rows[1][3], "error");
     EXPECT_EQ(rows[1][4], veldor::error_message(veldor::err::kOverflow));
+}
+
+TEST(CalcCommand, AResultOutOfItsFormulasRangeIsWrittenWithItsMessage) {
+    const std::string message = "***   Ｗeston 公式の適用範囲外です（摩擦係数が負）   ***";
+    // The large pipe at low velocity is out; the small one in the same run is ok.
+    Result r = run({"weston", "D=400mm,100mm", "Q=100L/s", "L=1000", "--format", "csv"});
+    EXPECT_EQ(r.status, 1);
+    auto rows = csv(r.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"0.4", "0.1", "1000", "0.7957729", "-1.3446062", "range", message}));
+    EXPECT_EQ(rows[2][5], "ok");
+    EXPECT_EQ(rows[2][6], "");
+    r = run({"weston", "D=0.4", "Q=0.1", "L=1000", "--format", "json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "{\"D\":0.4,\"Q\":0.1,\"L\":1000,\"V\":0.7957729,\"h\":-1.3446062,\"status\":\"range\","
+                     "\"message\":\"" + message + "\"}\n");
+    r = run({"weston", "D=0.4", "Q=0.1", "L=1000"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("-1.3446062   range  " + message + "\n"), std::string::npos) << r.out;
+    // Fast enough, the same pipe is in range: 0.0126 > 0.02609 / sqrt(V) from V = 4.3 m/s on.
+    r = run({"weston", "D=0.4", "Q=0.6", "L=1000", "--format", "csv"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(csv(r.out)[1][5], "ok");
 }
 
 // ===== Values, sweeps, input =====

@@ -62,7 +62,7 @@ struct CaseResult {
 
 // As the screen's compute key: the first guarded quantity that is 0 gives
 // its message and nothing is computed; otherwise the formula, whose
-// numbered errors end the case.
+// numbered errors end the case, and the check of its range.
 CaseResult evaluate(const CalcScreen& s, Values& v) {
     if (s.shape == ComputeShape::Guarded) {
         for (const Guard& g : s.guards)
@@ -72,6 +72,9 @@ CaseResult evaluate(const CalcScreen& s, Values& v) {
         s.formula(v);
     } catch (const Error& e) {
         return {Status::Error, error_message(e.code).data()};
+    }
+    if (s.out_of_range != nullptr) {
+        if (const char* message = s.out_of_range(v)) return {Status::Range, message};
     }
     return {};
 }
@@ -84,7 +87,7 @@ constexpr const char* kUsage =
     "A value may carry a unit (mm cm m km; m3/s m3/min m3/h m3/d L/s L/min; % and per mille),\n"
     "be a list a,b,c or a range start:stop:step. --input reads cases from a CSV file\n"
     "whose header names the conditions (\"D [mm]\").\n"
-    "Exit status: 0 every case ok, 1 a guard or an error, 2 a usage fault.\n";
+    "Exit status: 0 every case ok, 1 a guard, a result out of range or an error, 2 a usage fault.\n";
 
 // ===== --list =====
 
@@ -186,7 +189,7 @@ int calc_command(std::span<const std::string> args, Io& io) {
             writer.record(row, r.status, "");
         } else {
             status = 1;
-            writer.record(row, r.status, r.status == Status::Guard ? trimmed(r.message) : std::string(r.message));
+            writer.record(row, r.status, r.status == Status::Error ? std::string(r.message) : trimmed(r.message));
         }
         if (io.progress && (i & 0xFFFF) == 0xFFFF) io.progress(i + 1, total);
     }

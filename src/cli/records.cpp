@@ -82,6 +82,7 @@ const char* status_name(Status s) {
     switch (s) {
         case Status::Ok: return "ok";
         case Status::Guard: return "guard";
+        case Status::Range: return "range";
         case Status::Error: return "error";
     }
     return "";
@@ -167,7 +168,7 @@ void RecordWriter::header() {
 
 void RecordWriter::record(std::span<const float> values, Status status, std::string_view message) {
     std::string& out = buffer_;
-    const bool ok = status == Status::Ok;
+    const bool ok = status == Status::Ok || status == Status::Range;  // the results are written
     switch (format_) {
         case Format::Csv:
             for (std::size_t i = 0; i < columns_.size(); ++i) {

@@ -17,7 +17,10 @@ namespace veldor::cli {
 
 enum class Format : std::uint8_t { Csv, Json, Text };
 enum class Digits : std::uint8_t { Full, Screen };
-enum class Status : std::uint8_t { Ok, Guard, Error };
+// Ok: the results. Guard: the screen's zero-divisor guard, no results.
+// Range: the results as the formula gave them, outside its range (no pipe
+// has them), and the message. Error: a numbered error, no results.
+enum class Status : std::uint8_t { Ok, Guard, Range, Error };
 
 const char* status_name(Status s);
 
@@ -54,7 +57,7 @@ public:
 
     void header();
     // One record: a value per column; the results' are left empty unless
-    // the status is Ok.
+    // the status is Ok or Range.
     void record(std::span<const float> values, Status status, std::string_view message);
     // Sends what is buffered (whole records only).
     void flush();
