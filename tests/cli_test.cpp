@@ -509,6 +509,63 @@ TEST(CalcCommand, InputRowsWithUnitsInTheHeaderComeOutInOrder) {
     EXPECT_EQ(csv(mixed.out)[1][2], "120");
 }
 
+TEST(CalcCommand, AValueIsReadWholeOrRefused) {
+    // Refused, as an argument, a list item, a CSV cell and a table's
+    // condition: the fault names the value as given, invalid bytes as \xHH.
+    struct Refused {
+        std::string value, says;
+    };
+    const Refused refused[] = {
+        {"300\x82\x8d\x82\x8d", "unreadable value \"300\\x82\\x8d\\x82\\x8d\""},  // Shift-JIS "300ｍｍ"
+        {"1\xD9\xAB" "5", "unreadable value \"1\xD9\xAB" "5\""},                       // Arabic decimal separator
+        {"0\xF0\x9F\x98\x80.3", "unreadable value \"0\xF0\x9F\x98\x80.3\""},
+        {"\xC2\xBD", "unreadable value \"\xC2\xBD\""},  // a vulgar half
+        {"\xff\xfe", "unreadable value \"\\xff\\xfe\""},
+        {"\xC0\xB0.3", "unreadable value \"\\xc0\\xb0.3\""},  // an overlong "0"
+        {"0.3x", "unreadable value \"0.3x\""},
+        {"", "no number in value \"\""},
+        {"-", "no number in value \"-\""},
+        {".", "no number in value \".\""},
+        {"e5", "no number in value \"e5\""},
+        {" mm", "unreadable value \" mm\""},  // a unit alone
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.says);
+        for (const std::string& arg : {"D=" + c.value, "D=0.1," + c.value, "D=" + c.value + ",0.1"}) {
+            const Result r = run({"hw-flow", arg, "I=0.005", "C=120"});
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            ASSERT_EQ(r.faults.size(), 1u);
+            EXPECT_EQ(r.faults[0].rfind("D: " + c.says, 0), 0u) << r.faults[0];
+        }
+        const Result f = run({"hw-flow", "--input", "cases.csv"}, "I,D,C\n0.005,\"" + c.value + "\",120\n");
+        EXPECT_EQ(f.status, 2);
+        ASSERT_EQ(f.faults.size(), 1u);
+        EXPECT_NE(f.faults[0].find(c.says), std::string::npos) << f.faults[0];
+        const Result t = run({"manning", "D=" + c.value, "n=0.013"}, "", true);
+        EXPECT_EQ(t.status, 2);
+        ASSERT_EQ(t.faults.size(), 1u);
+        EXPECT_EQ(t.faults[0], "D: " + c.says);
+    }
+    // A list's or range's empty item: the fault says where.
+    const Result trailing = run({"hw-flow", "D=0.1,", "I=0.005", "C=120"});
+    ASSERT_EQ(trailing.faults.size(), 1u);
+    EXPECT_EQ(trailing.faults[0], "D: no number in value \"\" in list \"0.1,\"");
+    const Result range = run({"hw-flow", "D=0.1::0.1", "I=0.005", "C=120"});
+    ASSERT_EQ(range.faults.size(), 1u);
+    EXPECT_EQ(range.faults[0], "D: no number in value \"\" in range \"0.1::0.1\"");
+
+    // Accepted as the prompt accepts them: the same record as D=0.3.
+    const Result plain = run({"hw-flow", "D=0.3", "I=0.005", "C=120", "--format", "csv"});
+    for (const std::string v : {"０．３", "３００ｍｍ", " 0.3 ", "0.3\xE3\x80\x80", "3E-1", "3D-1", "3d-1", "+0.3", "0 . 3",
+                                "30cm", ".3", "0.3e", "3ｅ－１"}) {
+        SCOPED_TRACE(v);
+        const Result r = run({"hw-flow", "D=" + v, "I=0.005", "C=120", "--format", "csv"});
+        EXPECT_EQ(r.status, 0) << (r.faults.empty() ? "" : r.faults[0]);
+        EXPECT_EQ(r.out, plain.out);
+    }
+}
+
 TEST(CalcCommand, UsageFaultsWriteOneLineAndNothingElse) {
     struct Case {
         std::vector<std::string> args;

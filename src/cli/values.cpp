@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "console/line_parse.h"
-#include "console/sjis.h"
+#include "console/utf8.h"
 
 namespace veldor::cli {
 
@@ -118,17 +118,45 @@ std::string half_width(std::string_view s) {
 
 namespace {
 
+// A value as a message quotes it: bytes that are no UTF-8 (an overlong
+// form too) as \xHH, so that standard error stays text.
+std::string shown(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t at = i + 1;
+        const utf8::Decoded d = utf8::read(static_cast<unsigned char>(text[i]), [&]() -> int {
+            return at < text.size() ? static_cast<unsigned char>(text[at++]) : -1;
+        });
+        const std::size_t shortest = d.cp < 0x80 ? 1 : d.cp < 0x800 ? 2 : d.cp < 0x10000 ? 3 : 4;
+        if (d.ok && at - i == shortest) {
+            out.append(text, i, at - i);
+            i = at;
+        } else {
+            const auto b = static_cast<unsigned char>(text[i]);
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+            ++i;
+        }
+    }
+    return out;
+}
+
 // A value's decimal text scaled by the power of ten between its unit and
 // the target's in the text itself, so that 300mm is exactly the decimal 0.3
 // (or 30 for a screen in cm) before any rounding ("" for a value that reads
 // as 0 without digits); the unit taken, through `unit` (nullptr: the
 // target). A fault when it is no number.
 std::optional<Fault> scaled_decimal(std::string_view text, const Unit& target, const Unit*& unit,
-                                    std::string& decimal) {
+                                    std::string& decimal, std::string_view as_given) {
     std::string_view number = text;
     if (const Unit* u = split_unit(number, target.dimension)) unit = u;
-    const DecimalText t = number_text(sjis::from_utf8(number));
-    if (t.status != NumberStatus::Ok) return Fault{"unreadable value \"" + std::string(text) + "\""};
+    const std::optional<std::string> line = number_line_from_utf8(number);
+    const DecimalText t = line ? number_text(*line) : DecimalText{NumberStatus::Rejected, {}};
+    if (t.status != NumberStatus::Ok) return Fault{"unreadable value \"" + shown(as_given) + "\""};
+    // The prompt reads an empty line as 0; a value given as text must say it.
+    if (t.text.empty()) return Fault{"no number in value \"" + shown(as_given) + "\""};
     decimal = t.text;
     const int shift = unit != nullptr ? unit->shift - target.shift : 0;
     if (decimal.empty() || shift == 0) return std::nullopt;
@@ -165,7 +193,7 @@ double in_double(const std::string& decimal, const Unit* unit, const Unit& targe
 ReadValue read_value(std::string_view original, const Unit& target, const Unit* unit) {
     const std::string normal = half_width(original);
     std::string decimal;
-    if (auto f = scaled_decimal(normal, target, unit, decimal)) return {0.0f, f};
+    if (auto f = scaled_decimal(normal, target, unit, decimal, original)) return {0.0f, f};
     float v = 0.0f;
     if (!decimal.empty()) {
         if (divides(unit, target)) {
@@ -175,7 +203,7 @@ ReadValue read_value(std::string_view original, const Unit& target, const Unit* 
         } else {
             v = std::strtof(decimal.c_str(), nullptr);
         }
-        if (std::isinf(v)) return {0.0f, Fault{"value out of range \"" + normal + "\""}};
+        if (std::isinf(v)) return {0.0f, Fault{"value out of range \"" + shown(original) + "\""}};
         if (v == 0.0f) v = 0.0f;  // a zero of either sign reads as 0
     }
     return {v, std::nullopt};
@@ -209,7 +237,7 @@ std::optional<Fault> read_items(const std::vector<std::string_view>& items, cons
             // without rounding to single precision.
             const Unit* u = common;
             std::string decimal;
-            (void)scaled_decimal(half_width(item), target, u, decimal);
+            (void)scaled_decimal(half_width(item), target, u, decimal, item);
             doubles->push_back(in_double(decimal, u, target));
         }
     }
@@ -224,7 +252,8 @@ ReadSweep read_sweep(std::string_view text, const Unit& target) {
         const std::vector<std::string_view> parts = split(text, ':');
         if (parts.size() != 3) return {{}, Fault{"bad range \"" + std::string(text) + "\" (start:stop:step)"}};
         std::vector<double> x;
-        if (auto f = read_items(parts, target, &x, nullptr)) return {{}, f};
+        if (auto f = read_items(parts, target, &x, nullptr))
+            return {{}, Fault{f->message + " in range \"" + shown(text) + "\""}};
         const double start = x[0], stop = x[1], step = x[2];
         const double steps = (stop - start) / step;
         if (step == 0.0 || !std::isfinite(steps) || steps < -0.5)
@@ -243,7 +272,8 @@ ReadSweep read_sweep(std::string_view text, const Unit& target) {
         return out;
     }
     const std::vector<std::string_view> items = split(text, ',');
-    if (auto f = read_items(items, target, nullptr, &out.sweep.list)) return {{}, f};
+    if (auto f = read_items(items, target, nullptr, &out.sweep.list))
+        return {{}, items.size() > 1 ? Fault{f->message + " in list \"" + shown(text) + "\""} : *f};
     out.sweep.count = out.sweep.list.size();
     return out;
 }
