@@ -42,6 +42,11 @@ done
 "$BIN/mirtas" table --help > "$WORK/out" 2> "$WORK/err"
 [[ $? -eq 0 ]] && grep -q '^Usage: mirtas table' "$WORK/out" || fail "mirtas table --help"
 
+# ----- the man page's list of quantities is the program's
+sed -n '/^\.SS QUANTITIES/,/^\.fi/p' "$SRC/doc/veldor.1" | sed '1,/^\.nf/d;$d' | sed 's/\\-/-/g' > "$WORK/man"
+"$BIN/veldor" calc --list > "$WORK/list"
+[[ -s $WORK/man ]] && cmp -s "$WORK/man" "$WORK/list" || fail "veldor.1's QUANTITIES is not veldor calc --list: $(diff "$WORK/man" "$WORK/list" | head -5)"
+
 # ----- JSON Lines parse, one object per case
 if command -v python3 > /dev/null; then
     "$BIN/veldor" calc kutter D=0.1:0.3:0.1 I=0,0.005 n=0.013 --format json > "$WORK/json"
