@@ -353,6 +353,19 @@ std::string in_unit(const std::string& decimal, const HandUnit& screen, const Ha
     return plain_decimal(std::to_string(n), e + screen.shift - u.shift) + u.symbol;
 }
 
+// A decimal, plain or with an exponent, as its digits without trailing
+// zeros and its power of ten: "0.050" and "5e-02" are (5, -2).
+std::pair<long long, int> exact_decimal(const std::string& text) {
+    const std::size_t e_at = text.find('e');
+    auto [n, e] = digits_of(text.substr(0, e_at));
+    if (e_at != std::string::npos) e += std::stoi(text.substr(e_at + 1));
+    while (n != 0 && n % 10 == 0) {
+        n /= 10;
+        ++e;
+    }
+    return {n, n == 0 ? 0 : e};
+}
+
 std::uint32_t bits(float f) {
     std::uint32_t b;
     std::memcpy(&b, &f, sizeof b);
@@ -450,6 +463,98 @@ TEST(CalcCommand, AResultInAnotherUnitHasTheSameDigits) {
     const auto rows = csv(r.out);
     EXPECT_EQ(rows[0][3], "Q [L/s]");
     EXPECT_EQ(rows[1][3], "0.72408235");
+}
+
+TEST(CalcCommand, EveryUnitOutIsTheSingleInIt) {
+    // hw-flow's Q = 0.00072408235 m3/s, Tokyo's D = 30 cm and Q = 50000
+    // cm3/s, each written in every unit of its kind: a power of ten moves
+    // the point of the single's shortest digits; a divisor takes the single
+    // to double, rounds it once to single in the new unit and writes that
+    // single's shortest digits (no more than 9).
+    struct Case {
+        std::vector<std::string> args;
+        std::size_t column;
+        std::string symbol;
+        std::string screen;  // its unit
+    };
+    const Case cases[] = {
+        {{"hw-flow", "D=0.05", "I=0.005", "C=120"}, 3, "Q", "m3/s"},
+        {{"hw-flow", "D=0.05", "I=0.005", "C=120"}, 0, "D", "m"},
+        {{"tokyo", "D=30", "Q=50000", "L=1000"}, 0, "D", "cm"},
+        {{"tokyo", "D=30", "Q=50000", "L=1000"}, 1, "Q", "cm3/s"},
+        {{"weston", "D=0.1", "Q=0.01", "L=50"}, 3, "V", "m/s"},
+    };
+    int written = 0;
+    for (const Case& c : cases) {
+        const Result plain = run([&] {
+            auto a = c.args;
+            a.insert(a.end(), {"--format", "csv"});
+            return a;
+        }());
+        const auto plain_rows = csv(plain.out);
+        ASSERT_EQ(plain_rows.size(), 2u);
+        const float value = std::strtof(plain_rows[1][c.column].c_str(), nullptr);
+        const registry::Dimension d = c.symbol == "V" ? registry::Dimension::Velocity
+                                      : c.symbol == "Q" ? registry::Dimension::Flow
+                                                        : registry::Dimension::Length;
+        const HandUnit& screen = hand_unit(d, c.screen);
+        for (const HandUnit& u : kHandUnits) {
+            if (u.dimension != d) continue;
+            SCOPED_TRACE(c.args[0] + " " + c.symbol + " in " + u.symbol);
+            auto args = c.args;
+            args.insert(args.end(), {"--format", "csv", "--unit", c.symbol + "=" + u.symbol});
+            const Result r = run(args);
+            ASSERT_EQ(r.status, 0) << (r.faults.empty() ? "" : r.faults[0]);
+            const auto rows = csv(r.out);
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[0][c.column], c.symbol + " [" + u.symbol + "]");
+            const std::string& text = rows[1][c.column];
+            if (u.per == screen.per) {
+                // Back to the screen's unit by moving the point: the
+                // screen's own digits.
+                auto [n, e] = exact_decimal(text);
+                auto [n0, e0] = exact_decimal(plain_rows[1][c.column]);
+                EXPECT_EQ(n, n0) << text;
+                EXPECT_EQ(e + u.shift, e0 + screen.shift) << text;
+            } else {
+                double x = static_cast<double>(value) * static_cast<double>(u.per / screen.per);
+                x *= std::pow(10.0, screen.shift - u.shift);
+                EXPECT_EQ(bits(std::strtof(text.c_str(), nullptr)), bits(static_cast<float>(x))) << text;
+                // Significant digits: those of the mantissa less its leading zeros.
+                std::string mantissa = text.substr(0, text.find('e'));
+                std::erase_if(mantissa, [](char ch) { return ch < '0' || ch > '9'; });
+                mantissa.erase(0, mantissa.find_first_not_of('0'));
+                EXPECT_LE(mantissa.size(), 9u) << text;
+            }
+            // The other columns as they were.
+            for (std::size_t k = 0; k < rows[1].size(); ++k) {
+                if (k == c.column) continue;
+                EXPECT_EQ(rows[1][k], plain_rows[1][k]);
+            }
+            ++written;
+        }
+    }
+    EXPECT_EQ(written, 2 * 7 + 2 * 4 + 1);
+    // The figures the user sees.
+    const auto q = csv(run({"hw-flow", "D=0.3", "I=0.005", "C=120", "--format", "csv", "--unit", "Q=m3/d"}).out);
+    EXPECT_EQ(q[1][3], "6963.693");
+    const auto tiny = csv(run({"hw-flow", "D=0.001", "I=1e-12", "C=120", "--format", "csv", "--unit", "Q=m3/d"}).out);
+    EXPECT_EQ(tiny[1][3], "1.2318744e-08");  // 1.4257806e-13 m3/s; not 1.2318744246897495e-08
+}
+
+TEST(CalcCommand, TextColumnsStayInLineWhateverTheUnits) {
+    const Result r = run({"hw-flow", "D=0.001,0.3,3000", "I=1e-12,0.005", "C=120", "--unit", "Q=m3/d", "--unit", "D=km"});
+    ASSERT_EQ(r.status, 0);
+    const auto lines = veldor::e2e::lines_of(r.out);
+    ASSERT_GE(lines.size(), 7u);
+    // Every field right-aligned to the header's: each "ok" ends where
+    // "status" does.
+    const std::size_t status_end = lines[0].find("status") + 6;
+    for (std::size_t i = 1; i < 7; ++i) {
+        SCOPED_TRACE(lines[i]);
+        EXPECT_EQ(lines[i].find("ok") + 2, status_end);
+        EXPECT_EQ(lines[i].find("   "), 0u);  // room to spare in the first column too
+    }
 }
 
 TEST(CalcCommand, SweepsGiveEveryCombinationFirstNamedSlowest) {
@@ -592,7 +697,9 @@ TEST(CalcCommand, UsageFaultsWriteOneLineAndNothingElse) {
         {{"hw-flow", "D=1", "I=1", "C=1", "--digits"}, "", "--digits needs a value"},
         {{"hw-flow", "D=1", "I=1", "C=1", "--bogus"}, "", "unknown option"},
         {{"hw-flow", "D=1", "I=1", "C=1", "--unit", "Q=gal"}, "", "unknown unit"},
-        {{"hw-flow", "D=1", "I=1", "C=1", "--unit", "D=mm"}, "", "not a result"},
+        {{"hw-flow", "D=1", "I=1", "C=1", "--unit", "V=m/s"}, "", "not a quantity of hw-flow"},
+        {{"hw-flow", "D=1", "I=1", "C=1", "--unit", "D=L/s"}, "", "unknown unit"},
+        {{"hw-flow", "D=1", "I=1", "C=1", "--unit", "C="}, "", "unknown unit"},
         {{"hw-flow", "--input", "missing.csv"}, "", "cannot read missing.csv"},
         {{"hw-flow", "--input", "cases.csv"}, "D,I,C\n1,2\n", "row 2 has 2 fields"},
         {{"hw-flow", "--input", "cases.csv"}, "D,I\n1,2\n", "missing condition C"},

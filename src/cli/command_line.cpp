@@ -221,8 +221,8 @@ std::optional<Fault> make_columns(const ScreenEntry& entry, const CommandLine& c
     for (const QuantityInfo& q : entry.results)
         columns.push_back({q.symbol, q.dimension, true, &screen_unit(q.dimension, q.unit)});
     for (const Assignment& u : cl.units) {
-        auto it = std::find_if(columns.begin(), columns.end(), [&](const Column& c) { return c.result && c.symbol == u.symbol; });
-        if (it == columns.end()) return Fault{"--unit " + u.symbol + ": not a result of " + entry.name};
+        auto it = std::find_if(columns.begin(), columns.end(), [&](const Column& c) { return c.symbol == u.symbol; });
+        if (it == columns.end()) return Fault{"--unit " + u.symbol + ": not a quantity of " + entry.name};
         const Unit* unit = find_unit(it->dimension, u.value);
         if (unit == nullptr) return Fault{"--unit " + u.symbol + ": unknown unit \"" + u.value + "\""};
         it->unit = unit;

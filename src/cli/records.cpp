@@ -139,10 +139,16 @@ void RecordWriter::value(std::string& out, const Column& c, float v) const {
         append_digits(out, s);
         return;
     }
-    // Per minute, hour or day: in double, written shortest for double.
-    const double x =
-        static_cast<double>(v) * (c.unit->divisor / from_divisor) / std::pow(10.0, c.unit->shift - from_shift);
-    append_shortest(out, x);
+    // Per minute, hour or day: from the single in double, rounded once to
+    // single in the new unit and written shortest for it, so that no digit
+    // is written that the computed value does not have. (Beyond the single
+    // range, which no screen shows, the double is written.)
+    const int k = from_shift - c.unit->shift;
+    double x = static_cast<double>(v) * (c.unit->divisor / from_divisor);
+    x = k >= 0 ? x * std::pow(10.0, k) : x / std::pow(10.0, -k);
+    const auto f = static_cast<float>(x);
+    if (std::isinf(f)) append_shortest(out, x);
+    else append_shortest(out, f);
 }
 
 void RecordWriter::header() {

@@ -156,7 +156,7 @@ int table_command(std::span<const std::string> args, Io& io) {
     for (const Assignment& u : cl.units) {
         Column* col = nullptr;
         for (Column& c : columns)
-            if (c.symbol == u.symbol && c.result) col = &c;
+            if (c.symbol == u.symbol) col = &c;
         const Unit* unit = col != nullptr ? find_unit(col->dimension, u.value) : nullptr;
         if (unit == nullptr) {
             report(io, "--unit " + u.symbol + "=" + u.value + ": not a unit of a column of the table");
