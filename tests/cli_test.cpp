@@ -671,6 +671,78 @@ TEST(CalcCommand, AValueIsReadWholeOrRefused) {
     }
 }
 
+TEST(CalcCommand, KeptColumnsComeFirstUnchangedForEveryStatus) {
+    // A name with a quote and a comma, one in Japanese, a field with a line
+    // break; rows giving ok, a guard, a range and an error.
+    const std::string input =
+        "no,D [mm],\"区間 \"\"A\"\"\",Q,L\r\n"
+        "P-1,100,北区,0.01,50\r\n"
+        "\"P,2\",0,\"a\"\"b\",0.01,50\r\n"
+        "P-3,400,\"two\nlines\",0.1,1000\r\n"
+        "P-4,100,,-0.01,50\r\n";
+    const Result r = run({"weston", "--input", "cases.csv", "--keep", "no,区間 \"A\"", "--format", "csv"}, input);
+    EXPECT_EQ(r.status, 1);
+    const auto rows = csv(r.out);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"no", "区間 \"A\"", "D [m]", "Q [m3/s]", "L [m]", "V [m/s]", "h [m]",
+                                                  "status", "message"}));
+    const std::vector<std::vector<std::string>> kept = {{"P-1", "北区"}, {"P,2", "a\"b"}, {"P-3", "two\nlines"}, {"P-4", ""}};
+    const std::vector<std::string> statuses = {"ok", "guard", "range", "error"};
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(statuses[i]);
+        ASSERT_EQ(rows[i + 1].size(), rows[0].size());
+        EXPECT_EQ(std::vector<std::string>(rows[i + 1].begin(), rows[i + 1].begin() + 2), kept[i]);
+        EXPECT_EQ(rows[i + 1][7], statuses[i]);
+    }
+    // The same in JSON (keys in input order) and in text (one line each).
+    const Result j = run({"weston", "--input", "cases.csv", "--keep", "区間 \"A\",no", "--format", "json"}, input);
+    EXPECT_EQ(j.out.substr(0, j.out.find('\n')),
+              "{\"no\":\"P-1\",\"区間 \\\"A\\\"\":\"北区\",\"D\":0.1,\"Q\":0.01,\"L\":50,\"V\":1.2732366,"
+              "\"h\":0.76003796,\"status\":\"ok\",\"message\":\"\"}");
+    const Result t = run({"weston", "--input", "cases.csv", "--keep", "no,区間 \"A\""}, input);
+    const auto lines = veldor::e2e::lines_of(t.out);
+    ASSERT_EQ(lines.size(), 5u);
+    // Left-aligned to the widest cell, "two\x0alines" (12 columns; 北区 is 4).
+    EXPECT_EQ(lines[0].rfind("no   区間 \"A\"      ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("P-1  北区" + std::string(10, ' ') + "  ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[3].rfind("P-3  two\\x0alines  ", 0), 0u) << lines[3];
+    // With a sweep, each row's texts stay with its cases.
+    const Result sweep = run({"weston", "--input", "cases.csv", "L=10,20", "--keep", "no", "--format", "csv"},
+                             "no,D,Q\nA,0.1,0.01\nB,0.2,0.01\n");
+    const auto srows = csv(sweep.out);
+    ASSERT_EQ(srows.size(), 5u);
+    EXPECT_EQ(srows[1][0], "A");
+    EXPECT_EQ(srows[2][0], "A");
+    EXPECT_EQ(srows[3][0], "B");
+    EXPECT_EQ(srows[3][3], "10");
+
+    // Faults: a column neither a condition nor kept says --keep; a kept
+    // name must be in the file once and not be a field of the records.
+    struct Case {
+        std::vector<std::string> args;
+        std::string input, says;
+    };
+    const Case faults[] = {
+        {{"--input", "cases.csv"}, "no,D,Q,L\nA,1,1,1\n", "unknown quantity \"no\" for weston (conditions: D Q L; --keep"},
+        {{"--input", "cases.csv", "--keep", "name"}, "no,D,Q,L\nA,1,1,1\n", "--keep name: no such column"},
+        {{"--input", "cases.csv", "--keep", "no"}, "no,no,D,Q,L\nA,B,1,1,1\n", "two columns of that name"},
+        {{"--input", "cases.csv", "--keep", "D"}, "D,Q,L\n1,1,1\n", "--keep D: the records have a field"},
+        {{"--input", "cases.csv", "--keep", "status"}, "status,D,Q,L\nx,1,1,1\n", "--keep status: the records"},
+        {{"--input", "cases.csv", "--keep", "no,"}, "no,D,Q,L\nA,1,1,1\n", "--keep needs column names"},
+        {{"D=1", "Q=1", "L=1", "--keep", "no"}, "", "--keep names columns of --input"},
+    };
+    for (const Case& c : faults) {
+        SCOPED_TRACE(c.says);
+        std::vector<std::string> args = {"weston"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result f = run(args, c.input);
+        EXPECT_EQ(f.status, 2);
+        EXPECT_EQ(f.out, "");
+        ASSERT_EQ(f.faults.size(), 1u);
+        EXPECT_NE(f.faults[0].find(c.says), std::string::npos) << f.faults[0];
+    }
+}
+
 TEST(CalcCommand, UsageFaultsWriteOneLineAndNothingElse) {
     struct Case {
         std::vector<std::string> args;

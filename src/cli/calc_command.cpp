@@ -81,12 +81,12 @@ CaseResult evaluate(const CalcScreen& s, Values& v) {
 
 constexpr const char* kUsage =
     "Usage: veldor calc NAME QTY=VALUE ... [--format csv|json|text] [--digits full|screen]\n"
-    "                   [--unit SYM=UNIT] [--input FILE|-]\n"
+    "                   [--unit SYM=UNIT] [--input FILE|-] [--keep COL,...]\n"
     "       veldor calc --list\n"
     "One calculation of a screen per case, one record per case on standard output.\n"
     "A value may carry a unit (mm cm m km; m3/s m3/min m3/h m3/d L/s L/min; % and per mille),\n"
     "be a list a,b,c or a range start:stop:step. --input reads cases from a CSV file\n"
-    "whose header names the conditions (\"D [mm]\").\n"
+    "whose header names the conditions (\"D [mm]\"); --keep carries its other columns through.\n"
     "Exit status: 0 every case ok, 1 a guard, a result out of range or an error, 2 a usage fault.\n";
 
 // ===== --list =====
@@ -171,7 +171,7 @@ int calc_command(std::span<const std::string> args, Io& io) {
         c.has_image = result_field(screen, entry->results[i - entry->conditions.size()].index, c.image);
     }
 
-    RecordWriter writer(cl.format, cl.digits, std::move(columns), io.out);
+    RecordWriter writer(cl.format, cl.digits, std::move(columns), io.out, cases.kept_columns());
     writer.header();
     const std::size_t nc = entry->conditions.size();
     const std::size_t nr = entry->results.size();
@@ -186,10 +186,11 @@ int calc_command(std::span<const std::string> args, Io& io) {
         const CaseResult r = evaluate(screen, v);
         for (std::size_t c = 0; c < nr; ++c) row[nc + c] = v[static_cast<std::size_t>(entry->results[c].index)].value();
         if (r.status == Status::Ok) {
-            writer.record(row, r.status, "");
+            writer.record(row, r.status, "", cases.kept(i));
         } else {
             status = 1;
-            writer.record(row, r.status, r.status == Status::Error ? std::string(r.message) : trimmed(r.message));
+            writer.record(row, r.status, r.status == Status::Error ? std::string(r.message) : trimmed(r.message),
+                          cases.kept(i));
         }
         if (io.progress && (i & 0xFFFF) == 0xFFFF) io.progress(i + 1, total);
     }

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -85,6 +86,9 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
             const std::optional<Assignment> u = assignment(value);
             if (!u) return Fault{"--unit needs SYM=UNIT, not \"" + value + "\""};
             cl.units.push_back(*u);
+        } else if (option_value(args, i, "--keep", value, fault)) {
+            if (fault) return fault;
+            cl.keep.push_back(value);  // split at its commas once the header is known
         } else if (option_value(args, i, "--input", value, fault)) {
             if (fault) return fault;
             if (cl.input) return Fault{"--input given twice"};
@@ -100,7 +104,14 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
         }
     }
     if (cl.digits == Digits::Screen && !cl.units.empty()) return Fault{"--unit writes full digits only"};
+    if (!cl.keep.empty() && !cl.input) return Fault{"--keep names columns of --input"};
     return std::nullopt;
+}
+
+std::span<const std::string> Cases::kept(std::uint64_t i) const {
+    if (kept_rows_.empty()) return {};
+    for (const Axis& a : axes_) i /= a.sweep.count;
+    return kept_rows_[static_cast<std::size_t>(i)];
 }
 
 std::uint64_t Cases::total() const {
@@ -133,7 +144,7 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
             if (find_quantity(entry.results, symbol) != nullptr)
                 return Fault{std::string(symbol) + " is a result of " + entry.name + ", not a condition"};
             return Fault{"unknown quantity \"" + std::string(symbol) + "\" for " + entry.name + " (conditions: " +
-                         names(conds) + ")"};
+                         names(conds) + (cl.input ? "; --keep carries other columns through" : "") + ")"};
         }
         c = static_cast<std::size_t>(q - conds.data());
         if (given[c]) return Fault{std::string(symbol) + " given twice"};
@@ -153,9 +164,51 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
         if (!rows) return Fault{*cl.input + ": " + error};
         if (rows->empty()) return Fault{*cl.input + ": no header row"};
         const CsvRow& header = rows->front();
-        std::vector<std::size_t> column_condition;
+        std::vector<std::size_t> column_condition;  // npos: a kept column
         std::vector<const Unit*> column_unit;
+        // Each --keep names columns split at its commas, or one column
+        // whose name holds a comma when the whole value is that name.
+        std::vector<std::string> keep;
+        for (const std::string& value : cl.keep) {
+            auto named = [&](const std::string& name) {
+                return std::count_if(header.begin(), header.end(), [&](const std::string& h) { return trim(h) == name; });
+            };
+            if (value.find(',') != std::string::npos && named(trim(value)) > 0) {
+                keep.push_back(trim(value));
+                continue;
+            }
+            std::size_t from = 0;
+            for (;;) {
+                const std::size_t comma = value.find(',', from);
+                keep.push_back(trim(std::string_view(value).substr(from, comma == std::string::npos ? comma : comma - from)));
+                if (keep.back().empty()) return Fault{"--keep needs column names, not \"" + value + "\""};
+                if (comma == std::string::npos) break;
+                from = comma + 1;
+            }
+        }
+        for (const std::string& name : keep) {
+            const auto n = std::count(keep.begin(), keep.end(), name);
+            if (n > 1) return Fault{"--keep " + name + ": named twice"};
+            const auto m = std::count_if(header.begin(), header.end(), [&](const std::string& h) { return trim(h) == name; });
+            if (m == 0) return Fault{*cl.input + ": --keep " + name + ": no such column"};
+            if (m > 1) return Fault{*cl.input + ": --keep " + name + ": two columns of that name"};
+        }
         for (const std::string& h : header) {
+            if (std::find(keep.begin(), keep.end(), trim(h)) != keep.end()) {
+                // Carried through as its text; a name the records use
+                // already would make two fields of one name.
+                const std::string name = trim(h);
+                std::string_view symbol = name;
+                symbol = symbol.substr(0, symbol.find('['));
+                while (!symbol.empty() && symbol.back() == ' ') symbol.remove_suffix(1);
+                if (find_quantity(conds, symbol) != nullptr || find_quantity(entry.results, symbol) != nullptr ||
+                    name == "status" || name == "message")
+                    return Fault{"--keep " + name + ": the records have a field of that name"};
+                cases.kept_columns_.push_back({h, text_cell_width(h)});
+                column_condition.push_back(std::string::npos);
+                column_unit.push_back(nullptr);
+                continue;
+            }
             std::string symbol = trim(h);
             const Unit* unit = nullptr;
             std::size_t c = 0;
@@ -181,13 +234,21 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
                 return Fault{*cl.input + ": row " + std::to_string(r + 1) + " has " + std::to_string(row.size()) +
                              " fields, the header " + std::to_string(header.size())};
             std::vector<float> values(conds.size(), std::numeric_limits<float>::quiet_NaN());
+            std::vector<std::string> kept;
             for (std::size_t k = 0; k < row.size(); ++k) {
+                if (column_condition[k] == std::string::npos) {
+                    std::size_t& w = cases.kept_columns_[kept.size()].width;
+                    w = std::max(w, text_cell_width(row[k]));
+                    kept.push_back(row[k]);
+                    continue;
+                }
                 const QuantityInfo& q = conds[column_condition[k]];
                 const ReadValue v = read_value(row[k], screen_unit(q.dimension, q.unit), column_unit[k]);
                 if (v.fault) return Fault{*cl.input + ": row " + std::to_string(r + 1) + ": " + v.fault->message};
                 values[column_condition[k]] = v.value;
             }
             cases.rows_.push_back(std::move(values));
+            if (!cases.kept_columns_.empty()) cases.kept_rows_.push_back(std::move(kept));
         }
         if (cases.rows_.empty()) return Fault{*cl.input + ": no cases after the header"};
     }

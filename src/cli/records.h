@@ -48,9 +48,25 @@ struct Column {
 // Where the written bytes go, in pieces that end at a record's end.
 using Sink = std::function<void(std::string_view)>;
 
+// A column of the input carried through unchanged (--keep): its header and,
+// for the text format, the widest of its cells in columns.
+struct KeptColumn {
+    std::string label;
+    std::size_t width = 0;
+};
+
+// The columns a terminal gives UTF-8 text (East Asian wide characters two).
+std::size_t display_width(std::string_view utf8);
+
+// A kept text as the text format writes it (a control character as \xHH,
+// so that a record stays one line), and the columns that takes.
+std::string text_cell(std::string_view utf8);
+std::size_t text_cell_width(std::string_view utf8);
+
 class RecordWriter {
 public:
-    RecordWriter(Format format, Digits digits, std::vector<Column> columns, Sink sink);
+    RecordWriter(Format format, Digits digits, std::vector<Column> columns, Sink sink,
+                 std::vector<KeptColumn> kept = {});
     ~RecordWriter();
     RecordWriter(const RecordWriter&) = delete;
     RecordWriter& operator=(const RecordWriter&) = delete;
@@ -58,7 +74,9 @@ public:
     void header();
     // One record: a value per column; the results' are left empty unless
     // the status is Ok or Range.
-    void record(std::span<const float> values, Status status, std::string_view message);
+    // The kept columns' texts, if any, come first.
+    void record(std::span<const float> values, Status status, std::string_view message,
+                std::span<const std::string> kept = {});
     // Sends what is buffered (whole records only).
     void flush();
 
@@ -69,6 +87,7 @@ private:
     Format format_;
     Digits digits_;
     std::vector<Column> columns_;
+    std::vector<KeptColumn> kept_;
     Sink sink_;
     std::string buffer_;
     std::vector<std::string> labels_;  // the header names, also the JSON keys
