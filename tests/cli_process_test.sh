@@ -60,7 +60,7 @@ assert isinstance(objs[1]["V"], float) and objs[0]["V"] is None
 PY
     # --keep's texts read back by Python's own readers, whatever they hold
     printf 'no,D [mm],"区間 ""A"", x",Q,L\r\nP-1,100,北区,0.01,50\r\n"P,2",0,"a""b\\",0.01,50\r\nP-3,400,"two\nlines\t",0.1,1000\r\n' > "$WORK/kept.csv"
-    for fmt in csv json; do
+    for fmt in csv tsv json; do
         "$BIN/veldor" calc weston --input "$WORK/kept.csv" --keep 'no' --keep '区間 "A", x' --format $fmt > "$WORK/kept-out.$fmt" 2> "$WORK/kept.err"
         [[ $? -eq 1 ]] || fail "--keep $fmt: status 1 after a guard and a range: $(cat "$WORK/kept.err")"
     done
@@ -73,6 +73,8 @@ rows = list(csv.reader(open(work + "/kept-out.csv", encoding="utf-8", newline=""
 assert rows[0][:2] == ["no", '区間 "A", x'], rows[0]
 assert [r[:2] for r in rows[1:]] == want, rows
 assert [r[-2] for r in rows[1:]] == ["ok", "guard", "range"], rows
+tsv = list(csv.reader(open(work + "/kept-out.tsv", encoding="utf-8", newline=""), delimiter="\t"))
+assert tsv == rows, (tsv, rows)
 objs = [json.loads(l) for l in open(work + "/kept-out.json", encoding="utf-8")]
 assert [[o["no"], o['区間 "A", x']] for o in objs] == want, objs
 assert list(objs[0])[:3] == ["no", '区間 "A", x', "D"], objs[0]

@@ -162,7 +162,7 @@ TEST(CalcCommand, EveryScreensGuardAndErrorAsTheScreenShowsThem) {
         for (const veldor::Guard& g : s.guards) {
             std::vector<std::string> v = values;
             for (std::size_t i = 0; i < e.conditions.size(); ++i)
-                if (e.conditions[i].index == g.quantity) v[i] = "0";
+                if (e.conditions[i].index == g.quantity) v[i] = std::string(1, '0');  // not = "0": GCC 12 warns falsely (restrict) there
             const ScreenCase c = screen_case(e, v);
             const Result r = run(c.args);
             EXPECT_EQ(r.status, 1);
@@ -743,6 +743,68 @@ TEST(CalcCommand, KeptColumnsComeFirstUnchangedForEveryStatus) {
     }
 }
 
+TEST(CalcCommand, SpreadsheetTextInAndOut) {
+    const std::string comma = run({"weston", "--input", "cases.csv", "--format", "csv"},
+                                  "D [mm],L,Q [L/s]\n100,50,10\n200,100,20\n").out;
+    ASSERT_EQ(csv(comma).size(), 3u);
+    // Semicolons and tabs found from the header line; a delimiter inside a
+    // quoted header name is no delimiter.
+    struct In {
+        std::vector<std::string> options;
+        std::string input;
+    };
+    const In inputs[] = {
+        {{}, "D [mm];L;Q [L/s]\r\n100;50;10\r\n200;100;20\r\n"},
+        {{}, "D [mm]\tL\tQ [L/s]\n100\t50\t10\n200\t100\t20\n"},
+        {{"--keep", "a,b"}, "\"a,b\";D [mm];L;Q [L/s]\n1;100;50;10\n2;200;100;20\n"},
+        {{"--delimiter", ";"}, "D [mm];L;Q [L/s]\n100;50;10\n200;100;20\n"},
+        {{"--delimiter", "tab"}, "D [mm]\tL\tQ [L/s]\n100\t50\t10\n200\t100\t20\n"},
+        {{"--delimiter=,"}, "D [mm],L,Q [L/s]\n100,50,10\n200,100,20\n"},
+    };
+    for (const In& in : inputs) {
+        SCOPED_TRACE(in.input);
+        std::vector<std::string> args = {"weston", "--input", "cases.csv", "--format", "csv"};
+        args.insert(args.end(), in.options.begin(), in.options.end());
+        const Result r = run(args, in.input);
+        EXPECT_EQ(r.status, 0) << (r.faults.empty() ? "" : r.faults[0]);
+        auto rows = csv(r.out);
+        if (!in.options.empty() && in.options[0] == "--keep") {
+            for (auto& row : rows) row.erase(row.begin());
+        }
+        EXPECT_EQ(rows, csv(comma));
+    }
+    // Said outright, the delimiter wins over what the header suggests.
+    const Result told = run({"weston", "--input", "cases.csv", "--delimiter", "tab", "--keep", "n,o", "--format", "csv"},
+                            "n,o\tD\tL\tQ\nx,y\t0.1\t50\t0.01\n");
+    EXPECT_EQ(told.status, 0) << (told.faults.empty() ? "" : told.faults[0]);
+    EXPECT_EQ(csv(told.out)[1][0], "x,y");
+
+    // tsv: the CSV records with tabs, quoted where a field holds a tab.
+    const Result tsv = run({"weston", "--input", "cases.csv", "--keep", "no", "--format", "tsv"},
+                           "no,D,L,Q\n\"a\tb\",0.1,50,0.01\n\"c,d\",0,50,0.01\n");
+    EXPECT_EQ(tsv.out,
+              "no\tD [m]\tQ [m3/s]\tL [m]\tV [m/s]\th [m]\tstatus\tmessage\r\n"
+              "\"a\tb\"\t0.1\t0.01\t50\t1.2732366\t0.76003796\tok\t\r\n"
+              "c,d\t0\t0.01\t50\t\t\tguard\t***      ０で除算しました。Ｄを再入力   ***\r\n");
+    std::string error;
+    const auto back = cli::read_csv(tsv.out, error, '\t');
+    ASSERT_TRUE(back.has_value()) << error;
+    EXPECT_EQ((*back)[1][0], "a\tb");
+    EXPECT_EQ((*back)[2][0], "c,d");
+    const Result table = run({"manning", "D=0.3", "n=0.013", "--format", "tsv"}, "", true);
+    EXPECT_EQ(table.out.substr(0, table.out.find('\n')), "j\tD [m]\tn\tI\tV [m/s]\tQ [m3/s]\tstatus\tmessage\r");
+
+    // A fault names the file's line: blank lines and a quoted line break
+    // before it count.
+    const Result at = run({"weston", "--input", "cases.csv", "--keep", "no"},
+                          "no,D,L,Q\n\n\"two\nlines\",0.1,50,0.01\n\nx,0.1,50,zero\n");
+    ASSERT_EQ(at.faults.size(), 1u);
+    EXPECT_EQ(at.faults[0], "cases.csv: line 6, Q: unreadable value \"zero\"");
+    const Result open = run({"weston", "--input", "cases.csv"}, "D,L,Q\n\n0.1,\"50\n\n");
+    ASSERT_EQ(open.faults.size(), 1u);
+    EXPECT_EQ(open.faults[0], "cases.csv: a quoted field never closed, from line 3");
+}
+
 TEST(CalcCommand, UsageFaultsWriteOneLineAndNothingElse) {
     struct Case {
         std::vector<std::string> args;
@@ -773,7 +835,9 @@ TEST(CalcCommand, UsageFaultsWriteOneLineAndNothingElse) {
         {{"hw-flow", "D=1", "I=1", "C=1", "--unit", "D=L/s"}, "", "unknown unit"},
         {{"hw-flow", "D=1", "I=1", "C=1", "--unit", "C="}, "", "unknown unit"},
         {{"hw-flow", "--input", "missing.csv"}, "", "cannot read missing.csv"},
-        {{"hw-flow", "--input", "cases.csv"}, "D,I,C\n1,2\n", "row 2 has 2 fields"},
+        {{"hw-flow", "--input", "cases.csv"}, "D,I,C\n1,2\n", "cases.csv: line 2 has 2 fields, the header 3"},
+        {{"hw-flow", "--input", "cases.csv", "--delimiter", "|"}, "D,I,C\n1,2,3\n", "unknown delimiter"},
+        {{"hw-flow", "D=1", "I=1", "C=1", "--delimiter", ";"}, "", "--delimiter is that of --input"},
         {{"hw-flow", "--input", "cases.csv"}, "D,I\n1,2\n", "missing condition C"},
         {{"hw-flow", "--input", "cases.csv"}, "D [in],I,C\n1,2,3\n", "unknown unit"},
         {{"hw-flow", "--input", "cases.csv"}, "D,I,C\n1,\"2,3\n", "never closed"},

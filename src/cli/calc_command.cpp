@@ -80,13 +80,14 @@ CaseResult evaluate(const CalcScreen& s, Values& v) {
 }
 
 constexpr const char* kUsage =
-    "Usage: veldor calc NAME QTY=VALUE ... [--format csv|json|text] [--digits full|screen]\n"
-    "                   [--unit SYM=UNIT] [--input FILE|-] [--keep COL,...]\n"
+    "Usage: veldor calc NAME QTY=VALUE ... [--format csv|tsv|json|text] [--digits full|screen]\n"
+    "                   [--unit SYM=UNIT] [--input FILE|- [--delimiter ,|;|tab] [--keep COL,...]]\n"
     "       veldor calc --list\n"
     "One calculation of a screen per case, one record per case on standard output.\n"
-    "A value may carry a unit (mm cm m km; m3/s m3/min m3/h m3/d L/s L/min; % and per mille),\n"
-    "be a list a,b,c or a range start:stop:step. --input reads cases from a CSV file\n"
-    "whose header names the conditions (\"D [mm]\"); --keep carries its other columns through.\n"
+    "Each quantity is in its screen's unit (veldor calc --list shows them); a value may carry\n"
+    "a unit (mm cm m km; m3/s cm3/s m3/min m3/h m3/d L/s L/min; % and per mille), be a list\n"
+    "a,b,c or a range start:stop:step. --input reads cases from a CSV file (comma, semicolon\n"
+    "or tab) whose header names the conditions (\"D [mm]\"); --keep carries other columns.\n"
     "Exit status: 0 every case ok, 1 a guard, a result out of range or an error, 2 a usage fault.\n";
 
 // ===== --list =====

@@ -75,7 +75,13 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
             if (value == "csv") cl.format = Format::Csv;
             else if (value == "json") cl.format = Format::Json;
             else if (value == "text") cl.format = Format::Text;
-            else return Fault{"unknown format \"" + value + "\" (csv, json or text)"};
+            else if (value == "tsv") cl.format = Format::Tsv;
+            else return Fault{"unknown format \"" + value + "\" (csv, tsv, json or text)"};
+        } else if (option_value(args, i, "--delimiter", value, fault)) {
+            if (fault) return fault;
+            if (value == "," || value == ";") cl.delimiter = value[0];
+            else if (value == "tab" || value == "\t") cl.delimiter = '\t';
+            else return Fault{"unknown delimiter \"" + value + "\" (',', ';' or tab)"};
         } else if (option_value(args, i, "--digits", value, fault)) {
             if (fault) return fault;
             if (value == "full") cl.digits = Digits::Full;
@@ -105,6 +111,7 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
     }
     if (cl.digits == Digits::Screen && !cl.units.empty()) return Fault{"--unit writes full digits only"};
     if (!cl.keep.empty() && !cl.input) return Fault{"--keep names columns of --input"};
+    if (cl.delimiter != 0 && !cl.input) return Fault{"--delimiter is that of --input"};
     return std::nullopt;
 }
 
@@ -160,7 +167,9 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
         // A spreadsheet's UTF-8 export may begin with a byte order mark.
         std::string_view csv = *text;
         if (csv.substr(0, 3) == "\xEF\xBB\xBF") csv.remove_prefix(3);
-        const std::optional<std::vector<CsvRow>> rows = read_csv(csv, error);
+        const char delimiter = cl.delimiter != 0 ? cl.delimiter : find_delimiter(csv);
+        std::vector<int> lines;  // a fault names the file's line, not the record's number
+        const std::optional<std::vector<CsvRow>> rows = read_csv(csv, error, delimiter, &lines);
         if (!rows) return Fault{*cl.input + ": " + error};
         if (rows->empty()) return Fault{*cl.input + ": no header row"};
         const CsvRow& header = rows->front();
@@ -230,9 +239,10 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
         }
         for (std::size_t r = 1; r < rows->size(); ++r) {
             const CsvRow& row = (*rows)[r];
+            const std::string at = *cl.input + ": line " + std::to_string(lines[r]);
             if (row.size() != header.size())
-                return Fault{*cl.input + ": row " + std::to_string(r + 1) + " has " + std::to_string(row.size()) +
-                             " fields, the header " + std::to_string(header.size())};
+                return Fault{at + " has " + std::to_string(row.size()) + " fields, the header " +
+                             std::to_string(header.size())};
             std::vector<float> values(conds.size(), std::numeric_limits<float>::quiet_NaN());
             std::vector<std::string> kept;
             for (std::size_t k = 0; k < row.size(); ++k) {
@@ -244,7 +254,7 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
                 }
                 const QuantityInfo& q = conds[column_condition[k]];
                 const ReadValue v = read_value(row[k], screen_unit(q.dimension, q.unit), column_unit[k]);
-                if (v.fault) return Fault{*cl.input + ": row " + std::to_string(r + 1) + ": " + v.fault->message};
+                if (v.fault) return Fault{at + ", " + trim(header[k]) + ": " + v.fault->message};
                 values[column_condition[k]] = v.value;
             }
             cases.rows_.push_back(std::move(values));

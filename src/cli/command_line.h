@@ -27,6 +27,7 @@ struct CommandLine {
     std::vector<Assignment> units;        // --unit SYM=UNIT
     std::optional<std::string> input;     // --input FILE|-
     std::vector<std::string> keep;        // --keep COL,...: input columns carried through
+    char delimiter = 0;                   // --delimiter of --input; 0: found from its header line
     Format format = Format::Text;
     Digits digits = Digits::Full;
 };

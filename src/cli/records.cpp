@@ -167,16 +167,19 @@ void RecordWriter::value(std::string& out, const Column& c, float v) const {
 void RecordWriter::header() {
     switch (format_) {
         case Format::Csv:
+        case Format::Tsv: {
+            const char sep = format_ == Format::Tsv ? '\t' : ',';
             for (const KeptColumn& k : kept_) {
-                append_csv_field(buffer_, k.label);
-                buffer_ += ',';
+                append_csv_field(buffer_, k.label, sep);
+                buffer_ += sep;
             }
             for (std::size_t i = 0; i < labels_.size(); ++i) {
-                if (i > 0) buffer_ += ',';
-                append_csv_field(buffer_, labels_[i]);
+                if (i > 0) buffer_ += sep;
+                append_csv_field(buffer_, labels_[i], sep);
             }
             buffer_ += "\r\n";
             break;
+        }
         case Format::Text:
             // Kept texts to the left, numbers to the right.
             for (const KeptColumn& k : kept_) {
@@ -200,19 +203,22 @@ void RecordWriter::record(std::span<const float> values, Status status, std::str
     const bool ok = status == Status::Ok || status == Status::Range;  // the results are written
     switch (format_) {
         case Format::Csv:
+        case Format::Tsv: {
+            const char sep = format_ == Format::Tsv ? '\t' : ',';
             for (const std::string& k : kept) {
-                append_csv_field(out, k);
-                out += ',';
+                append_csv_field(out, k, sep);
+                out += sep;
             }
             for (std::size_t i = 0; i < columns_.size(); ++i) {
                 if (ok || !columns_[i].result) value(out, columns_[i], values[i]);
-                out += ',';
+                out += sep;
             }
             out += status_name(status);
-            out += ',';
-            append_csv_field(out, message);
+            out += sep;
+            append_csv_field(out, message, sep);
             out += "\r\n";
             break;
+        }
         case Format::Json:
             out += '{';
             for (std::size_t i = 0; i < kept.size() && i < kept_.size(); ++i) {

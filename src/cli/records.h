@@ -15,7 +15,9 @@
 
 namespace veldor::cli {
 
-enum class Format : std::uint8_t { Csv, Json, Text };
+// Tsv: the CSV records with tabs between fields, for pasting into a
+// spreadsheet.
+enum class Format : std::uint8_t { Csv, Json, Text, Tsv };
 enum class Digits : std::uint8_t { Full, Screen };
 // Ok: the results. Guard: the screen's zero-divisor guard, no results.
 // Range: the results as the formula gave them, outside its range (no pipe

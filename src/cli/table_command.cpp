@@ -94,7 +94,7 @@ int table_command(std::span<const std::string> args, Io& io) {
     }
     if (cl.help) {
         io.out("Usage: mirtas table manning|kutter D=VALUE n=VALUE [I0=VALUE] [p=VALUE] [k=VALUE]\n"
-               "                    [--format csv|json|text] [--digits full|screen] [--unit SYM=UNIT]\n"
+               "                    [--format csv|tsv|json|text] [--digits full|screen] [--unit SYM=UNIT]\n"
                "The rows j, D, n, I, V, Q of the table, one record per row on standard output;\n"
                "I0, p and k default to 0, 0.0005 and 10. Values as for veldor calc.\n"
                "Exit status: 0 every row ok, 1 a guard or an error, 2 a usage fault.\n");
