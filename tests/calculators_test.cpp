@@ -8,6 +8,7 @@
 // out through its field image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -219,36 +220,42 @@ TEST(Calculators, UndefinedPowersDivisionsAndOverflowsReportAndGiveTheScreenBack
         std::string keys;
         const char* message;
         const char* address;
+        const char* cause;  // under the location line: the step that failed, the value that made it
     };
     const char* const kPower = "引数が許される範囲ではありません(ERR=5)";
     const Failure failures[] = {
         // On entry every condition is 0: 0 to a negative power.
-        {"HW(D) on entry: C^-0.38", fkey(2) + fkey(7), kPower, "0032:0007"},
-        {"HW(I) on entry: C^-1.85", fkey(3) + fkey(7), kPower, "0033:0007"},
-        {"HW(C) on entry: D^-2.63", fkey(4) + fkey(7), kPower, "0034:0007"},
-        {"東京 on entry: D^-4.857", fkey(7) + fkey(7), kPower, "0037:0007"},
+        {"HW(D) on entry: C^-0.38", fkey(2) + fkey(7), kPower, "0032:0007", "Ｃ^-0.38：Ｃ＝0"},
+        {"HW(I) on entry: C^-1.85", fkey(3) + fkey(7), kPower, "0033:0007", "Ｃ^-1.85：Ｃ＝0"},
+        {"HW(C) on entry: D^-2.63", fkey(4) + fkey(7), kPower, "0034:0007", "Ｄ^-2.63：Ｄ＝0"},
+        {"東京 on entry: D^-4.857", fkey(7) + fkey(7), kPower, "0037:0007", "Ｄ^-4.857：Ｄ＝0"},
         // A negative base to a fractional power.
         {"HW(D) with Q < 0", fkey(2) + enter(2, "-1") + enter(3, "0.005") + enter(4, "120") + fkey(7), kPower,
-         "0032:0007"},
+         "0032:0007", "Ｑ^0.38：Ｑ＝－1"},
         {"HW(V) with D < 0", fkey(5) + enter(1, "-0.3") + enter(3, "0.005") + enter(4, "120") + fkey(7), kPower,
-         "0035:0007"},
+         "0035:0007", "Ｄ^0.63：Ｄ＝－0.3"},
         {"東京 with Q < 0", fkey(7) + enter(1, "5") + enter(2, "-1000") + enter(5, "100") + fkey(7), kPower,
-         "0037:0007"},
+         "0037:0007", "Ｑ^1.786：Ｑ＝－1000"},
         {"Weston with Q < 0: sqrt of V < 0", fkey(6) + enter(1, "0.2") + enter(2, "-0.03") + fkey(7), kPower,
-         "0036:0007"},
+         "0036:0007", "√Ｖ：Ｖ＝－0.95492744"},
         // Q = 0 makes V = 0, and the friction term divides by its root.
-        {"Weston with Q = 0", fkey(6) + enter(1, "0.2") + fkey(7), "0 で除算しました(ERR=11)", "0036:0007"},
+        {"Weston with Q = 0", fkey(6) + enter(1, "0.2") + fkey(7), "0 で除算しました(ERR=11)", "0036:0007", "（0.01739 - 0.1087 × Ｄ）／√Ｖ：√Ｖ＝0"},
         // (1e-10)^-4.87 is about 1e48, beyond a single.
         {"HW(I) with D = 1e-10", fkey(3) + enter(1, "1e-10") + enter(2, "0.08") + enter(4, "120") + fkey(7),
-         "計算結果がオーバーフローしました(ERR=6)", "0033:0007"},
+         "計算結果がオーバーフローしました(ERR=6)", "0033:0007", "Ｄ^-4.87：Ｄ＝1e-10"},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.name);
         // Any key after the report; then the screen is left as usual.
         const auto r = run_here("veldor", f.keys + "x" + kLeave);
         EXPECT_EQ(r.status, 0);
-        const int at = report_dump(r, f.message, std::string("[No line number]  module=VELDOR   at address ") + f.address);
+        const std::string location = std::string("[No line number]  module=VELDOR   at address ") + f.address;
+        const int at = report_dump(r, f.message, location);
         ASSERT_GE(at, 1);
+        const auto lines = lines_of(r.dumps[static_cast<std::size_t>(at)]);
+        const auto where = std::find(lines.begin(), lines.end(), location);
+        ASSERT_LT(where + 1, lines.end());
+        EXPECT_EQ(where[1], f.cause);
         ASSERT_LT(at + 1, static_cast<int>(r.dumps.size()));
         // The screen as it was at the selection line before the compute:
         // every condition and result unchanged.

@@ -186,11 +186,20 @@ TEST(CalcCommand, EveryScreensGuardAndErrorAsTheScreenShowsThem) {
             if (rows[1].end()[-2] != "error") continue;
             found = true;
             EXPECT_EQ(r.status, 1);
+            // The error's message, then the cause the screen shows on the
+            // line under its report's location line.
             const std::string message = rows[1].back();
-            EXPECT_EQ(message, veldor::error_message(veldor::err::kBadArgument));
+            const std::string error(veldor::error_message(veldor::err::kBadArgument));
+            ASSERT_EQ(message.rfind(error + " ", 0), 0u) << message;
+            const std::string cause = message.substr(error.size() + 1);
+            EXPECT_NE(cause.find("："), std::string::npos) << cause;
             const auto screen = veldor::e2e::run_here("veldor", c.keys);
             EXPECT_EQ(screen.status, 1);
-            EXPECT_NE(screen.last().find(message), std::string::npos) << screen.last();
+            const auto lines = veldor::e2e::lines_of(screen.last());
+            const auto at = std::find(lines.begin(), lines.end(), error);
+            ASSERT_LT(at + 2, lines.end()) << screen.last();
+            EXPECT_EQ(at[1].rfind("[No line number]", 0), 0u) << at[1];
+            EXPECT_EQ(at[2], cause);
         }
         EXPECT_TRUE(found);
     }
@@ -226,13 +235,14 @@ TEST(CalcCommand, AGuardAndAnErrorAsTheScreensGiveThem) {
     rows = csv(r.out);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1][5], "error");
-    EXPECT_EQ(rows[1][6], veldor::error_message(veldor::err::kBadArgument));
+    // The message, then the step that failed and the value that made it.
+    EXPECT_EQ(rows[1][6], std::string(veldor::error_message(veldor::err::kBadArgument)) + " Ｒ^(2/3)：Ｒ＝－0.075");
     // A quotient past the binary32 range: error 6 of the Tokyo formula's power.
     r = run({"parallel-count", "d1=1e30", "d2=1e-30", "--format", "csv"});
     EXPECT_EQ(r.status, 1);
     rows = csv(r.out);
     EXPECT_EQ(rows[1][3], "error");
-    EXPECT_EQ(rows[1][4], veldor::error_message(veldor::err::kOverflow));
+    EXPECT_EQ(rows[1][4], std::string(veldor::error_message(veldor::err::kOverflow)) + " ｄ1 ÷ ｄ2：ｄ1＝1e+30、ｄ2＝1e-30");
 }
 
 TEST(CalcCommand, AResultOutOfItsFormulasRangeIsWrittenWithItsMessage) {
@@ -906,7 +916,8 @@ TEST(TableCommand, ARowThatFailsEndsTheTable) {
     EXPECT_EQ(rows[3][6], "ok");
     EXPECT_EQ(rows[4][0], "4");
     EXPECT_EQ(rows[4][6], "error");
-    EXPECT_EQ(rows[4][7], veldor::error_message(veldor::err::kBadArgument));
+    // The gradient of row 4 in single precision, 0.003 - 4 x 0.001 with its roundings.
+    EXPECT_EQ(rows[4][7], std::string(veldor::error_message(veldor::err::kBadArgument)) + " Ｉ^(1/2)：Ｉ＝－0.0010000002");
 }
 
 TEST(TableCommand, TheCsvFunctionWritesWhatTheCommandWrites) {

@@ -62,11 +62,14 @@ constexpr Step<WestonQuantity> kBody[] = {
 // Guarded for D; each step is rounded to single precision in this order.
 // V is stored before the friction factor is formed, so V = 0 (Q = 0) reaches
 // the division by its square root, which no guard catches.
-Single friction_factor(Single D, Single V) { return 0.0126f + (0.01739f - D * 0.1087f) / power(V, 0.5f); }
+Single friction_factor(Single D, Single V) {
+    const Single root = power(V, 0.5f, "√Ｖ", "Ｖ");
+    return 0.0126f + quotient({nullptr, 0.01739f - D * 0.1087f}, {"√Ｖ", root}, "（0.01739 - 0.1087 × Ｄ）／√Ｖ");
+}
 
 void formula(ValuesOf<WestonQuantity> v) {
     const Single A = v[D] * (v[D] * 0.7854f);
-    v[V] = v[Q] / A;
+    v[V] = quotient({"Ｑ", v[Q]}, {"Ａ", A}, "Ｑ／Ａ");
     const Single friction = friction_factor(v[D], v[V]);
     v[h] = (((friction / (19.6f * v[D])) * v[L]) * v[V]) * v[V];
 }

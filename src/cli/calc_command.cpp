@@ -58,6 +58,7 @@ std::string trimmed(std::string_view s) {
 struct CaseResult {
     Status status = Status::Ok;
     const char* message = "";  // UTF-8; a guard's message trimmed of its blanks below
+    std::string cause{};       // an error's: the step that failed and its values
 };
 
 // As the screen's compute key: the first guarded quantity that is 0 gives
@@ -71,7 +72,7 @@ CaseResult evaluate(const CalcScreen& s, Values& v) {
     try {
         s.formula(v);
     } catch (const Error& e) {
-        return {Status::Error, error_message(e.code).data()};
+        return {Status::Error, error_message(e.code).data(), e.cause};
     }
     if (s.out_of_range != nullptr) {
         if (const char* message = s.out_of_range(v)) return {Status::Range, message};
@@ -190,7 +191,7 @@ int calc_command(std::span<const std::string> args, Io& io) {
             writer.record(row, r.status, "", cases.kept(i));
         } else {
             status = 1;
-            writer.record(row, r.status, r.status == Status::Error ? std::string(r.message) : trimmed(r.message),
+            writer.record(row, r.status, r.status == Status::Error ? error_text(r.message, r.cause) : trimmed(r.message),
                           cases.kept(i));
         }
         if (io.progress && (i & 0xFFFF) == 0xFFFF) io.progress(i + 1, total);

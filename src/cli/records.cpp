@@ -89,6 +89,15 @@ std::vector<FieldImage> image_fields(std::string_view image) {
     return fields;
 }
 
+std::string error_text(std::string_view message, std::string_view cause) {
+    std::string out(message);
+    if (!cause.empty()) {
+        out += ' ';
+        out += cause;
+    }
+    return out;
+}
+
 const char* status_name(Status s) {
     switch (s) {
         case Status::Ok: return "ok";

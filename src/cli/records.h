@@ -26,6 +26,10 @@ enum class Status : std::uint8_t { Ok, Guard, Range, Error };
 
 const char* status_name(Status s);
 
+// An error record's message: the error's, then what failed where the
+// error names it ("... (ERR=5) Ｉ^0.54：Ｉ＝－0.005").
+std::string error_text(std::string_view message, std::string_view cause);
+
 // A field image's one number field: P integer positions, F decimals.
 struct FieldImage {
     int P = 0;

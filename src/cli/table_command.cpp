@@ -77,7 +77,7 @@ int write_table(const TableInputs& in, RecordWriter& writer) {
     } catch (const Error& e) {
         // The row that failed ends the table, as on the screen.
         row[0] = v[Quantity::j].value();
-        writer.record(row, Status::Error, error_message(e.code));
+        writer.record(row, Status::Error, error_text(error_message(e.code), e.cause));
         status = 1;
     }
     writer.flush();
