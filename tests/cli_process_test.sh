@@ -142,8 +142,24 @@ PATH="$BIN:$PATH" bash -c '
     COMP_WORDS=(veldor calc hw-gr); COMP_CWORD=2; _veldor; [[ "${COMPREPLY[*]}" == hw-gradient ]] || exit 1
     COMP_WORDS=(veldor calc hw-gradient ""); COMP_CWORD=3; _veldor; [[ "${COMPREPLY[*]}" == "D= Q= C= L=" ]] || exit 2
     COMP_WORDS=(veldor calc hw-flow --for); COMP_CWORD=3; _veldor; [[ "${COMPREPLY[*]}" == --format ]] || exit 3
+    # a quantity given is not offered again
+    COMP_WORDS=(veldor calc hw-gradient Q=1 D=0.3 ""); COMP_CWORD=5; _veldor; [[ "${COMPREPLY[*]}" == "C= L=" ]] || exit 5
+    # after SYM=NUMBER and --unit SYM=, the units of that quantity kind only
+    COMP_WORDS=(veldor calc hw-flow D=0.3); COMP_CWORD=3; _veldor; [[ "${COMPREPLY[*]}" == "D=0.3mm D=0.3cm D=0.3m D=0.3km" ]] || exit 6
+    COMP_WORDS=(veldor calc hw-flow I=5); COMP_CWORD=3; _veldor; [[ "${COMPREPLY[*]}" == "I=5% I=5‰" ]] || exit 7
+    COMP_WORDS=(veldor calc hw-flow C=1); COMP_CWORD=3; _veldor; [[ -z "${COMPREPLY[*]}" ]] || exit 8
+    COMP_WORDS=(veldor calc hw-flow --unit Q=L); COMP_CWORD=4; _veldor; [[ "${COMPREPLY[*]}" == "Q=L/s Q=L/min" ]] || exit 9
+    COMP_WORDS=(veldor calc weston --unit ""); COMP_CWORD=4; _veldor; [[ "${COMPREPLY[*]}" == "D= Q= L= V= h=" ]] || exit 10
+    # as bash splits the words at "=" and ":": the candidates cut back to its word
+    COMP_LINE="veldor calc tokyo --unit Q=L"; COMP_POINT=${#COMP_LINE}
+    COMP_WORDS=(veldor calc tokyo --unit Q = L); COMP_CWORD=6; _veldor; [[ "${COMPREPLY[*]}" == "L/s L/min" ]] || exit 11
+    COMP_LINE="veldor calc tokyo D=10:30:5c"; COMP_POINT=${#COMP_LINE}
+    COMP_WORDS=(veldor calc tokyo D = 10 : 30 : 5c); COMP_CWORD=9; _veldor; [[ "${COMPREPLY[*]}" == "5cm" ]] || exit 12
+    unset COMP_LINE COMP_POINT
     source "$1/completion/mirtas"
     COMP_WORDS=(mirtas table k); COMP_CWORD=2; _mirtas; [[ "${COMPREPLY[*]}" == kutter ]] || exit 4
+    COMP_WORDS=(mirtas table kutter n=0.013 ""); COMP_CWORD=4; _mirtas; [[ "${COMPREPLY[*]}" == "D= I0= p= k=" ]] || exit 13
+    COMP_WORDS=(mirtas table kutter p=1); COMP_CWORD=3; _mirtas; [[ "${COMPREPLY[*]}" == "p=1% p=1‰" ]] || exit 14
 ' _ "$SRC" || fail "bash completion (case $?)"
 
 [[ $failures -eq 0 ]] || exit 1
