@@ -59,7 +59,7 @@ assert [o["status"] for o in objs] == ["guard", "ok"] * 3, objs
 assert isinstance(objs[1]["V"], float) and objs[0]["V"] is None
 PY
     # --keep's texts read back by Python's own readers, whatever they hold
-    printf 'no,D [mm],"区間 ""A"", x",Q,L\r\nP-1,100,北区,0.01,50\r\n"P,2",0,"a""b\\",0.01,50\r\nP-3,400,"two\nlines\t",0.1,1000\r\n' > "$WORK/kept.csv"
+    printf 'no,D [mm],"区間 ""A"", x",Q,L\r\nP-1,100,北区,0.01,50\r\n"P,2",0,"a""b\\",0.01,50\r\nP-3,400,"two\nlines\t\001",0.1,1000\r\n' > "$WORK/kept.csv"
     for fmt in csv tsv json; do
         "$BIN/veldor" calc weston --input "$WORK/kept.csv" --keep 'no' --keep '区間 "A", x' --format $fmt > "$WORK/kept-out.$fmt" 2> "$WORK/kept.err"
         [[ $? -eq 1 ]] || fail "--keep $fmt: status 1 after a guard and a range: $(cat "$WORK/kept.err")"
@@ -68,7 +68,7 @@ PY
     python3 - "$WORK" <<'PY' || fail "--keep's columns do not read back"
 import csv, json, sys
 work = sys.argv[1]
-want = [["P-1", "北区"], ["P,2", 'a"b\\'], ["P-3", "two\nlines\t"]]
+want = [["P-1", "北区"], ["P,2", 'a"b\\'], ["P-3", "two\nlines\t\x01"]]
 rows = list(csv.reader(open(work + "/kept-out.csv", encoding="utf-8", newline="")))
 assert rows[0][:2] == ["no", '区間 "A", x'], rows[0]
 assert [r[:2] for r in rows[1:]] == want, rows

@@ -815,6 +815,105 @@ TEST(CalcCommand, SpreadsheetTextInAndOut) {
     EXPECT_EQ(open.faults[0], "cases.csv: a quoted field never closed, from line 3");
 }
 
+// ===== The way out: records, options, progress =====
+
+TEST(CalcCommand, EveryStatusHasItsRecordShapeInEveryFormat) {
+    // Weston over four pipes: ok, the D guard, out of range, error 5
+    // (a negative flow under the root of V); then error 11 (Q = 0) and
+    // error 6 (a power past the single range) from other calculations.
+    const std::string input = "D,Q,L\n0.1,0.01,50\n0,0.01,50\n0.4,0.1,1000\n0.2,-0.03,50\n";
+    const std::string guard = "***      ０で除算しました。Ｄを再入力   ***";
+    const std::string range = "***   Ｗeston 公式の適用範囲外です（摩擦係数が負）   ***";
+    const std::string power = "引数が許される範囲ではありません(ERR=5) √Ｖ：Ｖ＝－0.95492744";
+    const Result c = run({"weston", "--input", "cases.csv", "--format", "csv"}, input);
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.out,
+              "D [m],Q [m3/s],L [m],V [m/s],h [m],status,message\r\n"
+              "0.1,0.01,50,1.2732366,0.76003796,ok,\r\n"
+              "0,0.01,50,,,guard," + guard + "\r\n"
+              "0.4,0.1,1000,0.7957729,-1.3446062,range," + range + "\r\n"
+              "0.2,-0.03,50,,,error," + power + "\r\n");
+    const Result j = run({"weston", "--input", "cases.csv", "--format", "json"}, input);
+    EXPECT_EQ(j.out,
+              "{\"D\":0.1,\"Q\":0.01,\"L\":50,\"V\":1.2732366,\"h\":0.76003796,\"status\":\"ok\",\"message\":\"\"}\n"
+              "{\"D\":0,\"Q\":0.01,\"L\":50,\"V\":null,\"h\":null,\"status\":\"guard\",\"message\":\"" + guard + "\"}\n"
+              "{\"D\":0.4,\"Q\":0.1,\"L\":1000,\"V\":0.7957729,\"h\":-1.3446062,\"status\":\"range\",\"message\":\"" +
+                  range + "\"}\n"
+              "{\"D\":0.2,\"Q\":-0.03,\"L\":50,\"V\":null,\"h\":null,\"status\":\"error\",\"message\":\"" + power + "\"}\n");
+    const Result t = run({"weston", "--input", "cases.csv"}, input);
+    const auto lines = veldor::e2e::lines_of(t.out);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "          D [m]         Q [m3/s]            L [m]          V [m/s]            h [m]  status  message");
+    EXPECT_EQ(lines[1], "            0.1             0.01               50        1.2732366       0.76003796      ok");
+    // Empty results as blanks of their width, 15 each, two between fields.
+    const std::string no_results(2 + 15 + 2 + 15 + 2 + 1, ' ');
+    EXPECT_EQ(lines[2], "              0             0.01               50" + no_results + "guard  " + guard);
+    EXPECT_EQ(lines[3], "            0.4              0.1             1000        0.7957729       -1.3446062   range  " + range);
+    EXPECT_EQ(lines[4], "            0.2            -0.03               50" + no_results + "error  " + power);
+    // Each error number the formulas raise, with its own text.
+    const std::pair<std::vector<std::string>, std::string> errors[] = {
+        {{"weston", "D=0.2", "Q=0", "L=50"}, "0 で除算しました(ERR=11)"},
+        {{"hw-gradient", "D=1e-10", "Q=0.08", "C=120", "L=1"}, "計算結果がオーバーフローしました(ERR=6)"},
+        {{"hw-flow", "D=0.3", "I=-0.005", "C=120"}, "引数が許される範囲ではありません(ERR=5)"},
+    };
+    for (const auto& [args, text] : errors) {
+        SCOPED_TRACE(text);
+        auto a = args;
+        a.insert(a.end(), {"--format", "csv"});
+        const Result r = run(a);
+        EXPECT_EQ(r.status, 1);
+        const auto rows = csv(r.out);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1].end()[-2], "error");
+        EXPECT_EQ(rows[1].back().rfind(text + " ", 0), 0u) << rows[1].back();
+    }
+}
+
+TEST(CalcCommand, OptionsAndValuesSpelledEitherWay) {
+    const Result plain = run({"hw-flow", "D=0.3", "I=0.005", "C=120", "--format", "csv", "--unit", "Q=L/s"});
+    ASSERT_EQ(plain.status, 0);
+    for (const std::vector<std::string>& args : {
+             std::vector<std::string>{"hw-flow", "D=0.3", "I=0.005", "C=120", "--format=csv", "--unit=Q=L/s"},
+             std::vector<std::string>{"--format", "csv", "hw-flow", "--unit", "Q=L/s", "C=120", "I=0.005", "D=0.3"},
+             // the sign of an exponent next to a unit
+             std::vector<std::string>{"hw-flow", "D=3e+2mm", "I=5e-1%", "C=1.2E2", "--format", "csv", "--unit", "Q=L/s"},
+             std::vector<std::string>{"hw-flow", "D=3e-1m", "I=5e0‰", "C=12e1", "--format", "csv", "--unit", "Q=L/s"},
+             std::vector<std::string>{"hw-flow", "D=3D-4km", "I=0.5d-2", "C=120", "--format", "csv", "--unit", "Q=L/s"},
+         }) {
+        SCOPED_TRACE(args[1]);
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 0) << (r.faults.empty() ? "" : r.faults[0]);
+        EXPECT_EQ(r.out, plain.out);
+    }
+    // An option's value is not a quantity, nor a quantity an option.
+    EXPECT_EQ(run({"hw-flow", "D=0.3", "I=0.005", "C=120", "--format="}).status, 2);
+    EXPECT_EQ(run({"hw-flow", "D=0.3", "I=0.005", "C=120", "--format", "--unit", "Q=L/s"}).status, 2);
+    // A row longer than its header, like a shorter one, is refused.
+    const Result longer = run({"hw-flow", "--input", "cases.csv"}, "D,I,C\n0.3,0.005,120,7\n");
+    EXPECT_EQ(longer.status, 2);
+    ASSERT_EQ(longer.faults.size(), 1u);
+    EXPECT_EQ(longer.faults[0], "cases.csv: line 2 has 4 fields, the header 3");
+}
+
+TEST(CalcCommand, TheProgressLineComesEvery65536CasesWithTheTotal) {
+    cli::Io io;
+    std::string out;
+    io.out = [&](std::string_view s) { out += s; };
+    io.fault = [](std::string_view) {};
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+    io.progress = [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); };
+    // 2 x 100001 cases.
+    const std::vector<std::string> args = {"hw-flow", "D=0.1,0.2", "I=0.001:0.101:0.000001", "C=120", "--format", "csv"};
+    EXPECT_EQ(cli::calc_command(args, io), 0);
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected = {
+        {65536, 200002}, {131072, 200002}, {196608, 200002}};
+    EXPECT_EQ(calls, expected);
+    // None for a short run.
+    calls.clear();
+    EXPECT_EQ(cli::calc_command(std::vector<std::string>{"hw-flow", "D=0.1", "I=0.005", "C=120"}, io), 0);
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST(CalcCommand, UsageFaultsWriteOneLineAndNothingElse) {
     struct Case {
         std::vector<std::string> args;
