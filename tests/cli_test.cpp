@@ -268,6 +268,61 @@ TEST(CalcCommand, AResultOutOfItsFormulasRangeIsWrittenWithItsMessage) {
     EXPECT_EQ(csv(r.out)[1][5], "ok");
 }
 
+TEST(CalcCommand, PositiveConditionsGivePositiveResultsOrARange) {
+    // The audit behind the range checks, over a grid of positive conditions
+    // from small to large pipes: every result of an ok record is above 0,
+    // and only Weston's check calls a result out of range.
+    auto grid = [](const registry::QuantityInfo& q) -> std::string {
+        const std::string_view unit = q.unit;
+        if (q.symbol[0] == 'L' || q.symbol[0] == 'h') return "0.5,20,3000";
+        switch (q.dimension) {
+            case registry::Dimension::Length: return unit == "cm" ? "2,30,150" : "0.02,0.3,1.5";
+            case registry::Dimension::Flow: return unit == "cm3/s" ? "100,50000,2000000" : "0.0001,0.05,2";
+            case registry::Dimension::Gradient: return "0.0001,0.005,0.3";
+            case registry::Dimension::Count: return "1,2.5,40";
+            default: return "0.009,0.02,80,150";  // n or C
+        }
+    };
+    int ok = 0, ranges = 0;
+    for (const registry::ScreenEntry& e : registry::screens()) {
+        SCOPED_TRACE(e.name);
+        std::vector<std::string> args = {e.name, "--format", "csv"};
+        for (const registry::QuantityInfo& q : e.conditions) args.push_back(std::string(q.symbol) + "=" + grid(q));
+        const Result r = run(args);
+        const auto rows = csv(r.out);
+        ASSERT_GT(rows.size(), 1u);
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            const auto& row = rows[i];
+            const std::string& status = row.end()[-2];
+            if (status == "range") {
+                EXPECT_STREQ(e.name, "weston");
+                EXPECT_LE(std::stof(row[e.conditions.size() + 1]), 0.0f);  // its h
+                ++ranges;
+                continue;
+            }
+            if (status != "ok") continue;  // an overflow at the grid's corners
+            ++ok;
+            for (std::size_t k = 0; k < e.results.size(); ++k)
+                EXPECT_GT(std::stof(row[e.conditions.size() + k]), 0.0f) << e.results[k].symbol << " in line " << i;
+        }
+    }
+    EXPECT_GT(ok, 500);
+    EXPECT_GT(ranges, 0);
+    // The tables: positive gradients from I0 on.
+    for (const char* method : {"manning", "kutter"}) {
+        for (const char* D : {"D=0.02", "D=1.5"}) {
+            const Result t = run({method, D, "n=0.013", "I0=0.0001", "p=0.01", "k=30", "--format", "csv"}, "", true);
+            EXPECT_EQ(t.status, 0);
+            const auto rows = csv(t.out);
+            ASSERT_EQ(rows.size(), 31u);
+            for (std::size_t i = 1; i < rows.size(); ++i) {
+                EXPECT_GT(std::stof(rows[i][4]), 0.0f);
+                EXPECT_GT(std::stof(rows[i][5]), 0.0f);
+            }
+        }
+    }
+}
+
 // ===== Values, sweeps, input =====
 
 TEST(CalcCommand, FullDigitsReadBackToTheSameSingle) {
