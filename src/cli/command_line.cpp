@@ -59,6 +59,38 @@ std::string trim(std::string_view s) {
     return std::string(s);
 }
 
+// The columns --keep names. Each --keep is names split at its commas, or
+// one name holding a comma when the whole value is a column's name; each
+// must be the name of one column.
+std::optional<Fault> kept_names(const std::vector<std::string>& options, const CsvRow& header, const std::string& file,
+                                std::vector<std::string>& keep) {
+    auto columns_named = [&](const std::string& name) {
+        return std::count_if(header.begin(), header.end(), [&](const std::string& h) { return trim(h) == name; });
+    };
+    for (const std::string& value : options) {
+        if (value.find(',') != std::string::npos && columns_named(trim(value)) > 0) {
+            keep.push_back(trim(value));
+            continue;
+        }
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t comma = value.find(',', from);
+            const std::size_t end = comma == std::string::npos ? value.size() : comma;
+            keep.push_back(trim(std::string_view(value).substr(from, end - from)));
+            if (keep.back().empty()) return Fault{"--keep needs column names, not \"" + value + "\""};
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+    }
+    for (const std::string& name : keep) {
+        if (std::count(keep.begin(), keep.end(), name) > 1) return Fault{"--keep " + name + ": named twice"};
+        const auto n = columns_named(name);
+        if (n == 0) return Fault{file + ": --keep " + name + ": no such column"};
+        if (n > 1) return Fault{file + ": --keep " + name + ": two columns of that name"};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Fault> parse_command_line(std::span<const std::string> args, CommandLine& cl) {
@@ -175,33 +207,8 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
         const CsvRow& header = rows->front();
         std::vector<std::size_t> column_condition;  // npos: a kept column
         std::vector<const Unit*> column_unit;
-        // Each --keep names columns split at its commas, or one column
-        // whose name holds a comma when the whole value is that name.
         std::vector<std::string> keep;
-        for (const std::string& value : cl.keep) {
-            auto named = [&](const std::string& name) {
-                return std::count_if(header.begin(), header.end(), [&](const std::string& h) { return trim(h) == name; });
-            };
-            if (value.find(',') != std::string::npos && named(trim(value)) > 0) {
-                keep.push_back(trim(value));
-                continue;
-            }
-            std::size_t from = 0;
-            for (;;) {
-                const std::size_t comma = value.find(',', from);
-                keep.push_back(trim(std::string_view(value).substr(from, comma == std::string::npos ? comma : comma - from)));
-                if (keep.back().empty()) return Fault{"--keep needs column names, not \"" + value + "\""};
-                if (comma == std::string::npos) break;
-                from = comma + 1;
-            }
-        }
-        for (const std::string& name : keep) {
-            const auto n = std::count(keep.begin(), keep.end(), name);
-            if (n > 1) return Fault{"--keep " + name + ": named twice"};
-            const auto m = std::count_if(header.begin(), header.end(), [&](const std::string& h) { return trim(h) == name; });
-            if (m == 0) return Fault{*cl.input + ": --keep " + name + ": no such column"};
-            if (m > 1) return Fault{*cl.input + ": --keep " + name + ": two columns of that name"};
-        }
+        if (auto f = kept_names(cl.keep, header, *cl.input, keep)) return f;
         for (const std::string& h : header) {
             if (std::find(keep.begin(), keep.end(), trim(h)) != keep.end()) {
                 // Carried through as its text; a name the records use
