@@ -6,7 +6,10 @@
 // with status 0, 1 or 2; a usage fault (2) writes one line and nothing on
 // standard output; otherwise nothing on standard error, and the output is
 // whole CSV records under the header, each with the header's fields and a
-// status of ok, guard or error, status 0 exactly when every one is ok.
+// status of ok, guard, range or error, status 0 exactly when every one is
+// ok. A file's first case, given again as arguments from the conditions
+// it was written with, gives the same record: every value accepted reads
+// back to the same number from its own text.
 #include <string>
 #include <vector>
 
@@ -38,10 +41,30 @@ FUZZ_CHECKER void check(int status, const std::string& out, const std::vector<st
         const auto& row = (*rows)[r];
         FUZZ_CHECK(row.size() == fields, "every record has the header's fields");
         const std::string& s = row[fields - 2];
-        FUZZ_CHECK(s == "ok" || s == "guard" || s == "error", "the status is ok, guard or error");
+        FUZZ_CHECK(s == "ok" || s == "guard" || s == "range" || s == "error", "the status is ok, guard, range or error");
         all_ok = all_ok && s == "ok";
     }
     FUZZ_CHECK((status == 0) == all_ok, "status 0 exactly when every case is ok");
+}
+
+// The first record's conditions as arguments, in the screen's units the
+// header names: the same record again.
+FUZZ_CHECKER void read_back(const std::string& name, const std::string& out) {
+    std::string error;
+    const auto rows = veldor::cli::read_csv(out, error);
+    const veldor::registry::ScreenEntry* entry = veldor::registry::by_name(name);
+    if (!rows || rows->size() < 2 || entry == nullptr) return;
+    std::vector<std::string> args = {name, "--format", "csv"};
+    for (std::size_t c = 0; c < entry->conditions.size(); ++c)
+        args.push_back(std::string(entry->conditions[c].symbol) + "=" + (*rows)[1][c]);
+    std::string again;
+    veldor::cli::Io io;
+    io.out = [&](std::string_view s) { again += s; };
+    io.fault = [](std::string_view) {};
+    veldor::cli::calc_command(args, io);
+    const auto rows_again = veldor::cli::read_csv(again, error);
+    FUZZ_CHECK(rows_again && rows_again->size() == 2 && (*rows_again)[1] == (*rows)[1],
+               "a case's written conditions read back to the same record");
 }
 
 }  // namespace
@@ -83,5 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         status = mode % 3 == 0 ? veldor::cli::calc_command(args, io) : veldor::cli::table_command(args, io);
     }
     check(status, out, faults, !listed);
+    if (mode % 3 == 2 && status != 2) read_back(args[0], out);
     return 0;
 }

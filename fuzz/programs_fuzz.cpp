@@ -321,12 +321,17 @@ FUZZ_CHECKER void check_error_report(const Screen& s, const std::string& program
     FUZZ_CHECK(r >= 3 && (waiting || s.cursor_col() == 1), "the error report ends with a line end");
     std::string name = program;
     name.resize(8, ' ');
-    const std::string location = veldor::line_text(s, r - 1);
     const std::string prefix = "[No line number]  module=" + name + " at address ";
-    FUZZ_CHECK(location.size() == prefix.size() + 9 && location.compare(0, prefix.size(), prefix) == 0 &&
-                   location[prefix.size() + 4] == ':',
-               "the location line names the program and the place");
-    const std::string message = veldor::line_text(s, r - 2);
+    auto is_location = [&](const std::string& line) {
+        return line.size() == prefix.size() + 9 && line.compare(0, prefix.size(), prefix) == 0 &&
+               line[prefix.size() + 4] == ':';
+    };
+    // A formula's failing step or a printer fault's cause may stand on a
+    // line of its own under the location line.
+    int at = r - 1;
+    if (!is_location(veldor::line_text(s, at)) && r >= 4) at = r - 2;
+    FUZZ_CHECK(is_location(veldor::line_text(s, at)), "the location line names the program and the place");
+    const std::string message = veldor::line_text(s, at - 1);
     bool known = false;
     for (int code : kAllErrors) known = known || message == veldor::error_message(code);
     FUZZ_CHECK(known, "the error's message stands above the location line");

@@ -8,6 +8,7 @@
 // out through its field image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -219,36 +220,42 @@ TEST(Calculators, UndefinedPowersDivisionsAndOverflowsReportAndGiveTheScreenBack
         std::string keys;
         const char* message;
         const char* address;
+        const char* cause;  // under the location line: the step that failed, the value that made it
     };
     const char* const kPower = "引数が許される範囲ではありません(ERR=5)";
     const Failure failures[] = {
         // On entry every condition is 0: 0 to a negative power.
-        {"HW(D) on entry: C^-0.38", fkey(2) + fkey(7), kPower, "0032:0007"},
-        {"HW(I) on entry: C^-1.85", fkey(3) + fkey(7), kPower, "0033:0007"},
-        {"HW(C) on entry: D^-2.63", fkey(4) + fkey(7), kPower, "0034:0007"},
-        {"東京 on entry: D^-4.857", fkey(7) + fkey(7), kPower, "0037:0007"},
+        {"HW(D) on entry: C^-0.38", fkey(2) + fkey(7), kPower, "0032:0007", "Ｃ^-0.38：Ｃ＝0"},
+        {"HW(I) on entry: C^-1.85", fkey(3) + fkey(7), kPower, "0033:0007", "Ｃ^-1.85：Ｃ＝0"},
+        {"HW(C) on entry: D^-2.63", fkey(4) + fkey(7), kPower, "0034:0007", "Ｄ^-2.63：Ｄ＝0"},
+        {"東京 on entry: D^-4.857", fkey(7) + fkey(7), kPower, "0037:0007", "Ｄ^-4.857：Ｄ＝0"},
         // A negative base to a fractional power.
         {"HW(D) with Q < 0", fkey(2) + enter(2, "-1") + enter(3, "0.005") + enter(4, "120") + fkey(7), kPower,
-         "0032:0007"},
+         "0032:0007", "Ｑ^0.38：Ｑ＝－1"},
         {"HW(V) with D < 0", fkey(5) + enter(1, "-0.3") + enter(3, "0.005") + enter(4, "120") + fkey(7), kPower,
-         "0035:0007"},
+         "0035:0007", "Ｄ^0.63：Ｄ＝－0.3"},
         {"東京 with Q < 0", fkey(7) + enter(1, "5") + enter(2, "-1000") + enter(5, "100") + fkey(7), kPower,
-         "0037:0007"},
+         "0037:0007", "Ｑ^1.786：Ｑ＝－1000"},
         {"Weston with Q < 0: sqrt of V < 0", fkey(6) + enter(1, "0.2") + enter(2, "-0.03") + fkey(7), kPower,
-         "0036:0007"},
+         "0036:0007", "√Ｖ：Ｖ＝－0.95492744"},
         // Q = 0 makes V = 0, and the friction term divides by its root.
-        {"Weston with Q = 0", fkey(6) + enter(1, "0.2") + fkey(7), "0 で除算しました(ERR=11)", "0036:0007"},
+        {"Weston with Q = 0", fkey(6) + enter(1, "0.2") + fkey(7), "0 で除算しました(ERR=11)", "0036:0007", "（0.01739 - 0.1087 × Ｄ）／√Ｖ：√Ｖ＝0"},
         // (1e-10)^-4.87 is about 1e48, beyond a single.
         {"HW(I) with D = 1e-10", fkey(3) + enter(1, "1e-10") + enter(2, "0.08") + enter(4, "120") + fkey(7),
-         "計算結果がオーバーフローしました(ERR=6)", "0033:0007"},
+         "計算結果がオーバーフローしました(ERR=6)", "0033:0007", "Ｄ^-4.87：Ｄ＝1e-10"},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.name);
         // Any key after the report; then the screen is left as usual.
         const auto r = run_here("veldor", f.keys + "x" + kLeave);
         EXPECT_EQ(r.status, 0);
-        const int at = report_dump(r, f.message, std::string("[No line number]  module=VELDOR   at address ") + f.address);
+        const std::string location = std::string("[No line number]  module=VELDOR   at address ") + f.address;
+        const int at = report_dump(r, f.message, location);
         ASSERT_GE(at, 1);
+        const auto lines = lines_of(r.dumps[static_cast<std::size_t>(at)]);
+        const auto where = std::find(lines.begin(), lines.end(), location);
+        ASSERT_LT(where + 1, lines.end());
+        EXPECT_EQ(where[1], f.cause);
         ASSERT_LT(at + 1, static_cast<int>(r.dumps.size()));
         // The screen as it was at the selection line before the compute:
         // every condition and result unchanged.
@@ -313,3 +320,47 @@ TEST(Calculators, WestonGuardKeepsTheLastResults) {
 }
 
 }  // namespace
+
+// ===== Weston outside its range =====
+
+const char* const kNegativeFriction = "    ***   Ｗeston 公式の適用範囲外です（摩擦係数が負）   ***";
+
+TEST(Calculators, WestonNegativeFrictionShowsItsResultsWithTheMessage) {
+    // D = 0.4 m at 0.8 m/s: 0.0126 + (0.01739 - 0.04348) / 0.892 < 0, and
+    // so h < 0.
+    const std::string out = fkey(6) + enter(1, "0.4") + enter(2, "0.1") + enter(5, "1000") + fkey(7);
+    const auto r = run_here("veldor", out + fkey(9) + fkey(8) + fkey(9) + kLeave);
+    ASSERT_EQ(r.status, 0);
+    // In the guard's place during the pause, then the results as computed.
+    std::size_t pause = r.dumps.size();
+    for (std::size_t i = 0; i < r.dumps.size() && pause == r.dumps.size(); ++i) {
+        const auto lines = lines_of(r.dumps[i]);
+        if (lines.size() >= 24 && lines[22] == kNegativeFriction) pause = i;
+    }
+    ASSERT_LT(pause + 1, r.dumps.size());
+    const std::string& after = r.dumps[pause + 1];
+    EXPECT_EQ(after.find(kNegativeFriction), std::string::npos);
+    expect_rows(after, {{16, "        Ｖ ＝ Ｑ／Ａ ＝    0.796（ｍ／sec）"}, {21, "           ＝   -1.345（ｍ）"}});
+    // Paper: the block, then the message; after a clear, the block alone.
+    const std::size_t first = r.printed.find(kNegativeFriction);
+    ASSERT_NE(first, std::string::npos) << r.printed;
+    EXPECT_TRUE(printed_line(r.printed, kNegativeFriction));
+    const std::size_t h_line = r.printed.find("           ＝   -1.345（ｍ）");
+    ASSERT_NE(h_line, std::string::npos);
+    EXPECT_LT(h_line, first);
+    EXPECT_EQ(r.printed.find("\r\n", h_line) + 2, first);  // the line right under the result
+    EXPECT_EQ(r.printed.find(kNegativeFriction, first + 1), std::string::npos);
+}
+
+TEST(Calculators, WestonInRangeAgainDropsTheMessage) {
+    // Out of range, then a small pipe: no message at its compute or on paper.
+    const std::string keys = fkey(6) + enter(1, "0.4") + enter(2, "0.1") + enter(5, "1000") + fkey(7) +
+                             enter(1, "0.1") + enter(2, "0.01") + fkey(7) + fkey(9);
+    const auto r = run_here("veldor", keys + kLeave);
+    ASSERT_EQ(r.status, 0);
+    int shown = 0;
+    for (const std::string& d : r.dumps) shown += d.find(kNegativeFriction) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(shown, 1);  // the first compute's pause only
+    EXPECT_EQ(r.printed.find(kNegativeFriction), std::string::npos);
+    EXPECT_NE(r.printed.find("Ｗｅｓｔｏｎ"), std::string::npos);
+}

@@ -101,8 +101,8 @@ TEST(MirtasArguments, ValuesForTheInputScreen) {
         {{"I0=0.001", "k=3", "p=0.002", "D=0.5", "n=0.02"},
          {kRowD + "   0.5000", kRowI0 + "   0.0010", kRowK + "   3", kRowP + "   0.0020", kRowN + "   0.0200"}},
         // read as the number prompt reads: full-width digits, blanks, an
-        // exponent, an empty value as 0, the last of a name given twice
-        {{"D=０．２５", "k= 2 0", "p=5E-4", "n=", "D=0.3"},
+        // exponent, the last of a name given twice
+        {{"D=０．２５", "k= 2 0", "p=5E-4", "n=0", "D=0.3"},
          {kRowD + "   0.3000", kRowI0 + "   0.0000", kRowK + "  20", kRowP + "   0.0005", kRowN + "   0.0000"}},
     };
     for (const Case& c : cases) {
@@ -115,12 +115,25 @@ TEST(MirtasArguments, ValuesForTheInputScreen) {
 }
 
 TEST(MirtasArguments, ABadOneIsTheUsageAndStatusTwo) {
-    for (const std::string bad : {"D=abc", "D=1,5", "D=1e39", "x=1", "d=0.2", "D", "--d=0.2", "N=0.013"}) {
+    // Read whole or refused: no value without a digit (the prompt's empty
+    // line is 0, an argument's is a mistake), no byte dropped unseen.
+    for (const std::string bad : {"D=abc", "D=1,5", "D=1e39", "x=1", "d=0.2", "D", "--d=0.2", "N=0.013", "n=", "D=-",
+                                  "D=.", "D=e5", "D=\xff\xfe", "D=0\xF0\x9F\x98\x80.3", "D=300\x82\x8d\x82\x8d",
+                                  "D=\xC0\xB0.3"}) {
         SCOPED_TRACE(bad);
         const auto r = run("mirtas", "", Options{.env = {}, .dir = {}, .args = {"D=0.2", bad}});
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(r.dumps.empty());
-        EXPECT_EQ(r.errors.rfind("mirtas: unknown argument \"" + bad + "\"\nUsage: mirtas", 0), 0u) << r.errors;
+        // (The browser edition's runner gets its arguments as JavaScript
+        // strings, invalid bytes already replaced: the text up to them.)
+        std::size_t high = 0;
+        while (high < bad.size() && (static_cast<unsigned char>(bad[high]) & 0x80) == 0) ++high;
+        if (high == bad.size()) {
+            EXPECT_EQ(r.errors.rfind("mirtas: unknown argument \"" + bad + "\"\nUsage: mirtas", 0), 0u) << r.errors;
+        } else {
+            EXPECT_EQ(r.errors.rfind("mirtas: unknown argument \"" + bad.substr(0, high), 0), 0u) << r.errors;
+            EXPECT_NE(r.errors.find("\nUsage: mirtas"), std::string::npos) << r.errors;
+        }
     }
     // VELDOR takes no values at all
     const auto v = run("veldor", "", Options{.env = {}, .dir = {}, .args = {"D=0.2"}});

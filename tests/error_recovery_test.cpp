@@ -41,7 +41,7 @@ TEST(ErrorRecovery, ATableRowFailsTheRowsStayUntilTheKeyThenTheInputScreen) {
     ASSERT_GE(at, 2);
     // the rows before the failing one stay above the report
     const auto lines = lines_of(r.dumps[static_cast<std::size_t>(at)]);
-    EXPECT_EQ(lines[19].substr(0, 35), "        0.2000    0.0130     0.0000");
+    EXPECT_EQ(lines[18].substr(0, 35), "        0.2000    0.0130     0.0000");
     // after the key: the input screen of before the table, D, I0, k, p, n as they were
     ASSERT_LT(at + 1, static_cast<int>(r.dumps.size()));
     EXPECT_EQ(r.dumps[static_cast<std::size_t>(at + 1)], r.dumps[static_cast<std::size_t>(at - 2)]);

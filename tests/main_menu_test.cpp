@@ -124,14 +124,15 @@ TEST(HwFlowScreen, AWrongNumberIsAskedAgainAndKeyLabelsAreRejected) {
 
 TEST(HwFlowScreen, AnOverflowShowsTheErrorReportAndAKeyGivesTheScreenBack) {
     const auto r = run_here("veldor", "1\n1\n1e30\n3\n1\n4\n1e30\n7\n" + fkey(10));
-    // An empty line, the message, the location line, then the wait for a
-    // key on the line below.
+    // An empty line, the message, the location line, the cause (the step
+    // that failed and its value), then the wait for a key on the line below.
     const int at = dump_with(r, "計算結果がオーバーフローしました(ERR=6)");
     ASSERT_GE(at, 0);
     const auto lines = lines_of(r.dumps[static_cast<std::size_t>(at)]);
-    EXPECT_EQ(lines[20], "");
-    EXPECT_EQ(lines[21], "計算結果がオーバーフローしました(ERR=6)");
-    EXPECT_EQ(lines[22], "[No line number]  module=VELDOR   at address 0031:0007");
+    EXPECT_EQ(lines[19], "");
+    EXPECT_EQ(lines[20], "計算結果がオーバーフローしました(ERR=6)");
+    EXPECT_EQ(lines[21], "[No line number]  module=VELDOR   at address 0031:0007");
+    EXPECT_EQ(lines[22], "Ｄ^2.63：Ｄ＝1e+30");
     EXPECT_EQ(lines[23], "    なにか、キーを押してください。");
     // The function key's first byte is the key; the rest of its string is
     // typed at the selection line of the screen drawn again, which selects

@@ -185,13 +185,16 @@ TEST(ManningKutterScreens, EdgeValuesGiveResultsWithoutMessage) {
 }
 
 TEST(ManningKutterScreens, ANegativeDiameterShowsTheErrorReport) {
-    for (const std::string& menu : {std::string("8"), std::string("9")}) {
+    // The cause: the first power of R = D / 4 < 0 that each formula takes.
+    for (const auto& [menu, cause] : {std::pair{std::string("8"), std::string("Ｒ^(2/3)：Ｒ＝－0.05")},
+                                      std::pair{std::string("9"), std::string("（Ｒ × Ｉ）^0.5：Ｒ × Ｉ＝－0.000050000002")}}) {
         const auto r = run_here("veldor", menu + "\n1\n-0.2\n3\n0.001\n6\n0.013\n7\n");
         // The input ends while the report waits for its key.
         EXPECT_EQ(r.status, 1);
         const auto lines = lines_of(r.last());
-        EXPECT_EQ(lines[21], "引数が許される範囲ではありません(ERR=5)");
-        EXPECT_EQ(lines[22], "[No line number]  module=VELDOR   at address 003" + menu + ":0007");
+        EXPECT_EQ(lines[20], "引数が許される範囲ではありません(ERR=5)");
+        EXPECT_EQ(lines[21], "[No line number]  module=VELDOR   at address 003" + menu + ":0007");
+        EXPECT_EQ(lines[22], cause);
         EXPECT_EQ(lines[23], "    なにか、キーを押してください。");
     }
 }

@@ -280,29 +280,31 @@ TEST(MirtasTable, ANegativeGradientShowsTheErrorReportUnderTheRows) {
     struct Case {
         std::string method;
         std::string message;
+        std::string cause;
         int last_good;
     };
-    for (const Case& c : {Case{"MANN", "引数が許される範囲ではありません(ERR=5)", 24},
-                          Case{"KUTT", "0 で除算しました(ERR=11)", 23}}) {
+    for (const Case& c : {Case{"MANN", "引数が許される範囲ではありません(ERR=5)", "Ｉ^(1/2)：Ｉ＝－0.0625", 24},
+                          Case{"KUTT", "0 で除算しました(ERR=11)", "0.00155／Ｉ：Ｉ＝0", 23}}) {
         const auto r = run_here("mirtas", kPipe + set(3, "1.5") + set(5, "-0.0625") + set(4, "40") + "7\n" + c.method + "\n");
         SCOPED_TRACE(c.method);
         // The input ends while the report waits for its key.
         EXPECT_EQ(r.status, 1);
         const auto lines = lines_of(r.last());
         EXPECT_EQ(lines[23], "    なにか、キーを押してください。");
-        EXPECT_EQ(lines[22].rfind("[No line number]  module=MIRTAS   at address ", 0), 0u) << lines[22];
-        EXPECT_EQ(lines[21], c.message);
-        EXPECT_EQ(lines[20], "");
+        EXPECT_EQ(lines[22], c.cause);
+        EXPECT_EQ(lines[21].rfind("[No line number]  module=MIRTAS   at address ", 0), 0u) << lines[21];
+        EXPECT_EQ(lines[20], c.message);
+        EXPECT_EQ(lines[19], "");
         // The rows before the failing one stay, the last right above.
-        for (int line = 19; line >= 0; --line) {
-            const int j = c.last_good - (19 - line);
+        for (int line = 18; line >= 0; --line) {
+            const int j = c.last_good - (18 - line);
             char I[16];
             std::snprintf(I, sizeof I, "%.4f", 1.5 - j * 0.0625);
             EXPECT_EQ(start_of_row(lines[static_cast<std::size_t>(line)]), start_of_row(row("0.2000", "0.0130", I, "", "")))
                 << "line " << line + 1;
         }
         if (c.method == "MANN") {
-            EXPECT_EQ(lines[19], row("0.2000", "0.0130", "0.0000", "0.0000", "0.0000"));
+            EXPECT_EQ(lines[18], row("0.2000", "0.0130", "0.0000", "0.0000", "0.0000"));
         }
     }
 }

@@ -37,10 +37,12 @@ void clear_values(Console& con, const CalcScreen& s, Values& v) {
     for (int q : s.cleared) v[static_cast<std::size_t>(q)] = Single();
 }
 
-// One press of the print key is one print job.
-void print_block(Console& con, const CalcScreen& s, Values& v) {
+// One press of the print key is one print job. Results outside their
+// formula's range go to paper with the message under them.
+void print_block(Console& con, const CalcScreen& s, Values& v, const char* out_of_range) {
     if (s.print_block != nullptr) s.print_block(con, s, v);
     else print_block(con.printer(), s.printed, v);
+    if (out_of_range != nullptr) con.printer().put_line(sjis::lit(out_of_range));
     con.printer().end_job();
 }
 
@@ -80,6 +82,12 @@ bool zero_divisor_guard(Console& con, std::span<const Guard> guards, const Value
     return false;
 }
 
+void out_of_range_message(Console& con, const char* message) {
+    con.set_colour(30);
+    con.put_line(sjis::lit(message));
+    con.pause();
+}
+
 namespace {
 
 // What an action left to survive: the values and the reminder's state
@@ -87,6 +95,7 @@ namespace {
 struct Before {
     Values values;
     bool stale;
+    const char* out_of_range;
 };
 
 // An error of a compute, a table row or the printer: the report, a key,
@@ -138,6 +147,9 @@ Outcome run(Console& con, const CalcScreen& s, Values& v, DigitsView view) {
     // A condition entered since the last compute or clear: the results on
     // the screen are not the condition's, and the reminder blinks.
     bool stale = false;
+    // The message of results outside their formula's range, from the last
+    // compute until the next compute or clear: what a print adds to them.
+    const char* out_of_range = nullptr;
     for (;;) {
         con.set_place({s.id, 0});
         if (s.key_setup == KeySetup::OnlyKey4) {
@@ -159,7 +171,7 @@ Outcome run(Console& con, const CalcScreen& s, Values& v, DigitsView view) {
         const CalcKey* key = selected_key(s, selection, number);
         if (key == nullptr) continue;
         con.set_place({s.id, static_cast<std::uint16_t>(number)});
-        const Before before{v, stale};
+        const Before before{v, stale, out_of_range};
         try {
             switch (key->action) {
                 case KeyAction::Condition:
@@ -171,14 +183,19 @@ Outcome run(Console& con, const CalcScreen& s, Values& v, DigitsView view) {
                     const std::uint64_t pauses = con.pauses();
                     compute(con, s, v);
                     // A guard's message (and its pause) computed nothing.
-                    if (con.pauses() == pauses) stale = false;
+                    if (con.pauses() == pauses) {
+                        stale = false;
+                        out_of_range = s.out_of_range != nullptr ? s.out_of_range(v) : nullptr;
+                        if (out_of_range != nullptr) out_of_range_message(con, out_of_range);
+                    }
                     break;
                 }
                 case KeyAction::Clear:
                     clear_values(con, s, v);
                     stale = false;
+                    out_of_range = nullptr;
                     break;
-                case KeyAction::Print: print_block(con, s, v); break;
+                case KeyAction::Print: print_block(con, s, v, out_of_range); break;
                 case KeyAction::Exit: con.show_key_labels(false); return Outcome::Exit;
                 case KeyAction::Back:
                     con.clear_screen();
@@ -197,6 +214,7 @@ Outcome run(Console& con, const CalcScreen& s, Values& v, DigitsView view) {
             if (con.trap_waiting()) throw;
             v = before.values;
             stale = before.stale;
+            out_of_range = before.out_of_range;
             survive(con, e);
         }
     }

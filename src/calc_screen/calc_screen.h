@@ -138,6 +138,11 @@ struct CalcScreen {
     ComputeShape shape = ComputeShape::Plain;
     std::span<const Guard> guards{};
     void (*formula)(Values&) = nullptr;
+    // A result the formula computed but that no pipe can have (Weston's
+    // friction factor at or below 0): its message, in the guard's style,
+    // or nullptr. Asked right after a formula that succeeded, so it may
+    // redo the formula's steps without an error.
+    const char* (*out_of_range)(const Values&) = nullptr;
     const char* prompt = kSelectionPrompt;
     KeySetup key_setup = KeySetup::Own;
     const char* key4 = nullptr;  // OnlyKey4: the string of key 4
@@ -179,5 +184,9 @@ std::string remembered_as(const CalcScreen& screen, int key_number);
 // quantity that is 0 and the pause. True when a message was shown. Shared
 // with the screens that guard from their own hooks.
 bool zero_divisor_guard(Console& con, std::span<const Guard> guards, const Values& v);
+
+// A computed result outside its formula's range: the message where a
+// guard's would stand, and the pause. The results are kept and shown.
+void out_of_range_message(Console& con, const char* message);
 
 }  // namespace veldor

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "console/line_parse.h"
-#include "console/sjis.h"
 
 namespace veldor {
 
@@ -22,7 +21,10 @@ std::string handed_value(std::string_view name, Single value) {
 }
 
 std::optional<Single> read_handed_value(std::string_view text) {
-    const NumberResult r = parse_number_line(sjis::from_utf8(text));
+    // Read whole or refused: no character dropped, no empty value as 0.
+    const std::optional<std::string> line = number_line_from_utf8(text);
+    if (!line || number_text(*line).text.empty()) return std::nullopt;
+    const NumberResult r = parse_number_line(*line);
     if (r.status != NumberStatus::Ok) return std::nullopt;
     return Single(r.value);
 }

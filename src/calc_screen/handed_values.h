@@ -16,7 +16,9 @@ namespace veldor {
 std::string handed_value(std::string_view name, Single value);
 
 // The value part of a NAME=value argument (UTF-8) read as a number prompt
-// reads a typed line; nothing when the prompt would ask again.
+// reads a typed line; nothing when the prompt would ask again, and nothing
+// for a value without a digit or with a character the prompt does not know
+// (an argument is read whole or refused).
 std::optional<Single> read_handed_value(std::string_view text);
 
 }  // namespace veldor

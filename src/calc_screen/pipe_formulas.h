@@ -12,8 +12,8 @@ namespace veldor {
 // V = (R^(2/3) x I^(1/2)) / n with R = D / 4.
 inline Single manning_velocity(Single D, Single I, Single n) {
     const Single R = D / 4.0f;
-    const Single a = power(R, 0.6666667f);  // the binary32 value nearest to 2/3
-    const Single b = power(I, 0.5f);
+    const Single a = power(R, 0.6666667f, "Ｒ^(2/3)", "Ｒ");  // the binary32 value nearest to 2/3
+    const Single b = power(I, 0.5f, "Ｉ^(1/2)", "Ｉ");
     return (a * b) / n;
 }
 
@@ -27,9 +27,9 @@ struct KutterTerms {
 
 inline KutterTerms kutter_velocity(Single D, Single I, Single n) {
     KutterTerms t;
-    t.numerator = (23.0f + 1.0f / n) + 0.00155f / I;
-    t.root = power((I * D) / 4.0f, 0.5f);
-    t.denominator = 1.0f + n * ((23.0f + 0.00155f / I) / power(D / 4.0f, 0.5f));
+    t.numerator = (23.0f + quotient({nullptr, 1.0f}, {"ｎ", n}, "1／ｎ")) + quotient({nullptr, 0.00155f}, {"Ｉ", I}, "0.00155／Ｉ");
+    t.root = power((I * D) / 4.0f, 0.5f, "（Ｒ × Ｉ）^0.5", "Ｒ × Ｉ");
+    t.denominator = 1.0f + n * ((23.0f + 0.00155f / I) / power(D / 4.0f, 0.5f, "Ｒ^0.5", "Ｒ"));
     t.V = (t.root * t.numerator) / t.denominator;
     return t;
 }

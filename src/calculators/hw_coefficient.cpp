@@ -50,8 +50,8 @@ constexpr Step<HwCoefficientQuantity> kBody[] = {
 // ----- compute -----
 // Each step is rounded to single precision in this order.
 void formula(ValuesOf<HwCoefficientQuantity> v) {
-    const Single a = power(v[D], -2.63f);
-    const Single b = power(v[I], -0.54f);
+    const Single a = power(v[D], -2.63f, "Ｄ^-2.63", "Ｄ");
+    const Single b = power(v[I], -0.54f, "Ｉ^-0.54", "Ｉ");
     Single t = a * b;
     t = 3.5903f * t;
     v[C] = v[Q] * t;

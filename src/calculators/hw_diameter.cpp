@@ -50,10 +50,10 @@ constexpr Step<HwDiameterQuantity> kBody[] = {
 // ----- compute -----
 // Each step is rounded to single precision in this order.
 void formula(ValuesOf<HwDiameterQuantity> v) {
-    const Single a = power(v[C], -0.38f);
-    const Single b = power(v[Q], 0.38f);
+    const Single a = power(v[C], -0.38f, "Ｃ^-0.38", "Ｃ");
+    const Single b = power(v[Q], 0.38f, "Ｑ^0.38", "Ｑ");
     Single t = a * b;
-    const Single c = power(v[I], -0.205f);
+    const Single c = power(v[I], -0.205f, "Ｉ^-0.205", "Ｉ");
     t = t * c;
     v[D] = 1.6258f * t;
 }

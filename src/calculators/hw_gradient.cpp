@@ -55,10 +55,10 @@ constexpr Step<HwGradientQuantity> kBody[] = {
 // Each step is rounded to single precision in this order; h is taken from
 // the I just stored, so it always equals L x I as shown.
 void formula(ValuesOf<HwGradientQuantity> v) {
-    const Single a = power(v[C], -1.85f);
-    const Single b = power(v[D], -4.87f);
+    const Single a = power(v[C], -1.85f, "Ｃ^-1.85", "Ｃ");
+    const Single b = power(v[D], -4.87f, "Ｄ^-4.87", "Ｄ");
     Single t = a * b;
-    const Single c = power(v[Q], 1.85f);
+    const Single c = power(v[Q], 1.85f, "Ｑ^1.85", "Ｑ");
     t = t * c;
     v[I] = 10.666f * t;
     v[h] = v[L] * v[I];

@@ -50,8 +50,8 @@ constexpr Step<HwVelocityQuantity> kBody[] = {
 // ----- compute -----
 // Each step is rounded to single precision in this order.
 void formula(ValuesOf<HwVelocityQuantity> v) {
-    const Single a = power(v[D], 0.63f);
-    const Single b = power(v[I], 0.54f);
+    const Single a = power(v[D], 0.63f, "Ｄ^0.63", "Ｄ");
+    const Single b = power(v[I], 0.54f, "Ｉ^0.54", "Ｉ");
     Single t = a * b;
     t = 0.35464f * t;
     v[V] = v[C] * t;

@@ -57,9 +57,9 @@ constexpr Step<TokyoQuantity> kBody[] = {
 // writes it, not stored as a constant.
 void formula(ValuesOf<TokyoQuantity> v) {
     Single t = power(10.0f, -4.0f);
-    const Single a = power(v[Q], 1.786f);
+    const Single a = power(v[Q], 1.786f, "Ｑ^1.786", "Ｑ");
     t = t * a;
-    const Single b = power(v[D], -4.857f);
+    const Single b = power(v[D], -4.857f, "Ｄ^-4.857", "Ｄ");
     t = t * b;
     t = v[L] * t;
     v[h] = 0.8037f * t;

@@ -62,16 +62,35 @@ constexpr Step<WestonQuantity> kBody[] = {
 // Guarded for D; each step is rounded to single precision in this order.
 // V is stored before the friction factor is formed, so V = 0 (Q = 0) reaches
 // the division by its square root, which no guard catches.
+Single friction_factor(Single D, Single V) {
+    const Single root = power(V, 0.5f, "√Ｖ", "Ｖ");
+    return 0.0126f + quotient({nullptr, 0.01739f - D * 0.1087f}, {"√Ｖ", root}, "（0.01739 - 0.1087 × Ｄ）／√Ｖ");
+}
+
 void formula(ValuesOf<WestonQuantity> v) {
     const Single A = v[D] * (v[D] * 0.7854f);
-    v[V] = v[Q] / A;
-    const Single friction = 0.0126f + (0.01739f - v[D] * 0.1087f) / power(v[V], 0.5f);
+    v[V] = quotient({"Ｑ", v[Q]}, {"Ａ", A}, "Ｑ／Ａ");
+    const Single friction = friction_factor(v[D], v[V]);
     v[h] = (((friction / (19.6f * v[D])) * v[L]) * v[V]) * v[V];
 }
 
 constexpr GuardOf<WestonQuantity> kGuards[] = {
     {D, "    ***      ０で除算しました。Ｄを再入力   ***"},
 };
+
+// ----- range -----
+// The friction factor falls as D grows and V drops: past D = 0.16 m at a
+// low enough velocity it reaches 0 and turns negative, and so does the head
+// loss. The formula computes it; no pipe has it. Redone from the stored D
+// and V in the formula's steps, so it is the factor the formula used.
+const char* out_of_range(const Values& values) {
+    Values copy = values;
+    const ValuesOf<WestonQuantity> v(copy);
+    const float f = friction_factor(v[D], v[V]).value();
+    if (f < 0.0f) return "    ***   Ｗeston 公式の適用範囲外です（摩擦係数が負）   ***";
+    if (f == 0.0f) return "    ***   Ｗeston 公式の適用範囲外です（摩擦係数が０）   ***";
+    return nullptr;
+}
 
 // ----- clear -----
 constexpr WestonQuantity kCleared[] = {D, Q, L, V, h};
@@ -122,6 +141,7 @@ const ScreenOf<WestonQuantity>& weston() {
         .shape = ComputeShape::Guarded,
         .guards = kUntyped<kGuards>,
         .formula = untyped_formula<WestonQuantity, formula>,
+        .out_of_range = out_of_range,
     }};
     return screen;
 }

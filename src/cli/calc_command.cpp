@@ -58,11 +58,12 @@ std::string trimmed(std::string_view s) {
 struct CaseResult {
     Status status = Status::Ok;
     const char* message = "";  // UTF-8; a guard's message trimmed of its blanks below
+    std::string cause{};       // an error's: the step that failed and its values
 };
 
 // As the screen's compute key: the first guarded quantity that is 0 gives
 // its message and nothing is computed; otherwise the formula, whose
-// numbered errors end the case.
+// numbered errors end the case, and the check of its range.
 CaseResult evaluate(const CalcScreen& s, Values& v) {
     if (s.shape == ComputeShape::Guarded) {
         for (const Guard& g : s.guards)
@@ -71,20 +72,24 @@ CaseResult evaluate(const CalcScreen& s, Values& v) {
     try {
         s.formula(v);
     } catch (const Error& e) {
-        return {Status::Error, error_message(e.code).data()};
+        return {Status::Error, error_message(e.code).data(), e.cause};
+    }
+    if (s.out_of_range != nullptr) {
+        if (const char* message = s.out_of_range(v)) return {Status::Range, message};
     }
     return {};
 }
 
 constexpr const char* kUsage =
-    "Usage: veldor calc NAME QTY=VALUE ... [--format csv|json|text] [--digits full|screen]\n"
-    "                   [--unit SYM=UNIT] [--input FILE|-]\n"
+    "Usage: veldor calc NAME QTY=VALUE ... [--format csv|tsv|json|text] [--digits full|screen]\n"
+    "                   [--unit SYM=UNIT] [--input FILE|- [--delimiter ,|;|tab] [--keep COL,...]]\n"
     "       veldor calc --list\n"
     "One calculation of a screen per case, one record per case on standard output.\n"
-    "A value may carry a unit (mm cm m km; m3/s m3/min m3/h m3/d L/s L/min; % and per mille),\n"
-    "be a list a,b,c or a range start:stop:step. --input reads cases from a CSV file\n"
-    "whose header names the conditions (\"D [mm]\").\n"
-    "Exit status: 0 every case ok, 1 a guard or an error, 2 a usage fault.\n";
+    "Each quantity is in its screen's unit (veldor calc --list shows them); a value may carry\n"
+    "a unit (mm cm m km; m3/s cm3/s m3/min m3/h m3/d L/s L/min; % and per mille), be a list\n"
+    "a,b,c or a range start:stop:step. --input reads cases from a CSV file (comma, semicolon\n"
+    "or tab) whose header names the conditions (\"D [mm]\"); --keep carries other columns.\n"
+    "Exit status: 0 every case ok, 1 a guard, a result out of range or an error, 2 a usage fault.\n";
 
 constexpr const char* kUsageJa =
     "使い方: veldor calc 名前 量=値 ... [--format csv|json|text]\n"
@@ -122,7 +127,7 @@ void list_screens(Io& io) {
                 out += q.symbol;
                 out.append(q.symbol[1] == '\0' ? 3 : 2, ' ');
                 out += q.meaning;
-                const char* unit = base_unit(q.dimension);
+                const char* unit = q.unit;
                 if (*unit != '\0') {
                     out += " [";
                     out += unit;
@@ -180,7 +185,7 @@ int calc_command(std::span<const std::string> args, Io& io) {
         c.has_image = result_field(screen, entry->results[i - entry->conditions.size()].index, c.image);
     }
 
-    RecordWriter writer(cl.format, cl.digits, std::move(columns), io.out);
+    RecordWriter writer(cl.format, cl.digits, std::move(columns), io.out, cases.kept_columns());
     writer.header();
     const std::size_t nc = entry->conditions.size();
     const std::size_t nr = entry->results.size();
@@ -195,10 +200,11 @@ int calc_command(std::span<const std::string> args, Io& io) {
         const CaseResult r = evaluate(screen, v);
         for (std::size_t c = 0; c < nr; ++c) row[nc + c] = v[static_cast<std::size_t>(entry->results[c].index)].value();
         if (r.status == Status::Ok) {
-            writer.record(row, r.status, "");
+            writer.record(row, r.status, "", cases.kept(i));
         } else {
             status = 1;
-            writer.record(row, r.status, r.status == Status::Guard ? trimmed(r.message) : std::string(r.message));
+            writer.record(row, r.status, r.status == Status::Error ? error_text(r.message, r.cause) : trimmed(r.message),
+                          cases.kept(i));
         }
         if (io.progress && (i & 0xFFFF) == 0xFFFF) io.progress(i + 1, total);
     }

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -58,6 +59,38 @@ std::string trim(std::string_view s) {
     return std::string(s);
 }
 
+// The columns --keep names. Each --keep is names split at its commas, or
+// one name holding a comma when the whole value is a column's name; each
+// must be the name of one column.
+std::optional<Fault> kept_names(const std::vector<std::string>& options, const CsvRow& header, const std::string& file,
+                                std::vector<std::string>& keep) {
+    auto columns_named = [&](const std::string& name) {
+        return std::count_if(header.begin(), header.end(), [&](const std::string& h) { return trim(h) == name; });
+    };
+    for (const std::string& value : options) {
+        if (value.find(',') != std::string::npos && columns_named(trim(value)) > 0) {
+            keep.push_back(trim(value));
+            continue;
+        }
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t comma = value.find(',', from);
+            const std::size_t end = comma == std::string::npos ? value.size() : comma;
+            keep.push_back(trim(std::string_view(value).substr(from, end - from)));
+            if (keep.back().empty()) return Fault{"--keep needs column names, not \"" + value + "\""};
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+    }
+    for (const std::string& name : keep) {
+        if (std::count(keep.begin(), keep.end(), name) > 1) return Fault{"--keep " + name + ": named twice"};
+        const auto n = columns_named(name);
+        if (n == 0) return Fault{file + ": --keep " + name + ": no such column"};
+        if (n > 1) return Fault{file + ": --keep " + name + ": two columns of that name"};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Fault> parse_command_line(std::span<const std::string> args, CommandLine& cl) {
@@ -74,7 +107,13 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
             if (value == "csv") cl.format = Format::Csv;
             else if (value == "json") cl.format = Format::Json;
             else if (value == "text") cl.format = Format::Text;
-            else return Fault{"unknown format \"" + value + "\" (csv, json or text)"};
+            else if (value == "tsv") cl.format = Format::Tsv;
+            else return Fault{"unknown format \"" + value + "\" (csv, tsv, json or text)"};
+        } else if (option_value(args, i, "--delimiter", value, fault)) {
+            if (fault) return fault;
+            if (value == "," || value == ";") cl.delimiter = value[0];
+            else if (value == "tab" || value == "\t") cl.delimiter = '\t';
+            else return Fault{"unknown delimiter \"" + value + "\" (',', ';' or tab)"};
         } else if (option_value(args, i, "--digits", value, fault)) {
             if (fault) return fault;
             if (value == "full") cl.digits = Digits::Full;
@@ -85,6 +124,9 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
             const std::optional<Assignment> u = assignment(value);
             if (!u) return Fault{"--unit needs SYM=UNIT, not \"" + value + "\""};
             cl.units.push_back(*u);
+        } else if (option_value(args, i, "--keep", value, fault)) {
+            if (fault) return fault;
+            cl.keep.push_back(value);  // split at its commas once the header is known
         } else if (option_value(args, i, "--input", value, fault)) {
             if (fault) return fault;
             if (cl.input) return Fault{"--input given twice"};
@@ -100,7 +142,15 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
         }
     }
     if (cl.digits == Digits::Screen && !cl.units.empty()) return Fault{"--unit writes full digits only"};
+    if (!cl.keep.empty() && !cl.input) return Fault{"--keep names columns of --input"};
+    if (cl.delimiter != 0 && !cl.input) return Fault{"--delimiter is that of --input"};
     return std::nullopt;
+}
+
+std::span<const std::string> Cases::kept(std::uint64_t i) const {
+    if (kept_rows_.empty()) return {};
+    for (const Axis& a : axes_) i /= a.sweep.count;
+    return kept_rows_[static_cast<std::size_t>(i)];
 }
 
 std::uint64_t Cases::total() const {
@@ -133,7 +183,7 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
             if (find_quantity(entry.results, symbol) != nullptr)
                 return Fault{std::string(symbol) + " is a result of " + entry.name + ", not a condition"};
             return Fault{"unknown quantity \"" + std::string(symbol) + "\" for " + entry.name + " (conditions: " +
-                         names(conds) + ")"};
+                         names(conds) + (cl.input ? "; --keep carries other columns through" : "") + ")"};
         }
         c = static_cast<std::size_t>(q - conds.data());
         if (given[c]) return Fault{std::string(symbol) + " given twice"};
@@ -149,13 +199,32 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
         // A spreadsheet's UTF-8 export may begin with a byte order mark.
         std::string_view csv = *text;
         if (csv.substr(0, 3) == "\xEF\xBB\xBF") csv.remove_prefix(3);
-        const std::optional<std::vector<CsvRow>> rows = read_csv(csv, error);
+        const char delimiter = cl.delimiter != 0 ? cl.delimiter : find_delimiter(csv);
+        std::vector<int> lines;  // a fault names the file's line, not the record's number
+        const std::optional<std::vector<CsvRow>> rows = read_csv(csv, error, delimiter, &lines);
         if (!rows) return Fault{*cl.input + ": " + error};
         if (rows->empty()) return Fault{*cl.input + ": no header row"};
         const CsvRow& header = rows->front();
-        std::vector<std::size_t> column_condition;
+        std::vector<std::size_t> column_condition;  // npos: a kept column
         std::vector<const Unit*> column_unit;
+        std::vector<std::string> keep;
+        if (auto f = kept_names(cl.keep, header, *cl.input, keep)) return f;
         for (const std::string& h : header) {
+            if (std::find(keep.begin(), keep.end(), trim(h)) != keep.end()) {
+                // Carried through as its text; a name the records use
+                // already would make two fields of one name.
+                const std::string name = trim(h);
+                std::string_view symbol = name;
+                symbol = symbol.substr(0, symbol.find('['));
+                while (!symbol.empty() && symbol.back() == ' ') symbol.remove_suffix(1);
+                if (find_quantity(conds, symbol) != nullptr || find_quantity(entry.results, symbol) != nullptr ||
+                    name == "status" || name == "message")
+                    return Fault{"--keep " + name + ": the records have a field of that name"};
+                cases.kept_columns_.push_back({h, text_cell_width(h)});
+                column_condition.push_back(std::string::npos);
+                column_unit.push_back(nullptr);
+                continue;
+            }
             std::string symbol = trim(h);
             const Unit* unit = nullptr;
             std::size_t c = 0;
@@ -177,16 +246,26 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
         }
         for (std::size_t r = 1; r < rows->size(); ++r) {
             const CsvRow& row = (*rows)[r];
+            const std::string at = *cl.input + ": line " + std::to_string(lines[r]);
             if (row.size() != header.size())
-                return Fault{*cl.input + ": row " + std::to_string(r + 1) + " has " + std::to_string(row.size()) +
-                             " fields, the header " + std::to_string(header.size())};
+                return Fault{at + " has " + std::to_string(row.size()) + " fields, the header " +
+                             std::to_string(header.size())};
             std::vector<float> values(conds.size(), std::numeric_limits<float>::quiet_NaN());
+            std::vector<std::string> kept;
             for (std::size_t k = 0; k < row.size(); ++k) {
-                const ReadValue v = read_value(row[k], conds[column_condition[k]].dimension, column_unit[k]);
-                if (v.fault) return Fault{*cl.input + ": row " + std::to_string(r + 1) + ": " + v.fault->message};
+                if (column_condition[k] == std::string::npos) {
+                    std::size_t& w = cases.kept_columns_[kept.size()].width;
+                    w = std::max(w, text_cell_width(row[k]));
+                    kept.push_back(row[k]);
+                    continue;
+                }
+                const QuantityInfo& q = conds[column_condition[k]];
+                const ReadValue v = read_value(row[k], screen_unit(q.dimension, q.unit), column_unit[k]);
+                if (v.fault) return Fault{at + ", " + trim(header[k]) + ": " + v.fault->message};
                 values[column_condition[k]] = v.value;
             }
             cases.rows_.push_back(std::move(values));
+            if (!cases.kept_columns_.empty()) cases.kept_rows_.push_back(std::move(kept));
         }
         if (cases.rows_.empty()) return Fault{*cl.input + ": no cases after the header"};
     }
@@ -194,7 +273,7 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
     for (const Assignment& a : cl.assignments) {
         std::size_t c = 0;
         if (auto f = condition_of(a.symbol, c)) return f;
-        ReadSweep s = read_sweep(a.value, conds[c].dimension);
+        ReadSweep s = read_sweep(a.value, screen_unit(conds[c].dimension, conds[c].unit));
         if (s.fault) return Fault{a.symbol + ": " + s.fault->message};
         cases.axes_.push_back({c, std::move(s.sweep)});
     }
@@ -215,11 +294,13 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
 }
 
 std::optional<Fault> make_columns(const ScreenEntry& entry, const CommandLine& cl, std::vector<Column>& columns) {
-    for (const QuantityInfo& q : entry.conditions) columns.push_back({q.symbol, q.dimension, false});
-    for (const QuantityInfo& q : entry.results) columns.push_back({q.symbol, q.dimension, true});
+    for (const QuantityInfo& q : entry.conditions)
+        columns.push_back({q.symbol, q.dimension, false, &screen_unit(q.dimension, q.unit)});
+    for (const QuantityInfo& q : entry.results)
+        columns.push_back({q.symbol, q.dimension, true, &screen_unit(q.dimension, q.unit)});
     for (const Assignment& u : cl.units) {
-        auto it = std::find_if(columns.begin(), columns.end(), [&](const Column& c) { return c.result && c.symbol == u.symbol; });
-        if (it == columns.end()) return Fault{"--unit " + u.symbol + ": not a result of " + entry.name};
+        auto it = std::find_if(columns.begin(), columns.end(), [&](const Column& c) { return c.symbol == u.symbol; });
+        if (it == columns.end()) return Fault{"--unit " + u.symbol + ": not a quantity of " + entry.name};
         const Unit* unit = find_unit(it->dimension, u.value);
         if (unit == nullptr) return Fault{"--unit " + u.symbol + ": unknown unit \"" + u.value + "\""};
         it->unit = unit;

@@ -26,6 +26,8 @@ struct CommandLine {
     std::vector<Assignment> assignments;  // QTY=VALUE, in the order given
     std::vector<Assignment> units;        // --unit SYM=UNIT
     std::optional<std::string> input;     // --input FILE|-
+    std::vector<std::string> keep;        // --keep COL,...: input columns carried through
+    char delimiter = 0;                   // --delimiter of --input; 0: found from its header line
     Format format = Format::Text;
     Digits digits = Digits::Full;
 };
@@ -41,11 +43,16 @@ public:
     std::uint64_t total() const;
     // The conditions of case i, in the registry's order.
     void fill(std::uint64_t i, float* conditions) const;
+    // The --keep columns: their headers (with the widest cell) and case i's texts.
+    const std::vector<KeptColumn>& kept_columns() const { return kept_columns_; }
+    std::span<const std::string> kept(std::uint64_t i) const;
 
 private:
     friend std::optional<Fault> read_cases(const registry::ScreenEntry&, const CommandLine&, Io&, Cases&);
     std::size_t conditions_ = 0;
     std::vector<std::vector<float>> rows_;  // --input: a value per condition, NaN where the command line gives it
+    std::vector<KeptColumn> kept_columns_;
+    std::vector<std::vector<std::string>> kept_rows_;  // --keep: each row's texts
     struct Axis {
         std::size_t condition;
         Sweep sweep;

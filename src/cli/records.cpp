@@ -1,5 +1,6 @@
 #include "cli/records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -15,13 +16,6 @@ namespace {
 constexpr std::size_t kFlushAt = 1 << 16;
 // The widest shortest form of a binary32 value, "-1.17549435e-38".
 constexpr std::size_t kNumberWidth = 15;
-
-std::size_t display_width(std::string_view utf8) {
-    std::size_t w = 0;
-    for (const char c : utf8)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++w;
-    return w;
-}
 
 void append_json_string(std::string& out, std::string_view s) {
     out += '"';
@@ -42,6 +36,23 @@ void append_json_string(std::string& out, std::string_view s) {
 }
 
 }  // namespace
+
+std::size_t display_width(std::string_view utf8) {
+    // Code points, plus one for each that Shift-JIS writes in two bytes:
+    // those are the full-width ones, as the screens draw them.
+    std::size_t w = 0;
+    for (const char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++w;
+    const std::string sjis = sjis::from_utf8(utf8);
+    const auto cells = static_cast<std::size_t>(sjis::width(sjis));
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < sjis.size(); i += sjis::char_size(sjis, i)) ++chars;
+    return w + (cells > chars ? cells - chars : 0);
+}
+
+std::string text_cell(std::string_view utf8) { return utf8.empty() ? std::string() : one_line(utf8); }
+
+std::size_t text_cell_width(std::string_view utf8) { return display_width(text_cell(utf8)); }
 
 std::vector<FieldImage> image_fields(std::string_view image) {
     std::vector<FieldImage> fields;
@@ -78,18 +89,30 @@ std::vector<FieldImage> image_fields(std::string_view image) {
     return fields;
 }
 
+std::string error_text(std::string_view message, std::string_view cause) {
+    std::string out(message);
+    if (!cause.empty()) {
+        out += ' ';
+        out += cause;
+    }
+    return out;
+}
+
 const char* status_name(Status s) {
     switch (s) {
         case Status::Ok: return "ok";
         case Status::Guard: return "guard";
+        case Status::Range: return "range";
         case Status::Error: return "error";
     }
     return "";
 }
 
-RecordWriter::RecordWriter(Format format, Digits digits, std::vector<Column> columns, Sink sink)
-    : format_(format), digits_(digits), columns_(std::move(columns)), sink_(std::move(sink)) {
+RecordWriter::RecordWriter(Format format, Digits digits, std::vector<Column> columns, Sink sink,
+                           std::vector<KeptColumn> kept)
+    : format_(format), digits_(digits), columns_(std::move(columns)), kept_(std::move(kept)), sink_(std::move(sink)) {
     buffer_.reserve(kFlushAt + 4096);
+    for (KeptColumn& k : kept_) k.width = std::max(k.width, text_cell_width(k.label));
     for (const Column& c : columns_) labels_.push_back(label(c));
     labels_.emplace_back("status");
     labels_.emplace_back("message");
@@ -111,7 +134,7 @@ RecordWriter::RecordWriter(Format format, Digits digits, std::vector<Column> col
 RecordWriter::~RecordWriter() = default;
 
 std::string RecordWriter::label(const Column& c) const {
-    const char* unit = c.unit != nullptr ? c.unit->symbol : base_unit(c.dimension);
+    const char* unit = c.unit != nullptr ? c.unit->symbol : c.screen != nullptr ? c.screen->symbol : "";
     if (*unit == '\0') return c.symbol;
     return c.symbol + " [" + unit + "]";
 }
@@ -124,33 +147,54 @@ void RecordWriter::value(std::string& out, const Column& c, float v) const {
         if (a != std::string::npos) out.append(f, a, b - a + 1);
         return;
     }
-    if (c.unit == nullptr || (c.unit->shift == 0 && c.unit->divisor == 1.0)) {
+    const int from_shift = c.screen != nullptr ? c.screen->shift : 0;
+    const double from_divisor = c.screen != nullptr ? c.screen->divisor : 1.0;
+    if (c.unit == nullptr || (c.unit->shift == from_shift && c.unit->divisor == from_divisor)) {
         append_shortest(out, v);
         return;
     }
-    if (c.unit->divisor == 1.0) {
+    if (c.unit->divisor == from_divisor) {
         // A power of ten: the same digits, the point moved, so that the
         // value written is exactly the value computed.
         ShortestDigits s = shortest_digits(v);
-        if (!(s.count == 1 && s.digits[0] == '0')) s.exponent -= c.unit->shift;
+        if (!(s.count == 1 && s.digits[0] == '0')) s.exponent -= c.unit->shift - from_shift;
         append_digits(out, s);
         return;
     }
-    // Per minute, hour or day: in double, written shortest for double.
-    const double x = static_cast<double>(v) * c.unit->divisor / std::pow(10.0, c.unit->shift);
-    append_shortest(out, x);
+    // Per minute, hour or day: from the single in double, rounded once to
+    // single in the new unit and written shortest for it, so that no digit
+    // is written that the computed value does not have. (Beyond the single
+    // range, which no screen shows, the double is written.)
+    const int k = from_shift - c.unit->shift;
+    double x = static_cast<double>(v) * (c.unit->divisor / from_divisor);
+    x = k >= 0 ? x * std::pow(10.0, k) : x / std::pow(10.0, -k);
+    const auto f = static_cast<float>(x);
+    if (std::isinf(f)) append_shortest(out, x);
+    else append_shortest(out, f);
 }
 
 void RecordWriter::header() {
     switch (format_) {
         case Format::Csv:
+        case Format::Tsv: {
+            const char sep = format_ == Format::Tsv ? '\t' : ',';
+            for (const KeptColumn& k : kept_) {
+                append_csv_field(buffer_, k.label, sep);
+                buffer_ += sep;
+            }
             for (std::size_t i = 0; i < labels_.size(); ++i) {
-                if (i > 0) buffer_ += ',';
-                append_csv_field(buffer_, labels_[i]);
+                if (i > 0) buffer_ += sep;
+                append_csv_field(buffer_, labels_[i], sep);
             }
             buffer_ += "\r\n";
             break;
+        }
         case Format::Text:
+            // Kept texts to the left, numbers to the right.
+            for (const KeptColumn& k : kept_) {
+                buffer_ += text_cell(k.label);
+                buffer_.append(k.width - text_cell_width(k.label) + 2, ' ');
+            }
             for (std::size_t i = 0; i < labels_.size(); ++i) {
                 if (i > 0) buffer_ += "  ";
                 if (i + 1 < labels_.size()) buffer_.append(widths_[i] - display_width(labels_[i]), ' ');
@@ -162,22 +206,36 @@ void RecordWriter::header() {
     }
 }
 
-void RecordWriter::record(std::span<const float> values, Status status, std::string_view message) {
+void RecordWriter::record(std::span<const float> values, Status status, std::string_view message,
+                          std::span<const std::string> kept) {
     std::string& out = buffer_;
-    const bool ok = status == Status::Ok;
+    const bool ok = status == Status::Ok || status == Status::Range;  // the results are written
     switch (format_) {
         case Format::Csv:
+        case Format::Tsv: {
+            const char sep = format_ == Format::Tsv ? '\t' : ',';
+            for (const std::string& k : kept) {
+                append_csv_field(out, k, sep);
+                out += sep;
+            }
             for (std::size_t i = 0; i < columns_.size(); ++i) {
                 if (ok || !columns_[i].result) value(out, columns_[i], values[i]);
-                out += ',';
+                out += sep;
             }
             out += status_name(status);
-            out += ',';
-            append_csv_field(out, message);
+            out += sep;
+            append_csv_field(out, message, sep);
             out += "\r\n";
             break;
+        }
         case Format::Json:
             out += '{';
+            for (std::size_t i = 0; i < kept.size() && i < kept_.size(); ++i) {
+                append_json_string(out, kept_[i].label);
+                out += ':';
+                append_json_string(out, kept[i]);
+                out += ',';
+            }
             for (std::size_t i = 0; i < columns_.size(); ++i) {
                 append_json_string(out, columns_[i].symbol);
                 out += ':';
@@ -199,6 +257,12 @@ void RecordWriter::record(std::span<const float> values, Status status, std::str
             out += "}\n";
             break;
         case Format::Text: {
+            for (std::size_t i = 0; i < kept.size() && i < kept_.size(); ++i) {
+                const std::string cell = text_cell(kept[i]);
+                out += cell;
+                const std::size_t w = display_width(cell);
+                out.append((kept_[i].width > w ? kept_[i].width - w : 0) + 2, ' ');
+            }
             std::string cell;
             for (std::size_t i = 0; i < columns_.size() + 1; ++i) {
                 cell.clear();

@@ -31,9 +31,14 @@ struct TableInputs {
 // row (0 on a guard's record, which has no row; the failed row's number on
 // an error's); I, V and Q are a row's results.
 std::vector<Column> table_columns(Digits digits) {
+    // In the input screen's units: D in m, V in m/s, Q in m3/s.
     std::vector<Column> c = {
-        {"j", Dimension::Count, false},      {"D", Dimension::Length, false},  {"n", Dimension::Coefficient, false},
-        {"I", Dimension::Gradient, true},   {"V", Dimension::Velocity, true}, {"Q", Dimension::Flow, true},
+        {"j", Dimension::Count, false, &screen_unit(Dimension::Count, "")},
+        {"D", Dimension::Length, false, &screen_unit(Dimension::Length, "m")},
+        {"n", Dimension::Coefficient, false, &screen_unit(Dimension::Coefficient, "")},
+        {"I", Dimension::Gradient, true, &screen_unit(Dimension::Gradient, "")},
+        {"V", Dimension::Velocity, true, &screen_unit(Dimension::Velocity, "m/s")},
+        {"Q", Dimension::Flow, true, &screen_unit(Dimension::Flow, "m3/s")},
     };
     if (digits == Digits::Screen) {
         // The row's image has a field for each but j, in this order.
@@ -72,7 +77,7 @@ int write_table(const TableInputs& in, RecordWriter& writer) {
     } catch (const Error& e) {
         // The row that failed ends the table, as on the screen.
         row[0] = v[Quantity::j].value();
-        writer.record(row, Status::Error, error_message(e.code));
+        writer.record(row, Status::Error, error_text(error_message(e.code), e.cause));
         status = 1;
     }
     writer.flush();
@@ -98,7 +103,7 @@ int table_command(std::span<const std::string> args, Io& io) {
     }
     if (cl.help) {
         io.out("Usage: mirtas table manning|kutter D=VALUE n=VALUE [I0=VALUE] [p=VALUE] [k=VALUE]\n"
-               "                    [--format csv|json|text] [--digits full|screen] [--unit SYM=UNIT]\n"
+               "                    [--format csv|tsv|json|text] [--digits full|screen] [--unit SYM=UNIT]\n"
                "The rows j, D, n, I, V, Q of the table, one record per row on standard output;\n"
                "I0, p and k default to 0, 0.0005 and 10. Values as for veldor calc.\n"
                "Exit status: 0 every row ok, 1 a guard or an error, 2 a usage fault.\n");
@@ -118,16 +123,18 @@ int table_command(std::span<const std::string> args, Io& io) {
         report(io, cl.list ? "--list is for veldor calc" : "--input is for veldor calc");
         return 2;
     }
+    // The input screen's conditions, in its units.
     struct Slot {
         const char* symbol;
         Dimension dimension;
+        const char* unit;
         float* value;
         bool required;
         bool given = false;
     };
-    Slot slots[] = {{"D", Dimension::Length, &in.D, true},      {"n", Dimension::Coefficient, &in.n, true},
-                    {"I0", Dimension::Gradient, &in.I0, false}, {"p", Dimension::Gradient, &in.p, false},
-                    {"k", Dimension::Count, &in.k, false}};
+    Slot slots[] = {{"D", Dimension::Length, "m", &in.D, true},     {"n", Dimension::Coefficient, "", &in.n, true},
+                    {"I0", Dimension::Gradient, "", &in.I0, false}, {"p", Dimension::Gradient, "", &in.p, false},
+                    {"k", Dimension::Count, "", &in.k, false}};
     for (const Assignment& a : cl.assignments) {
         Slot* slot = nullptr;
         for (Slot& s : slots)
@@ -140,7 +147,7 @@ int table_command(std::span<const std::string> args, Io& io) {
             report(io, a.symbol + " given twice");
             return 2;
         }
-        const ReadValue r = read_value(a.value, slot->dimension);
+        const ReadValue r = read_value(a.value, screen_unit(slot->dimension, slot->unit));
         if (r.fault) {
             report(io, a.symbol + ": " + r.fault->message);
             return 2;
@@ -158,7 +165,7 @@ int table_command(std::span<const std::string> args, Io& io) {
     for (const Assignment& u : cl.units) {
         Column* col = nullptr;
         for (Column& c : columns)
-            if (c.symbol == u.symbol && c.result) col = &c;
+            if (c.symbol == u.symbol) col = &c;
         const Unit* unit = col != nullptr ? find_unit(col->dimension, u.value) : nullptr;
         if (unit == nullptr) {
             report(io, "--unit " + u.symbol + "=" + u.value + ": not a unit of a column of the table");

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "console/line_parse.h"
-#include "console/sjis.h"
+#include "console/utf8.h"
 
 namespace veldor::cli {
 
@@ -17,10 +17,11 @@ using enum Dimension;
 // Longest symbols first where one ends another ("mm" before "m").
 constexpr Unit kUnits[] = {
     {"mm", Length, -3, 1.0},          {"cm", Length, -2, 1.0},          {"km", Length, 3, 1.0},
-    {"m", Length, 0, 1.0},            {"m3/min", Flow, 0, 60.0},        {"m3/s", Flow, 0, 1.0},
-    {"m3/h", Flow, 0, 3600.0},        {"m3/d", Flow, 0, 86400.0},       {"L/min", Flow, -3, 60.0},
-    {"L/s", Flow, -3, 1.0},           {"%", Gradient, -2, 1.0},         {"‰", Gradient, -3, 1.0},
-    {"m/s", Velocity, 0, 1.0},
+    {"m", Length, 0, 1.0},            {"cm3/s", Flow, -6, 1.0},         {"m3/min", Flow, 0, 60.0},
+    {"m3/s", Flow, 0, 1.0},           {"m3/h", Flow, 0, 3600.0},        {"m3/d", Flow, 0, 86400.0},
+    {"L/min", Flow, -3, 60.0},        {"L/s", Flow, -3, 1.0},           {"", Gradient, 0, 1.0},
+    {"%", Gradient, -2, 1.0},         {"‰", Gradient, -3, 1.0},         {"m/s", Velocity, 0, 1.0},
+    {"", Coefficient, 0, 1.0},        {"", Count, 0, 1.0},
 };
 
 std::string_view trim(std::string_view s) {
@@ -35,6 +36,7 @@ const Unit* split_unit(std::string_view& text, Dimension d) {
     for (const Unit& u : kUnits) {
         if (u.dimension != d) continue;
         const std::string_view sym = u.symbol;
+        if (sym.empty()) continue;
         if (t.size() > sym.size() && t.substr(t.size() - sym.size()) == sym) {
             text = t.substr(0, t.size() - sym.size());
             return &u;
@@ -62,19 +64,25 @@ std::string one_line(std::string_view message) {
     return out;
 }
 
-const char* base_unit(Dimension d) {
-    switch (d) {
-        case Length: return "m";
-        case Flow: return "m3/s";
-        case Velocity: return "m/s";
-        default: return "";
-    }
-}
-
 const Unit* find_unit(Dimension d, std::string_view symbol) {
+    if (symbol.empty()) return nullptr;  // the unitless "" is never named
     for (const Unit& u : kUnits)
         if (u.dimension == d && symbol == u.symbol) return &u;
     return nullptr;
+}
+
+const Unit& screen_unit(Dimension d, std::string_view symbol) {
+    if (const Unit* u = find_unit(d, symbol)) return *u;
+    for (const Unit& u : kUnits)
+        if (u.dimension == d && u.shift == 0 && u.divisor == 1.0) return u;
+    return kUnits[0];  // not reached: every dimension has its base
+}
+
+std::vector<const Unit*> units_of(Dimension d) {
+    std::vector<const Unit*> out;
+    for (const Unit& u : kUnits)
+        if (u.dimension == d) out.push_back(&u);
+    return out;
 }
 
 namespace {
@@ -110,17 +118,47 @@ std::string half_width(std::string_view s) {
 
 namespace {
 
-// A value's decimal text scaled by its unit's power of ten in the text
-// itself, so that 300mm is exactly the decimal 0.3 before any rounding
-// ("" for a value that reads as 0 without digits); the unit taken, through
-// `unit`. A fault when it is no number.
-std::optional<Fault> scaled_decimal(std::string_view text, Dimension d, const Unit*& unit, std::string& decimal) {
+// A value as a message quotes it: bytes that are no UTF-8 (an overlong
+// form too) as \xHH, so that standard error stays text.
+std::string shown(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t at = i + 1;
+        const utf8::Decoded d = utf8::read(static_cast<unsigned char>(text[i]), [&]() -> int {
+            return at < text.size() ? static_cast<unsigned char>(text[at++]) : -1;
+        });
+        const std::size_t shortest = d.cp < 0x80 ? 1 : d.cp < 0x800 ? 2 : d.cp < 0x10000 ? 3 : 4;
+        if (d.ok && at - i == shortest) {
+            out.append(text, i, at - i);
+            i = at;
+        } else {
+            const auto b = static_cast<unsigned char>(text[i]);
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+            ++i;
+        }
+    }
+    return out;
+}
+
+// A value's decimal text scaled by the power of ten between its unit and
+// the target's in the text itself, so that 300mm is exactly the decimal 0.3
+// (or 30 for a screen in cm) before any rounding ("" for a value that reads
+// as 0 without digits); the unit taken, through `unit` (nullptr: the
+// target). A fault when it is no number.
+std::optional<Fault> scaled_decimal(std::string_view text, const Unit& target, const Unit*& unit,
+                                    std::string& decimal, std::string_view as_given) {
     std::string_view number = text;
-    if (const Unit* u = split_unit(number, d)) unit = u;
-    const DecimalText t = number_text(sjis::from_utf8(number));
-    if (t.status != NumberStatus::Ok) return Fault{"unreadable value \"" + std::string(text) + "\""};
+    if (const Unit* u = split_unit(number, target.dimension)) unit = u;
+    const std::optional<std::string> line = number_line_from_utf8(number);
+    const DecimalText t = line ? number_text(*line) : DecimalText{NumberStatus::Rejected, {}};
+    if (t.status != NumberStatus::Ok) return Fault{"unreadable value \"" + shown(as_given) + "\""};
+    // The prompt reads an empty line as 0; a value given as text must say it.
+    if (t.text.empty()) return Fault{"no number in value \"" + shown(as_given) + "\""};
     decimal = t.text;
-    const int shift = unit != nullptr ? unit->shift : 0;
+    const int shift = unit != nullptr ? unit->shift - target.shift : 0;
     if (decimal.empty() || shift == 0) return std::nullopt;
     long long exponent = 0;
     if (const std::size_t e = decimal.find('e'); e != std::string::npos) {
@@ -139,29 +177,33 @@ std::optional<Fault> scaled_decimal(std::string_view text, Dimension d, const Un
     return std::nullopt;
 }
 
-// The scaled decimal in double, divided by the unit's divisor.
-double in_double(const std::string& decimal, const Unit* unit) {
+// Whether going from `unit` to the target takes a division (per minute,
+// hour or day) besides the moved point.
+bool divides(const Unit* unit, const Unit& target) { return unit != nullptr && unit->divisor != target.divisor; }
+
+// The scaled decimal in double, by the ratio of the divisors.
+double in_double(const std::string& decimal, const Unit* unit, const Unit& target) {
     if (decimal.empty()) return 0.0;
     const double x = std::strtod(decimal.c_str(), nullptr);
-    return unit != nullptr && unit->divisor != 1.0 ? x / unit->divisor : x;
+    return divides(unit, target) ? x * target.divisor / unit->divisor : x;
 }
 
 }  // namespace
 
-ReadValue read_value(std::string_view original, Dimension d, const Unit* unit) {
+ReadValue read_value(std::string_view original, const Unit& target, const Unit* unit) {
     const std::string normal = half_width(original);
     std::string decimal;
-    if (auto f = scaled_decimal(normal, d, unit, decimal)) return {0.0f, f};
+    if (auto f = scaled_decimal(normal, target, unit, decimal, original)) return {0.0f, f};
     float v = 0.0f;
     if (!decimal.empty()) {
-        if (unit != nullptr && unit->divisor != 1.0) {
+        if (divides(unit, target)) {
             // Per minute, hour or day: divided in double, rounded once.
-            const double x = in_double(decimal, unit);
+            const double x = in_double(decimal, unit, target);
             v = std::isinf(x) ? std::numeric_limits<float>::infinity() : static_cast<float>(x);
         } else {
             v = std::strtof(decimal.c_str(), nullptr);
         }
-        if (std::isinf(v)) return {0.0f, Fault{"value out of range \"" + normal + "\""}};
+        if (std::isinf(v)) return {0.0f, Fault{"value out of range \"" + shown(original) + "\""}};
         if (v == 0.0f) v = 0.0f;  // a zero of either sign reads as 0
     }
     return {v, std::nullopt};
@@ -181,13 +223,13 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 }
 
 // The items read with the unit of the last one where they have none.
-std::optional<Fault> read_items(const std::vector<std::string_view>& items, Dimension d, std::vector<double>* doubles,
-                                std::vector<float>* floats) {
+std::optional<Fault> read_items(const std::vector<std::string_view>& items, const Unit& target,
+                                std::vector<double>* doubles, std::vector<float>* floats) {
     const std::string last_text = half_width(items.back());
     std::string_view last = last_text;
-    const Unit* common = split_unit(last, d);
+    const Unit* common = split_unit(last, target.dimension);
     for (const std::string_view item : items) {
-        const ReadValue r = read_value(item, d, common);
+        const ReadValue r = read_value(item, target, common);
         if (r.fault) return r.fault;
         if (floats != nullptr) floats->push_back(r.value);
         if (doubles != nullptr) {
@@ -195,8 +237,8 @@ std::optional<Fault> read_items(const std::vector<std::string_view>& items, Dime
             // without rounding to single precision.
             const Unit* u = common;
             std::string decimal;
-            (void)scaled_decimal(half_width(item), d, u, decimal);
-            doubles->push_back(in_double(decimal, u));
+            (void)scaled_decimal(half_width(item), target, u, decimal, item);
+            doubles->push_back(in_double(decimal, u, target));
         }
     }
     return std::nullopt;
@@ -204,13 +246,14 @@ std::optional<Fault> read_items(const std::vector<std::string_view>& items, Dime
 
 }  // namespace
 
-ReadSweep read_sweep(std::string_view text, Dimension d) {
+ReadSweep read_sweep(std::string_view text, const Unit& target) {
     ReadSweep out;
     if (text.find(':') != std::string_view::npos) {
         const std::vector<std::string_view> parts = split(text, ':');
         if (parts.size() != 3) return {{}, Fault{"bad range \"" + std::string(text) + "\" (start:stop:step)"}};
         std::vector<double> x;
-        if (auto f = read_items(parts, d, &x, nullptr)) return {{}, f};
+        if (auto f = read_items(parts, target, &x, nullptr))
+            return {{}, Fault{f->message + " in range \"" + shown(text) + "\""}};
         const double start = x[0], stop = x[1], step = x[2];
         const double steps = (stop - start) / step;
         if (step == 0.0 || !std::isfinite(steps) || steps < -0.5)
@@ -229,7 +272,8 @@ ReadSweep read_sweep(std::string_view text, Dimension d) {
         return out;
     }
     const std::vector<std::string_view> items = split(text, ',');
-    if (auto f = read_items(items, d, nullptr, &out.sweep.list)) return {{}, f};
+    if (auto f = read_items(items, target, nullptr, &out.sweep.list))
+        return {{}, items.size() > 1 ? Fault{f->message + " in list \"" + shown(text) + "\""} : *f};
     out.sweep.count = out.sweep.list.size();
     return out;
 }

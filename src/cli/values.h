@@ -14,9 +14,12 @@ namespace veldor::cli {
 
 using registry::Dimension;
 
-// A unit a quantity may be given or written in: the value in the base unit
-// is the decimal scaled by 10^shift (exactly, before the one rounding),
-// then divided by `divisor` in double where it is not 1.
+// A unit a quantity may be given or written in. Against the dimension's
+// base (m, m3/s, m/s, a plain number) it is 10^shift / divisor: a value
+// goes from one unit to another by moving its decimal point by the
+// difference of the shifts (exactly, before the one rounding), then by the
+// ratio of the divisors in double where they differ. The unitless
+// dimensions have one unit, "", which is never written after a number.
 struct Unit {
     const char* symbol;
     Dimension dimension;
@@ -24,11 +27,16 @@ struct Unit {
     double divisor;
 };
 
-// The base unit's symbol of a dimension ("" where it has none).
-const char* base_unit(Dimension d);
-
 // The unit of that symbol for the dimension, or nullptr.
 const Unit* find_unit(Dimension d, std::string_view symbol);
+
+// The unit a quantity's screen shows it in (the registry's symbol). Every
+// registry quantity has one (checked by the tests); an unknown symbol
+// falls back to the dimension's base unit.
+const Unit& screen_unit(Dimension d, std::string_view symbol);
+
+// The units of a dimension, in the order of the table.
+std::vector<const Unit*> units_of(Dimension d);
 
 // A usage fault: what is wrong, in one line.
 struct Fault {
@@ -39,14 +47,15 @@ struct Fault {
 // written as \xHH, so that a fault is never more (or less) than a line.
 std::string one_line(std::string_view message);
 
-// One value (UTF-8), with its unit if it ends in one of the dimension's
-// units; `unit` is the unit to take when it has none (nullptr: the base
-// unit). The value read, or the fault.
+// One value (UTF-8) of a quantity whose screen takes it in `target`, with
+// its unit if it ends in one of that dimension's units; `unit` is the unit
+// to take when it has none (nullptr: `target`). The value in `target`, or
+// the fault.
 struct ReadValue {
     float value = 0.0f;
     std::optional<Fault> fault;
 };
-ReadValue read_value(std::string_view text, Dimension d, const Unit* unit = nullptr);
+ReadValue read_value(std::string_view text, const Unit& target, const Unit* unit = nullptr);
 
 // The values a condition takes: one value, a list (a,b,c) or an inclusive
 // range start:stop:step. A unit on the last item applies to the items
@@ -67,6 +76,6 @@ struct ReadSweep {
     Sweep sweep;
     std::optional<Fault> fault;
 };
-ReadSweep read_sweep(std::string_view text, Dimension d);
+ReadSweep read_sweep(std::string_view text, const Unit& target);
 
 }  // namespace veldor::cli

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/sjis.h"
+#include "console/utf8.h"
 
 namespace veldor {
 
@@ -100,6 +101,24 @@ DecimalText number_text(std::string_view line) {
     number += mantissa;
     if (!exponent.empty() && exponent != "+" && exponent != "-") number += "e" + exponent;
     return {NumberStatus::Ok, number};
+}
+
+std::optional<std::string> number_line_from_utf8(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t at = i + 1;
+        const utf8::Decoded d = utf8::read(static_cast<unsigned char>(utf8[i]), [&]() -> int {
+            return at < utf8.size() ? static_cast<unsigned char>(utf8[at++]) : -1;
+        });
+        if (!d.ok) return std::nullopt;
+        const std::size_t size = at - i;
+        if (d.cp < 0x80 && size == 1) out += static_cast<char>(d.cp);
+        else if (d.cp == U'\u3000' && size == 3) out += ' ';
+        else if (d.cp >= U'\uFF01' && d.cp <= U'\uFF5E' && size == 3) out += static_cast<char>(d.cp - 0xFF01 + 0x21);
+        else return std::nullopt;
+        i = at;
+    }
+    return out;
 }
 
 NumberResult parse_number_line(std::string_view line) {

@@ -34,4 +34,11 @@ struct DecimalText {
 };
 DecimalText number_text(std::string_view sjis);
 
+// A number given as UTF-8 outside the console (an argument, a CSV cell, a
+// program's NAME=VALUE) as the line the prompt would read: ASCII, with the
+// full-width forms and the ideographic space as their half-width forms.
+// nullopt when it holds a byte that is no UTF-8 (an overlong form too) or a
+// character the number prompt does not know: nothing is dropped unseen.
+std::optional<std::string> number_line_from_utf8(std::string_view utf8);
+
 }  // namespace veldor

@@ -2,20 +2,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "console/error.h"
 
 namespace veldor {
 
 namespace {
-
-// The browser edition has one thread (and its WebAssembly target no
-// thread-local storage).
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-#define VELDOR_SINGLE_PER_THREAD static
-#else
-#define VELDOR_SINGLE_PER_THREAD thread_local
-#endif
 
 // x^0.5 for a positive float x, rounded to binary32 exactly as the double
 // pow(x, 0.5) would be, from the correctly rounded double square root (one
@@ -28,24 +23,60 @@ namespace {
 double square_root(float x) { return std::sqrt(static_cast<double>(x)); }
 
 Single checked(float r) {
-    if (std::isinf(r) || std::isnan(r)) throw Error{err::kOverflow};
+    if (std::isinf(r) || std::isnan(r)) throw Error{err::kOverflow, NamedStep::cause()};
     return Single(r);
 }
 
 }  // namespace
 
-void Single::overflow() { throw Error{err::kOverflow}; }
-void Single::division_by_zero() { throw Error{err::kDivisionByZero}; }
+namespace {
+
+// A value in a cause: the fewest digits that read back to it, plain
+// unless it is very large or small, a minus as the screens write it.
+std::string cause_value(Single v) {
+    const double x = std::fabs(static_cast<double>(v.value()));
+    char digits[48];
+    int precision = 1;
+    for (; precision <= 9; ++precision) {
+        std::snprintf(digits, sizeof digits, "%.*g", precision, x);
+        if (std::strtof(digits, nullptr) == static_cast<float>(x)) break;
+    }
+    const int exponent = x > 0.0 ? static_cast<int>(std::floor(std::log10(x))) : 0;
+    if (std::strchr(digits, 'e') != nullptr && exponent >= -5 && exponent < 9)
+        std::snprintf(digits, sizeof digits, "%.*f", precision - 1 - exponent > 0 ? precision - 1 - exponent : 0, x);
+    return (v.value() < 0.0f ? "－" : "") + std::string(digits);
+}
+
+}  // namespace
+
+std::string NamedStep::cause() {
+    const NamedStep* s = current_;
+    if (s == nullptr) return {};
+    std::string out = s->step_;
+    const char* sep = "：";
+    for (const StepValue& v : {s->a_, s->b_}) {
+        if (v.symbol == nullptr) continue;
+        out += sep;
+        out += v.symbol;
+        out += "＝";
+        out += cause_value(v.value);
+        sep = "、";
+    }
+    return out;
+}
+
+void Single::overflow() { throw Error{err::kOverflow, NamedStep::cause()}; }
+void Single::division_by_zero() { throw Error{err::kDivisionByZero, NamedStep::cause()}; }
 
 Single power_of(Single base, Single exponent) {
     const float x = base.value();
     const float y = exponent.value();
     if (y == 0.0f) return Single(1.0f);
     if (x == 0.0f) {
-        if (y < 0.0f) throw Error{err::kBadArgument};
+        if (y < 0.0f) throw Error{err::kBadArgument, NamedStep::cause()};
         return Single(0.0f);
     }
-    if (x < 0.0f && std::trunc(y) != y) throw Error{err::kBadArgument};
+    if (x < 0.0f && std::trunc(y) != y) throw Error{err::kBadArgument, NamedStep::cause()};
     // The power is one step: computed in double, whose result is far more
     // accurate than binary32, then rounded once to the nearest binary32.
     // A table row asks for the same power of its pipe's radius each time,

@@ -12,6 +12,17 @@
 
 #include <initializer_list>
 #include <span>
+#include <string>
+
+// The browser edition has one thread (and its WebAssembly target no
+// thread-local storage).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define VELDOR_SINGLE_PER_THREAD static
+#define VELDOR_SINGLE_PER_THREAD_MEMBER
+#else
+#define VELDOR_SINGLE_PER_THREAD thread_local
+#define VELDOR_SINGLE_PER_THREAD_MEMBER thread_local
+#endif
 
 namespace veldor {
 
@@ -72,6 +83,47 @@ inline Single power(Single base, Single exponent) {
     const float x = base.value();
     if (exponent.value() == 0.5f && x > 0.0f) return Single(static_cast<float>(__builtin_sqrt(static_cast<double>(x))));
     return power_of(base, exponent);
+}
+
+// ----- named steps -----
+//
+// A step of a formula as the screen writes it ("Ｉ^0.54") and the values
+// that can make it fail, each with its symbol: while the step runs, the
+// error of an operation names them in its cause, the line under the error
+// report ("Ｉ^0.54：Ｉ＝－0.005"). Steps nest; the innermost one names. A
+// pointer set and put back, nothing more: a table row takes several.
+struct StepValue {
+    const char* symbol = nullptr;  // nullptr: not named
+    Single value;
+};
+
+class NamedStep {
+public:
+    NamedStep(const char* step, StepValue a, StepValue b = {}) : step_(step), a_(a), b_(b), outer_(current_) {
+        current_ = this;
+    }
+    ~NamedStep() { current_ = outer_; }
+    NamedStep(const NamedStep&) = delete;
+    NamedStep& operator=(const NamedStep&) = delete;
+
+    // The cause of an error raised now (UTF-8), "" outside every step.
+    static std::string cause();
+
+private:
+    const char* step_;
+    StepValue a_, b_;
+    NamedStep* outer_;
+    static inline VELDOR_SINGLE_PER_THREAD_MEMBER NamedStep* current_ = nullptr;
+};
+
+// A power and a quotient of a formula, named for the error report.
+inline Single power(Single base, Single exponent, const char* step, const char* symbol) {
+    const NamedStep named(step, {symbol, base});
+    return power(base, exponent);
+}
+inline Single quotient(StepValue a, StepValue b, const char* step) {
+    const NamedStep named(step, a, b);
+    return a.value / b.value;
 }
 
 }  // namespace veldor

@@ -49,8 +49,8 @@ constexpr Step<FlowForDiameterQuantity> kBody[] = {
 constexpr GuardOf<FlowForDiameterQuantity> kGuards[] = {{d2, "    ***      ０で除算しました。ｄ2を再入力   ***"}};
 
 void formula(ValuesOf<FlowForDiameterQuantity> v) {
-    const Single r = v[d1] / v[d2];
-    const Single p = power(r, -2.63f);
+    const Single r = quotient({"ｄ1", v[d1]}, {"ｄ2", v[d2]}, "ｄ1 ÷ ｄ2");
+    const Single p = power(r, -2.63f, "（ｄ1 ÷ ｄ2）^-2.63", "ｄ1 ÷ ｄ2");
     v[Q2] = v[Q1] * p;
 }
 
@@ -130,8 +130,8 @@ constexpr Step<DiameterForFlowQuantity> kBody[] = {
 constexpr GuardOf<DiameterForFlowQuantity> kGuards[] = {{Q2, "    ***      ０で除算しました。Ｑ2を再入力   ***"}};
 
 void formula(ValuesOf<DiameterForFlowQuantity> v) {
-    const Single r = v[Q1] / v[Q2];
-    const Single p = power(r, -0.38f);
+    const Single r = quotient({"Ｑ1", v[Q1]}, {"Ｑ2", v[Q2]}, "Ｑ1 ÷ Ｑ2");
+    const Single p = power(r, -0.38f, "（Ｑ1 ÷ Ｑ2）^-0.38", "Ｑ1 ÷ Ｑ2");
     v[d2] = v[d1] * p;
 }
 

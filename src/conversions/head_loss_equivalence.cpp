@@ -49,8 +49,8 @@ constexpr Step<HeadLossForDiameterQuantity> kBody[] = {
 constexpr GuardOf<HeadLossForDiameterQuantity> kGuards[] = {{d2, "    ***      ０で除算しました。ｄ2を再入力   ***"}};
 
 void formula(ValuesOf<HeadLossForDiameterQuantity> v) {
-    const Single r = v[d1] / v[d2];
-    const Single p = power(r, 4.87f);
+    const Single r = quotient({"ｄ1", v[d1]}, {"ｄ2", v[d2]}, "ｄ1 ÷ ｄ2");
+    const Single p = power(r, 4.87f, "（ｄ1 ÷ ｄ2）^4.87", "ｄ1 ÷ ｄ2");
     v[h2] = v[h1] * p;
 }
 
@@ -132,8 +132,8 @@ constexpr Step<DiameterForHeadLossQuantity> kBody[] = {
 constexpr GuardOf<DiameterForHeadLossQuantity> kGuards[] = {{h2, "    ***      ０で除算しました。ｈ2を再入力   ***"}};
 
 void formula(ValuesOf<DiameterForHeadLossQuantity> v) {
-    const Single r = v[h1] / v[h2];
-    const Single p = power(r, 0.205f);
+    const Single r = quotient({"ｈ1", v[h1]}, {"ｈ2", v[h2]}, "ｈ1 ÷ ｈ2");
+    const Single p = power(r, 0.205f, "（ｈ1 ÷ ｈ2）^0.205", "ｈ1 ÷ ｈ2");
     v[d2] = v[d1] * p;
 }
 

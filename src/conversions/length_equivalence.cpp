@@ -49,8 +49,8 @@ constexpr Step<LengthForDiameterQuantity> kBody[] = {
 constexpr GuardOf<LengthForDiameterQuantity> kGuards[] = {{d2, "    ***      ０で除算しました。ｄ2を再入力   ***"}};
 
 void formula(ValuesOf<LengthForDiameterQuantity> v) {
-    const Single r = v[d1] / v[d2];
-    const Single p = power(r, -4.87f);
+    const Single r = quotient({"ｄ1", v[d1]}, {"ｄ2", v[d2]}, "ｄ1 ÷ ｄ2");
+    const Single p = power(r, -4.87f, "（ｄ1 ÷ ｄ2）^-4.87", "ｄ1 ÷ ｄ2");
     v[L2] = v[L1] * p;
 }
 
@@ -132,8 +132,8 @@ constexpr Step<DiameterForLengthQuantity> kBody[] = {
 constexpr GuardOf<DiameterForLengthQuantity> kGuards[] = {{L2, "    ***      ０で除算しました。Ｌ2を再入力   ***"}};
 
 void formula(ValuesOf<DiameterForLengthQuantity> v) {
-    const Single r = v[L1] / v[L2];
-    const Single p = power(r, -0.205f);
+    const Single r = quotient({"Ｌ1", v[L1]}, {"Ｌ2", v[L2]}, "Ｌ1 ÷ Ｌ2");
+    const Single p = power(r, -0.205f, "（Ｌ1 ÷ Ｌ2）^-0.205", "Ｌ1 ÷ Ｌ2");
     v[d2] = v[d1] * p;
 }
 

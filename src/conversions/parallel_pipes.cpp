@@ -50,7 +50,7 @@ constexpr Step<MergeParallelQuantity> kBody[] = {
 // ----- compute -----
 // Plain: no colour change. Each step is rounded to single precision.
 void formula(ValuesOf<MergeParallelQuantity> v) {
-    const Single p = power(v[n], 0.38f);
+    const Single p = power(v[n], 0.38f, "ｎ^0.38", "ｎ");
     v[d2] = v[d1] * p;
 }
 
@@ -125,8 +125,8 @@ constexpr Step<SplitParallelQuantity> kBody[] = {
 constexpr GuardOf<SplitParallelQuantity> kGuards[] = {{n, "    ***      ０で除算しました。ｎを再入力   ***"}};
 
 void formula(ValuesOf<SplitParallelQuantity> v) {
-    const Single p = power(v[n], 0.38f);
-    v[d2] = v[d1] / p;
+    const Single p = power(v[n], 0.38f, "ｎ^0.38", "ｎ");
+    v[d2] = quotient({"ｄ1", v[d1]}, {"ｎ^0.38", p}, "ｄ1 ÷ ｎ^0.38");
 }
 
 // ----- clear -----
@@ -200,8 +200,8 @@ constexpr Step<SplitCountQuantity> kBody[] = {
 constexpr GuardOf<SplitCountQuantity> kGuards[] = {{d2, "    ***      ０で除算しました。ｄ2を再入力   ***"}};
 
 void formula(ValuesOf<SplitCountQuantity> v) {
-    const Single r = v[d1] / v[d2];
-    v[n] = power(r, 2.63f);
+    const Single r = quotient({"ｄ1", v[d1]}, {"ｄ2", v[d2]}, "ｄ1 ÷ ｄ2");
+    v[n] = power(r, 2.63f, "（ｄ1 ÷ ｄ2）^2.63", "ｄ1 ÷ ｄ2");
 }
 
 // ----- clear -----
@@ -272,9 +272,9 @@ constexpr Step<MergeTwoQuantity> kBody[] = {
 // ----- compute -----
 // Marked: colour 30 while computing, no guard (nothing is divided).
 void formula(ValuesOf<MergeTwoQuantity> v) {
-    const Single a = power(v[d1], 2.63f);
-    const Single b = power(v[d2], 2.63f);
-    v[D] = power(a + b, 0.38f);
+    const Single a = power(v[d1], 2.63f, "ｄ1^2.63", "ｄ1");
+    const Single b = power(v[d2], 2.63f, "ｄ2^2.63", "ｄ2");
+    v[D] = power(a + b, 0.38f, "（ｄ1^2.63 ＋ ｄ2^2.63）^0.38", "ｄ1^2.63 ＋ ｄ2^2.63");
 }
 
 // ----- clear -----

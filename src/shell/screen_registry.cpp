@@ -15,166 +15,166 @@ namespace v = conversions;
 
 // ----- the formula screens -----
 constexpr QuantityOf<c::HwFlowQuantity> kHwFlowIn[] = {
-    {c::HwFlowQuantity::D, "D", "管内径", Length},
-    {c::HwFlowQuantity::I, "I", "動水勾配（ｈ／Ｌ）", Gradient},
-    {c::HwFlowQuantity::C, "C", "流速係数", Coefficient},
+    {c::HwFlowQuantity::D, "D", "管内径", Length, "m"},
+    {c::HwFlowQuantity::I, "I", "動水勾配（ｈ／Ｌ）", Gradient, ""},
+    {c::HwFlowQuantity::C, "C", "流速係数", Coefficient, ""},
 };
-constexpr QuantityOf<c::HwFlowQuantity> kHwFlowOut[] = {{c::HwFlowQuantity::Q, "Q", "流量", Flow}};
+constexpr QuantityOf<c::HwFlowQuantity> kHwFlowOut[] = {{c::HwFlowQuantity::Q, "Q", "流量", Flow, "m3/s"}};
 
 constexpr QuantityOf<c::HwDiameterQuantity> kHwDiameterIn[] = {
-    {c::HwDiameterQuantity::Q, "Q", "流量", Flow},
-    {c::HwDiameterQuantity::I, "I", "動水勾配（ｈ／Ｌ）", Gradient},
-    {c::HwDiameterQuantity::C, "C", "流速係数", Coefficient},
+    {c::HwDiameterQuantity::Q, "Q", "流量", Flow, "m3/s"},
+    {c::HwDiameterQuantity::I, "I", "動水勾配（ｈ／Ｌ）", Gradient, ""},
+    {c::HwDiameterQuantity::C, "C", "流速係数", Coefficient, ""},
 };
-constexpr QuantityOf<c::HwDiameterQuantity> kHwDiameterOut[] = {{c::HwDiameterQuantity::D, "D", "管内径", Length}};
+constexpr QuantityOf<c::HwDiameterQuantity> kHwDiameterOut[] = {{c::HwDiameterQuantity::D, "D", "管内径", Length, "m"}};
 
 constexpr QuantityOf<c::HwGradientQuantity> kHwGradientIn[] = {
-    {c::HwGradientQuantity::D, "D", "管内径", Length},
-    {c::HwGradientQuantity::Q, "Q", "流量", Flow},
-    {c::HwGradientQuantity::C, "C", "流速係数", Coefficient},
-    {c::HwGradientQuantity::L, "L", "延長", Length},
+    {c::HwGradientQuantity::D, "D", "管内径", Length, "m"},
+    {c::HwGradientQuantity::Q, "Q", "流量", Flow, "m3/s"},
+    {c::HwGradientQuantity::C, "C", "流速係数", Coefficient, ""},
+    {c::HwGradientQuantity::L, "L", "延長", Length, "m"},
 };
 constexpr QuantityOf<c::HwGradientQuantity> kHwGradientOut[] = {
-    {c::HwGradientQuantity::I, "I", "動水勾配（ｈ／Ｌ）", Gradient},
-    {c::HwGradientQuantity::h, "h", "損失水頭", Length},
+    {c::HwGradientQuantity::I, "I", "動水勾配（ｈ／Ｌ）", Gradient, ""},
+    {c::HwGradientQuantity::h, "h", "損失水頭", Length, "m"},
 };
 
 constexpr QuantityOf<c::HwCoefficientQuantity> kHwCoefficientIn[] = {
-    {c::HwCoefficientQuantity::D, "D", "管内径", Length},
-    {c::HwCoefficientQuantity::Q, "Q", "流量", Flow},
-    {c::HwCoefficientQuantity::I, "I", "動水勾配（ｈ／Ｌ）", Gradient},
+    {c::HwCoefficientQuantity::D, "D", "管内径", Length, "m"},
+    {c::HwCoefficientQuantity::Q, "Q", "流量", Flow, "m3/s"},
+    {c::HwCoefficientQuantity::I, "I", "動水勾配（ｈ／Ｌ）", Gradient, ""},
 };
 constexpr QuantityOf<c::HwCoefficientQuantity> kHwCoefficientOut[] = {
-    {c::HwCoefficientQuantity::C, "C", "流速係数", Coefficient},
+    {c::HwCoefficientQuantity::C, "C", "流速係数", Coefficient, ""},
 };
 
 constexpr QuantityOf<c::HwVelocityQuantity> kHwVelocityIn[] = {
-    {c::HwVelocityQuantity::D, "D", "管内径", Length},
-    {c::HwVelocityQuantity::I, "I", "動水勾配（ｈ／Ｌ）", Gradient},
-    {c::HwVelocityQuantity::C, "C", "流速係数", Coefficient},
+    {c::HwVelocityQuantity::D, "D", "管内径", Length, "m"},
+    {c::HwVelocityQuantity::I, "I", "動水勾配（ｈ／Ｌ）", Gradient, ""},
+    {c::HwVelocityQuantity::C, "C", "流速係数", Coefficient, ""},
 };
-constexpr QuantityOf<c::HwVelocityQuantity> kHwVelocityOut[] = {{c::HwVelocityQuantity::V, "V", "流速", Velocity}};
+constexpr QuantityOf<c::HwVelocityQuantity> kHwVelocityOut[] = {{c::HwVelocityQuantity::V, "V", "流速", Velocity, "m/s"}};
 
 constexpr QuantityOf<c::WestonQuantity> kWestonIn[] = {
-    {c::WestonQuantity::D, "D", "管内径", Length},
-    {c::WestonQuantity::Q, "Q", "流量", Flow},
-    {c::WestonQuantity::L, "L", "延長", Length},
+    {c::WestonQuantity::D, "D", "管内径", Length, "m"},
+    {c::WestonQuantity::Q, "Q", "流量", Flow, "m3/s"},
+    {c::WestonQuantity::L, "L", "延長", Length, "m"},
 };
 constexpr QuantityOf<c::WestonQuantity> kWestonOut[] = {
-    {c::WestonQuantity::V, "V", "流速", Velocity},
-    {c::WestonQuantity::h, "h", "損失水頭", Length},
+    {c::WestonQuantity::V, "V", "流速", Velocity, "m/s"},
+    {c::WestonQuantity::h, "h", "管の摩擦損失水頭", Length, "m"},
 };
 
 constexpr QuantityOf<c::TokyoQuantity> kTokyoIn[] = {
-    {c::TokyoQuantity::D, "D", "管内径", Length},
-    {c::TokyoQuantity::Q, "Q", "流量", Flow},
-    {c::TokyoQuantity::L, "L", "延長", Length},
+    {c::TokyoQuantity::D, "D", "管内径", Length, "cm"},
+    {c::TokyoQuantity::Q, "Q", "流量", Flow, "cm3/s"},
+    {c::TokyoQuantity::L, "L", "延長", Length, "m"},
 };
-constexpr QuantityOf<c::TokyoQuantity> kTokyoOut[] = {{c::TokyoQuantity::h, "h", "損失水頭", Length}};
+constexpr QuantityOf<c::TokyoQuantity> kTokyoOut[] = {{c::TokyoQuantity::h, "h", "管の摩擦損失水頭", Length, "m"}};
 
 constexpr QuantityOf<c::ManningQuantity> kManningIn[] = {
-    {c::ManningQuantity::D, "D", "管内径", Length},
-    {c::ManningQuantity::I, "I", "勾配（ｈ／Ｌ）", Gradient},
-    {c::ManningQuantity::n, "n", "粗度係数", Coefficient},
+    {c::ManningQuantity::D, "D", "管内径", Length, "m"},
+    {c::ManningQuantity::I, "I", "勾配（ｈ／Ｌ）", Gradient, ""},
+    {c::ManningQuantity::n, "n", "粗度係数", Coefficient, ""},
 };
 constexpr QuantityOf<c::ManningQuantity> kManningOut[] = {
-    {c::ManningQuantity::V, "V", "流速", Velocity},
-    {c::ManningQuantity::Q, "Q", "流量", Flow},
+    {c::ManningQuantity::V, "V", "流速", Velocity, "m/s"},
+    {c::ManningQuantity::Q, "Q", "流量", Flow, "m3/s"},
 };
 
 constexpr QuantityOf<c::KutterQuantity> kKutterIn[] = {
-    {c::KutterQuantity::D, "D", "管内径", Length},
-    {c::KutterQuantity::I, "I", "勾配（ｈ／Ｌ）", Gradient},
-    {c::KutterQuantity::n, "n", "粗度係数", Coefficient},
+    {c::KutterQuantity::D, "D", "管内径", Length, "m"},
+    {c::KutterQuantity::I, "I", "勾配（ｈ／Ｌ）", Gradient, ""},
+    {c::KutterQuantity::n, "n", "粗度係数", Coefficient, ""},
 };
 constexpr QuantityOf<c::KutterQuantity> kKutterOut[] = {
-    {c::KutterQuantity::V, "V", "流速", Velocity},
-    {c::KutterQuantity::Q, "Q", "流量", Flow},
+    {c::KutterQuantity::V, "V", "流速", Velocity, "m/s"},
+    {c::KutterQuantity::Q, "Q", "流量", Flow, "m3/s"},
 };
 
 // ----- the conversions -----
 constexpr QuantityOf<v::MergeParallelQuantity> kMergeParallelIn[] = {
-    {v::MergeParallelQuantity::d1, "d1", "口径", Length},
-    {v::MergeParallelQuantity::n, "n", "本数", Count},
+    {v::MergeParallelQuantity::d1, "d1", "口径", Length, "m"},
+    {v::MergeParallelQuantity::n, "n", "本数（本）", Count, ""},
 };
 constexpr QuantityOf<v::MergeParallelQuantity> kMergeParallelOut[] = {
-    {v::MergeParallelQuantity::d2, "d2", "合成された口径", Length},
+    {v::MergeParallelQuantity::d2, "d2", "合成された口径", Length, "m"},
 };
 
 constexpr QuantityOf<v::SplitParallelQuantity> kSplitParallelIn[] = {
-    {v::SplitParallelQuantity::d1, "d1", "口径", Length},
-    {v::SplitParallelQuantity::n, "n", "本数", Count},
+    {v::SplitParallelQuantity::d1, "d1", "口径", Length, "m"},
+    {v::SplitParallelQuantity::n, "n", "本数（本）", Count, ""},
 };
 constexpr QuantityOf<v::SplitParallelQuantity> kSplitParallelOut[] = {
-    {v::SplitParallelQuantity::d2, "d2", "分解された口径", Length},
+    {v::SplitParallelQuantity::d2, "d2", "分解された口径", Length, "m"},
 };
 
 constexpr QuantityOf<v::SplitCountQuantity> kSplitCountIn[] = {
-    {v::SplitCountQuantity::d1, "d1", "口径", Length},
-    {v::SplitCountQuantity::d2, "d2", "分解する口径", Length},
+    {v::SplitCountQuantity::d1, "d1", "口径", Length, "m"},
+    {v::SplitCountQuantity::d2, "d2", "分解する口径", Length, "m"},
 };
 constexpr QuantityOf<v::SplitCountQuantity> kSplitCountOut[] = {
-    {v::SplitCountQuantity::n, "n", "等値換算管路数", Count},
+    {v::SplitCountQuantity::n, "n", "等値換算管路数（本）", Count, ""},
 };
 
 constexpr QuantityOf<v::MergeTwoQuantity> kMergeTwoIn[] = {
-    {v::MergeTwoQuantity::d1, "d1", "口径", Length},
-    {v::MergeTwoQuantity::d2, "d2", "口径", Length},
+    {v::MergeTwoQuantity::d1, "d1", "口径", Length, "m"},
+    {v::MergeTwoQuantity::d2, "d2", "口径", Length, "m"},
 };
-constexpr QuantityOf<v::MergeTwoQuantity> kMergeTwoOut[] = {{v::MergeTwoQuantity::D, "D", "合成する口径", Length}};
+constexpr QuantityOf<v::MergeTwoQuantity> kMergeTwoOut[] = {{v::MergeTwoQuantity::D, "D", "合成する口径", Length, "m"}};
 
 constexpr QuantityOf<v::LengthForDiameterQuantity> kLengthForDiameterIn[] = {
-    {v::LengthForDiameterQuantity::L1, "L1", "延長", Length},
-    {v::LengthForDiameterQuantity::d1, "d1", "口径", Length},
-    {v::LengthForDiameterQuantity::d2, "d2", "換算する口径", Length},
+    {v::LengthForDiameterQuantity::L1, "L1", "延長", Length, "m"},
+    {v::LengthForDiameterQuantity::d1, "d1", "Ｌ1の口径", Length, "m"},
+    {v::LengthForDiameterQuantity::d2, "d2", "Ｌ2の口径", Length, "m"},
 };
 constexpr QuantityOf<v::LengthForDiameterQuantity> kLengthForDiameterOut[] = {
-    {v::LengthForDiameterQuantity::L2, "L2", "等値換算延長", Length},
+    {v::LengthForDiameterQuantity::L2, "L2", "等値換算延長", Length, "m"},
 };
 
 constexpr QuantityOf<v::DiameterForLengthQuantity> kDiameterForLengthIn[] = {
-    {v::DiameterForLengthQuantity::d1, "d1", "口径", Length},
-    {v::DiameterForLengthQuantity::L1, "L1", "延長", Length},
-    {v::DiameterForLengthQuantity::L2, "L2", "換算する延長", Length},
+    {v::DiameterForLengthQuantity::d1, "d1", "Ｌ1の口径", Length, "m"},
+    {v::DiameterForLengthQuantity::L1, "L1", "延長", Length, "m"},
+    {v::DiameterForLengthQuantity::L2, "L2", "延長", Length, "m"},
 };
 constexpr QuantityOf<v::DiameterForLengthQuantity> kDiameterForLengthOut[] = {
-    {v::DiameterForLengthQuantity::d2, "d2", "等値換算口径", Length},
+    {v::DiameterForLengthQuantity::d2, "d2", "等値換算口径", Length, "m"},
 };
 
 constexpr QuantityOf<v::HeadLossForDiameterQuantity> kHeadLossForDiameterIn[] = {
-    {v::HeadLossForDiameterQuantity::h1, "h1", "損失水頭", Length},
-    {v::HeadLossForDiameterQuantity::d1, "d1", "口径", Length},
-    {v::HeadLossForDiameterQuantity::d2, "d2", "換算する口径", Length},
+    {v::HeadLossForDiameterQuantity::h1, "h1", "損失水頭", Length, "m"},
+    {v::HeadLossForDiameterQuantity::d1, "d1", "ｈ1の口径", Length, "m"},
+    {v::HeadLossForDiameterQuantity::d2, "d2", "ｈ2の口径", Length, "m"},
 };
 constexpr QuantityOf<v::HeadLossForDiameterQuantity> kHeadLossForDiameterOut[] = {
-    {v::HeadLossForDiameterQuantity::h2, "h2", "等値換算損失水頭", Length},
+    {v::HeadLossForDiameterQuantity::h2, "h2", "損失水頭", Length, "m"},
 };
 
 constexpr QuantityOf<v::DiameterForHeadLossQuantity> kDiameterForHeadLossIn[] = {
-    {v::DiameterForHeadLossQuantity::d1, "d1", "口径", Length},
-    {v::DiameterForHeadLossQuantity::h1, "h1", "損失水頭", Length},
-    {v::DiameterForHeadLossQuantity::h2, "h2", "換算する損失水頭", Length},
+    {v::DiameterForHeadLossQuantity::d1, "d1", "ｈ1の口径", Length, "m"},
+    {v::DiameterForHeadLossQuantity::h1, "h1", "損失水頭", Length, "m"},
+    {v::DiameterForHeadLossQuantity::h2, "h2", "損失水頭", Length, "m"},
 };
 constexpr QuantityOf<v::DiameterForHeadLossQuantity> kDiameterForHeadLossOut[] = {
-    {v::DiameterForHeadLossQuantity::d2, "d2", "等値換算口径", Length},
+    {v::DiameterForHeadLossQuantity::d2, "d2", "ｈ2の口径", Length, "m"},
 };
 
 constexpr QuantityOf<v::FlowForDiameterQuantity> kFlowForDiameterIn[] = {
-    {v::FlowForDiameterQuantity::Q1, "Q1", "流量", Flow},
-    {v::FlowForDiameterQuantity::d1, "d1", "口径", Length},
-    {v::FlowForDiameterQuantity::d2, "d2", "換算する口径", Length},
+    {v::FlowForDiameterQuantity::Q1, "Q1", "流量", Flow, "m3/s"},
+    {v::FlowForDiameterQuantity::d1, "d1", "Ｑ1の口径", Length, "m"},
+    {v::FlowForDiameterQuantity::d2, "d2", "Ｑ2の口径", Length, "m"},
 };
 constexpr QuantityOf<v::FlowForDiameterQuantity> kFlowForDiameterOut[] = {
-    {v::FlowForDiameterQuantity::Q2, "Q2", "等値換算流量", Flow},
+    {v::FlowForDiameterQuantity::Q2, "Q2", "流量", Flow, "m3/s"},
 };
 
 constexpr QuantityOf<v::DiameterForFlowQuantity> kDiameterForFlowIn[] = {
-    {v::DiameterForFlowQuantity::d1, "d1", "口径", Length},
-    {v::DiameterForFlowQuantity::Q1, "Q1", "流量", Flow},
-    {v::DiameterForFlowQuantity::Q2, "Q2", "換算する流量", Flow},
+    {v::DiameterForFlowQuantity::d1, "d1", "Ｑ1の口径", Length, "m"},
+    {v::DiameterForFlowQuantity::Q1, "Q1", "流量", Flow, "m3/s"},
+    {v::DiameterForFlowQuantity::Q2, "Q2", "流量", Flow, "m3/s"},
 };
 constexpr QuantityOf<v::DiameterForFlowQuantity> kDiameterForFlowOut[] = {
-    {v::DiameterForFlowQuantity::d2, "d2", "等値換算口径", Length},
+    {v::DiameterForFlowQuantity::d2, "d2", "Ｑ2の口径", Length, "m"},
 };
 
 /* ===== The table ===== */

@@ -20,11 +20,10 @@
 
 namespace veldor::registry {
 
-// What a quantity measures, which gives its unit and the units it may be
-// given in.
+// What a quantity measures, which gives the units it may be given in.
 enum class Dimension : std::uint8_t {
-    Length,       // m
-    Flow,         // m3/s
+    Length,       // m, cm, ...
+    Flow,         // m3/s, cm3/s, L/s, ...
     Velocity,     // m/s
     Gradient,     // h/L as a decimal
     Coefficient,  // C, n: no unit
@@ -32,12 +31,15 @@ enum class Dimension : std::uint8_t {
 };
 
 // A quantity of a screen: its ASCII symbol (as on the command line), its
-// meaning (UTF-8, the screen's legend), what it measures, and its index in
-// the screen's Values.
+// meaning (UTF-8, the screen's legend), what it measures, the unit the
+// screen shows it in (ASCII, as on the command line; "" where it has none)
+// and its index in the screen's Values. The formula takes the value in that
+// unit: Tokyo's D is in cm, whatever the other screens do.
 struct QuantityInfo {
     const char* symbol = "";
     const char* meaning = "";
     Dimension dimension = Dimension::Coefficient;
+    const char* unit = "";
     int index = 0;
 };
 
@@ -47,10 +49,11 @@ struct QuantityOf {
     const char* symbol;
     const char* meaning;
     Dimension dimension;
+    const char* unit;
 };
 template <ScreenQuantity E>
 constexpr QuantityInfo untyped(const QuantityOf<E>& q) {
-    return {q.symbol, q.meaning, q.dimension, index(q.quantity)};
+    return {q.symbol, q.meaning, q.dimension, q.unit, index(q.quantity)};
 }
 
 enum class MenuPlace : std::uint8_t { Main, Conversions };
