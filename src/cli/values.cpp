@@ -14,15 +14,9 @@ namespace {
 
 using enum Dimension;
 
-// Longest symbols first where one ends another ("mm" before "m").
-constexpr Unit kUnits[] = {
-    {"mm", Length, -3, 1.0},          {"cm", Length, -2, 1.0},          {"km", Length, 3, 1.0},
-    {"m", Length, 0, 1.0},            {"cm3/s", Flow, -6, 1.0},         {"m3/min", Flow, 0, 60.0},
-    {"m3/s", Flow, 0, 1.0},           {"m3/h", Flow, 0, 3600.0},        {"m3/d", Flow, 0, 86400.0},
-    {"L/min", Flow, -3, 60.0},        {"L/s", Flow, -3, 1.0},           {"", Gradient, 0, 1.0},
-    {"%", Gradient, -2, 1.0},         {"‰", Gradient, -3, 1.0},         {"m/s", Velocity, 0, 1.0},
-    {"", Coefficient, 0, 1.0},        {"", Count, 0, 1.0},
-};
+// The unitless dimensions' one unit each.
+constexpr Unit kPlainCoefficient{"", Coefficient, 0, 1.0};
+constexpr Unit kPlainCount{"", Count, 0, 1.0};
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -30,19 +24,19 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// The unit the text ends in, if any, and the text before it.
+// The unit the text ends in, if any, and the text before it: the longest
+// symbol that ends it ("mm" rather than "m", "cm3/s" rather than "m3/s").
 const Unit* split_unit(std::string_view& text, Dimension d) {
     const std::string_view t = trim(text);
-    for (const Unit& u : kUnits) {
+    const Unit* found = nullptr;
+    for (const Unit& u : registry::units()) {
         if (u.dimension != d) continue;
         const std::string_view sym = u.symbol;
-        if (sym.empty()) continue;
-        if (t.size() > sym.size() && t.substr(t.size() - sym.size()) == sym) {
-            text = t.substr(0, t.size() - sym.size());
-            return &u;
-        }
+        if (sym.empty() || (found != nullptr && sym.size() <= std::string_view(found->symbol).size())) continue;
+        if (t.size() > sym.size() && t.substr(t.size() - sym.size()) == sym) found = &u;
     }
-    return nullptr;
+    if (found != nullptr) text = t.substr(0, t.size() - std::string_view(found->symbol).size());
+    return found;
 }
 
 }  // namespace
@@ -66,22 +60,20 @@ std::string one_line(std::string_view message) {
 
 const Unit* find_unit(Dimension d, std::string_view symbol) {
     if (symbol.empty()) return nullptr;  // the unitless "" is never named
-    for (const Unit& u : kUnits)
-        if (u.dimension == d && symbol == u.symbol) return &u;
-    return nullptr;
+    return registry::unit_named(d, symbol);
 }
 
 const Unit& screen_unit(Dimension d, std::string_view symbol) {
     if (const Unit* u = find_unit(d, symbol)) return *u;
-    for (const Unit& u : kUnits)
-        if (u.dimension == d && u.shift == 0 && u.divisor == 1.0) return u;
-    return kUnits[0];  // not reached: every dimension has its base
+    if (const Unit* u = registry::base_unit_of(d)) return *u;
+    return d == Count ? kPlainCount : kPlainCoefficient;
 }
 
 std::vector<const Unit*> units_of(Dimension d) {
     std::vector<const Unit*> out;
-    for (const Unit& u : kUnits)
+    for (const Unit& u : registry::units())
         if (u.dimension == d) out.push_back(&u);
+    if (out.empty()) out.push_back(&screen_unit(d, ""));
     return out;
 }
 

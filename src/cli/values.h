@@ -9,23 +9,20 @@
 #include <vector>
 
 #include "shell/screen_registry.h"
+#include "shell/units.h"
 
 namespace veldor::cli {
 
 using registry::Dimension;
 
-// A unit a quantity may be given or written in. Against the dimension's
-// base (m, m3/s, m/s, a plain number) it is 10^shift / divisor: a value
-// goes from one unit to another by moving its decimal point by the
-// difference of the shifts (exactly, before the one rounding), then by the
-// ratio of the divisors in double where they differ. The unitless
-// dimensions have one unit, "", which is never written after a number.
-struct Unit {
-    const char* symbol;
-    Dimension dimension;
-    int shift;
-    double divisor;
-};
+// A unit a quantity may be given or written in: the registry's one table
+// of units. Against the dimension's base (m, m3/s, m/s, a plain number) it
+// is 10^shift / divisor: a value goes from one unit to another by moving
+// its decimal point by the difference of the shifts (exactly, before the
+// one rounding), then by the ratio of the divisors in double where they
+// differ. The unitless dimensions have one unit, "", which is never written
+// after a number.
+using registry::Unit;
 
 // The unit of that symbol for the dimension, or nullptr.
 const Unit* find_unit(Dimension d, std::string_view symbol);

@@ -16,14 +16,11 @@ using registry::Unit;
 using registry::unit_named;
 using registry::value_in;
 
-// The unit a screen shows a quantity in: its kind's base unit, but for the
-// Tokyo formula, which takes D in cm and Q in cm3/s.
-const Unit* screen_unit(const registry::ScreenEntry& e, const registry::QuantityInfo& q) {
-    if (std::string_view(e.name) == "tokyo") {
-        if (q.dimension == Dimension::Length && std::string_view(q.symbol) == "D") return unit_named(q.dimension, "cm");
-        if (q.dimension == Dimension::Flow) return unit_named(q.dimension, "cm3/s");
-    }
-    return registry::base_unit_of(q.dimension);  // nullptr for a coefficient or a count
+// The unit a screen shows a quantity in, as the registry holds it (Tokyo's
+// D in cm and Q in cm3/s); nullptr for a coefficient or a count.
+const Unit* screen_unit(const registry::QuantityInfo& q) {
+    if (*q.unit != '\0') return unit_named(q.dimension, q.unit);
+    return registry::base_unit_of(q.dimension);
 }
 
 // A symbol as the screens write it: letters full-width, digits not ("ｄ1").
@@ -50,14 +47,14 @@ constexpr int kOtherColumn = 14;
 
 // One quantity: its name and value in the screen's unit on one line, the
 // other units of its kind below it, as many to a line as fit.
-void quantity_lines(std::vector<std::string>& lines, const registry::ScreenEntry& e, const registry::QuantityInfo& q,
+void quantity_lines(std::vector<std::string>& lines, const registry::QuantityInfo& q,
                     const Values& v) {
     const float value = v[static_cast<std::size_t>(q.index)].value();
     std::string line(kNameColumn, ' ');
     line += screen_symbol(q.symbol) + "：" + q.meaning;
     append_padded(line, kValueColumn - 1);
     line += ' ';
-    const Unit* unit = screen_unit(e, q);
+    const Unit* unit = screen_unit(q);
     if (unit == nullptr) {
         append_shortest(line, value);
         lines.push_back(line);
@@ -93,10 +90,10 @@ std::vector<std::string> digits_view_lines(const registry::ScreenEntry& e, const
     lines.push_back(kHeading);
     lines.emplace_back();
     lines.push_back(kConditions);
-    for (const registry::QuantityInfo& q : e.conditions) quantity_lines(lines, e, q, v);
+    for (const registry::QuantityInfo& q : e.conditions) quantity_lines(lines, q, v);
     lines.emplace_back();
     lines.push_back(kResults);
-    for (const registry::QuantityInfo& q : e.results) quantity_lines(lines, e, q, v);
+    for (const registry::QuantityInfo& q : e.results) quantity_lines(lines, q, v);
     return lines;
 }
 
