@@ -355,6 +355,12 @@ TEST(CalcCommand, UsageFaultsWriteOneLineAndNothingElse) {
         {{"hw-flow", "--input", "cases.csv"}, "D,I,C\n1,\"2,3\n", "never closed"},
         {{"hw-flow", "--input", "cases.csv"}, "D,I,C\n", "no cases"},
         {{"hw-flow", "--input", "cases.csv", "D=1"}, "D,I,C\n1,2,3\n", "D given twice"},
+        {{"hw-flow", "D=1", "I=1", "C=1", "--format", "csv", "--format=json"}, "", "--format given twice"},
+        {{"hw-flow", "D=1", "I=1", "C=1", "--format=csv", "--format=csv"}, "", "--format given twice"},
+        {{"hw-flow", "D=1", "I=1", "C=1", "--digits=full", "--digits", "screen"}, "", "--digits given twice"},
+        {{"hw-flow", "D=1", "I=1", "C=1", "--unit", "Q=L/s", "--unit=Q=m3/h"}, "", "--unit Q given twice"},
+        {{"--list", "--list"}, "", "--list given twice"},
+        {{"--help", "-h"}, "", "--help given twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
@@ -365,6 +371,49 @@ TEST(CalcCommand, UsageFaultsWriteOneLineAndNothingElse) {
         EXPECT_NE(r.faults[0].find(c.says), std::string::npos) << r.faults[0];
         EXPECT_EQ(r.faults[0].find('\n'), std::string::npos);
     }
+}
+
+// A fault quotes what was typed: a terminal's commands in it (C0, DEL, C1,
+// a byte that is not UTF-8) are shown as escapes, a huge argument is cut
+// between characters, and a count past every integer type still comes out
+// as the real figure.
+TEST(CalcCommand, FaultsQuoteArgumentsSafelyAndCountExactly) {
+    struct Case {
+        std::vector<std::string> args;
+        bool table;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"\x1b[2J"}, false, "unknown calculation \"\\x1b[2J\" (veldor calc --list shows them)"},
+        {{"hw\xc2\x9b" "6n\x7f\xff"}, false, "unknown calculation \"hw\\u009b6n\\x7f\\xff\" (veldor calc --list shows them)"},
+        {{"kutter", "D=1", "n=1", "x\x1b]0;T\a=1"}, true, "unknown quantity \"x\\x1b]0;T\\x07\" for table (D n I0 p k)"},
+        {{"hw-flow", "D=0:1:1e-7", "I=0:1:1e-7", "C=0:1:1e-7"}, false,
+         "too many cases (1000000300000030000001; at most 100000000)"},
+        {{"hw-flow", "D=1:1e12:1", "I=1:1e12:1", "C=1:1e12:1"}, false,
+         "too many cases (1000000000000000000000000000000000000; at most 100000000)"},
+        {{"hw-gradient", "D=1:1e12:1", "Q=1:1e12:1", "C=1:1e12:1", "L=1:1e12:1"}, false,
+         "too many cases (about 1e+48; at most 100000000)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Result r = run(c.args, "", c.table);
+        EXPECT_EQ(r.status, 2);
+        ASSERT_EQ(r.faults.size(), 1u);
+        EXPECT_EQ(r.faults[0], c.line);
+    }
+    // Japanese text of 3 bytes a character, long past the cut: the line
+    // ends in "..." right after a whole character.
+    std::string name;
+    for (int i = 0; i < 500; ++i) name += "管";
+    const Result r = run({name});
+    ASSERT_EQ(r.faults.size(), 1u);
+    const std::string& line = r.faults[0];
+    EXPECT_LE(line.size(), 400u);
+    ASSERT_GE(line.size(), 3u);
+    EXPECT_EQ(line.substr(line.size() - 3), "...");
+    const std::string kept = line.substr(line.find('"') + 1, line.size() - 3 - line.find('"') - 1);
+    EXPECT_EQ(kept.size() % 3, 0u);
+    for (std::size_t i = 0; i < kept.size(); i += 3) EXPECT_EQ(kept.substr(i, 3), "管");
 }
 
 TEST(CalcCommand, ListNamesEveryScreenWithItsQuantities) {

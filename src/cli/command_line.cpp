@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "cli/csv.h"
@@ -58,25 +59,49 @@ std::string trim(std::string_view s) {
     return std::string(s);
 }
 
+// Counts of cases, exact well past 2^64.
+__extension__ using Count = unsigned __int128;
+
+std::string decimal(Count n) {
+    std::string s;
+    do {
+        s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
+        n /= 10;
+    } while (n != 0);
+    return s;
+}
+
 }  // namespace
 
 std::optional<Fault> parse_command_line(std::span<const std::string> args, CommandLine& cl) {
     std::optional<Fault> fault;
+    // An option given twice is a slip (which one was meant?), not "the last
+    // wins".
+    bool seen_list = false, seen_help = false, seen_format = false, seen_digits = false;
+    auto once = [](bool& seen) {
+        const bool again = seen;
+        seen = true;
+        return again;
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string value;
         if (a == "--list") {
+            if (once(seen_list)) return Fault{"--list given twice"};
             cl.list = true;
         } else if (a == "--help" || a == "-h") {
+            if (once(seen_help)) return Fault{"--help given twice"};
             cl.help = true;
         } else if (option_value(args, i, "--format", value, fault)) {
             if (fault) return fault;
+            if (once(seen_format)) return Fault{"--format given twice"};
             if (value == "csv") cl.format = Format::Csv;
             else if (value == "json") cl.format = Format::Json;
             else if (value == "text") cl.format = Format::Text;
             else return Fault{"unknown format \"" + value + "\" (csv, json or text)"};
         } else if (option_value(args, i, "--digits", value, fault)) {
             if (fault) return fault;
+            if (once(seen_digits)) return Fault{"--digits given twice"};
             if (value == "full") cl.digits = Digits::Full;
             else if (value == "screen") cl.digits = Digits::Screen;
             else return Fault{"unknown digits \"" + value + "\" (full or screen)"};
@@ -84,6 +109,8 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
             if (fault) return fault;
             const std::optional<Assignment> u = assignment(value);
             if (!u) return Fault{"--unit needs SYM=UNIT, not \"" + value + "\""};
+            for (const Assignment& before : cl.units)
+                if (before.symbol == u->symbol) return Fault{"--unit " + u->symbol + " given twice"};
             cl.units.push_back(*u);
         } else if (option_value(args, i, "--input", value, fault)) {
             if (fault) return fault;
@@ -101,6 +128,22 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
     }
     if (cl.digits == Digits::Screen && !cl.units.empty()) return Fault{"--unit writes full digits only"};
     return std::nullopt;
+}
+
+// Exact up to 2^128; a dozen swept conditions of a million values each is
+// beyond that, and is told in floating point.
+std::string Cases::count_past(std::uint64_t most) const {
+    Count n = rows_.empty() ? 1 : rows_.size();
+    double approx = static_cast<double>(n);
+    bool exact = true;
+    for (const Axis& axis : axes_) {
+        approx *= static_cast<double>(axis.sweep.count);
+        if (exact && __builtin_mul_overflow(n, static_cast<Count>(axis.sweep.count), &n)) exact = false;
+    }
+    if (exact) return n > most ? decimal(n) : std::string();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "about %.3g", approx);
+    return buf;
 }
 
 std::uint64_t Cases::total() const {
@@ -206,11 +249,8 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
     }
     if (!missing.empty()) return Fault{"missing condition " + missing + " for " + entry.name};
     // The count, refused past the limit without overflowing on the way.
-    double total = cases.rows_.empty() ? 1.0 : static_cast<double>(cases.rows_.size());
-    for (const auto& axis : cases.axes_) total *= static_cast<double>(axis.sweep.count);
-    if (total > static_cast<double>(io.most_cases))
-        return Fault{"too many cases (" + std::to_string(static_cast<unsigned long long>(total)) + "; at most " +
-                     std::to_string(io.most_cases) + ")"};
+    if (const std::string count = cases.count_past(io.most_cases); !count.empty())
+        return Fault{"too many cases (" + count + "; at most " + std::to_string(io.most_cases) + ")"};
     return std::nullopt;
 }
 

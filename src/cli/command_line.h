@@ -39,6 +39,8 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
 class Cases {
 public:
     std::uint64_t total() const;
+    // The number of cases in decimal when it is more than `most`, else "".
+    std::string count_past(std::uint64_t most) const;
     // The conditions of case i, in the registry's order.
     void fill(std::uint64_t i, float* conditions) const;
 

@@ -1,5 +1,7 @@
 #include "programs/usage.h"
 
+#include "console/safe_text.h"
+
 namespace veldor {
 
 // VELDOR takes no arguments, MIRTAS the values of its input screen:
@@ -63,9 +65,9 @@ ArgumentAnswer answer_arguments(std::string_view prog, std::span<const std::stri
     if (args.size() == 1 && (arg == "--help" || arg == "-h")) return {0, usage_text(prog), {}};
     if (args.size() == 1 && (arg == "--version" || arg == "-V"))
         return {0, std::string(prog) + " " + std::string(version) + "\n", {}};
-    std::string bad = arg;
-    if (read && read(args, bad)) return {-1, {}, {}};
-    return {2, {}, std::string(prog) + ": unknown argument \"" + bad + "\"\n" + usage_text(prog)};
+    std::string why = "unknown argument \"" + shown_safely(arg, 200) + "\"";
+    if (read && read(args, why)) return {-1, {}, {}};
+    return {2, {}, std::string(prog) + ": " + why + "\n" + usage_text(prog)};
 }
 
 }  // namespace veldor

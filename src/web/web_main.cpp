@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
     // MIRTAS takes the values of its input screen; VELDOR nothing.
     const std::vector<std::string> args(argv + i, argv + argc);
     ArgumentReader read;
-    if (program == "MIRTAS") read = [](std::span<const std::string> a, std::string& bad) { return MirtasStart().read(a, &bad); };
+    if (program == "MIRTAS") read = [](std::span<const std::string> a, std::string& why) { return MirtasStart().read(a, &why); };
     const ArgumentAnswer answer = answer_arguments(prog, args, read, VELDOR_VERSION);
     if (answer.status >= 0) {
         std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);
