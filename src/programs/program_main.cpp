@@ -1,8 +1,10 @@
 #include "programs/program_main.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -27,7 +29,7 @@ namespace {
 // -h/--help and -V/--version answer and end; other arguments are the
 // program's own, and one it does not take is a usage error. Returns the
 // exit status, or -1 to go on with the program.
-int answer_arguments(const char* name, int argc, char** argv, const ArgumentReader& read) {
+int answer_arguments(const char* name, int argc, char** argv, const ArgumentReader& read, bool stdout_closed) {
     std::string prog = name;
     for (char& c : prog) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     std::vector<std::string> args;
@@ -35,8 +37,13 @@ int answer_arguments(const char* name, int argc, char** argv, const ArgumentRead
     const ArgumentAnswer answer = veldor::answer_arguments(prog, args, read, VELDOR_VERSION);
     if (answer.status < 0) return -1;
     std::fputs(answer.err.c_str(), stderr);
+    errno = stdout_closed ? EBADF : 0;
     std::fputs(answer.out.c_str(), stdout);
-    if (answer.status == 0 && std::fflush(stdout) != 0) return 1;
+    if (!answer.out.empty() && (std::fflush(stdout) != 0 || stdout_closed)) {
+        // The text is lost: say so, on the one line a failed write gets.
+        std::fprintf(stderr, "%s: standard output: %s\n", prog.c_str(), std::strerror(errno != 0 ? errno : EIO));
+        return 1;
+    }
     return answer.status;
 }
 
@@ -45,8 +52,9 @@ int answer_arguments(const char* name, int argc, char** argv, const ArgumentRead
 int program_main(const char* name, int argc, char** argv, const Body& body, const ArgumentReader& read) {
     // Before anything is opened: a closed standard descriptor would be
     // taken by the next file opened (the printer file would get the dumps).
+    const bool stdout_closed = ::fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF;
     open_standard_descriptors();
-    if (const int status = answer_arguments(name, argc, argv, read); status >= 0) return status;
+    if (const int status = answer_arguments(name, argc, argv, read, stdout_closed); status >= 0) return status;
     // Where the other program is, fixed now: argv[0] may be a path relative
     // to the working directory at start.
     ExecStarter starter(program_directory("/proc/self/exe", argc > 0 ? argv[0] : nullptr));

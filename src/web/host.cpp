@@ -152,10 +152,31 @@ EM_JS(int, js_node_write, (int fd, const char* bytes, int size), {
             at += fs.writeSync(fd, HEAPU8.subarray(bytes + at, bytes + size));
         } catch (e) {
             if (e.code === "EAGAIN") { Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1); continue; }
+            Module.writtenBeforeFault = at;
             return require("os").constants.errno[e.code] || 5;
         }
     }
     return 0;
+});
+
+EM_JS(int, js_node_written_before_fault, (), { return Module.writtenBeforeFault || 0; });
+
+EM_JS(double, js_stdout_file_size, (), {
+    try {
+        const st = require("fs").fstatSync(1);
+        return st.isFile() ? st.size : -1;
+    } catch (e) {
+        return -1;
+    }
+});
+
+EM_JS(void, js_stdout_cut_back, (double whole, double at), {
+    try {
+        const fs = require("fs");
+        const st = fs.fstatSync(1);
+        if (st.isFile() && st.size === at && at > whole) fs.ftruncateSync(1, whole);
+    } catch (e) {
+    }
 });
 
 // The file's bytes are kept on the JavaScript side until the program has a
@@ -262,6 +283,12 @@ int node_write(int fd, const char* bytes, std::size_t size) {
     const int e = js_node_write(fd, bytes, static_cast<int>(size));
     return e == 0 ? 0 : local_errno(e);
 }
+
+std::size_t node_written_before_fault() { return static_cast<std::size_t>(js_node_written_before_fault()); }
+
+double node_stdout_file_size() { return js_stdout_file_size(); }
+
+void node_stdout_cut_back(double whole, double at) { js_stdout_cut_back(whole, at); }
 
 int node_read_file(const char* name, std::string& text) {
     const int r = js_read_file(name);

@@ -59,6 +59,14 @@ int node_check_program(const char* path);
 // Writes all of bytes to the descriptor (1 or 2, after what standard output
 // holds already): 0, or the error number of the failed write.
 int node_write(int fd, const char* bytes, std::size_t size);
+// How much of its bytes the last node_write that failed had written.
+std::size_t node_written_before_fault();
+// Standard output's size when it is a regular file (where this program's
+// writes begin), else -1.
+double node_stdout_file_size();
+// Cuts standard output, a regular file, back to `whole` bytes if it still
+// ends at `at`, where this program's writes left it.
+void node_stdout_cut_back(double whole, double at);
 // The whole of a file ("-": standard input) into text: 0, or the error number.
 int node_read_file(const char* name, std::string& text);
 bool node_isatty(int fd);

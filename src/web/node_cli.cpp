@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/output_pieces.h"
 #include "web/host.h"
 
 namespace veldor::web {
@@ -20,19 +22,46 @@ void error_line(const std::string& line) { node_write(2, line.data(), line.size(
 
 struct Stopped {};
 
+// PIPE_BUF of Linux, which WebAssembly's headers do not know.
+constexpr std::size_t kPipeBuf = 4096;
+
 }  // namespace
 
-int run_node_subcommand(const char* program, const char* command, int count, char** args) {
+int run_node_subcommand(const char* program, const char* command, int count, char** args, bool stdout_closed) {
     if (count < 1 || std::strcmp(args[0], command) != 0) return -1;
     const std::vector<std::string> rest(args + 1, args + count);
     const std::string name = std::string(program) + " " + command;
-    int out_error = 0;
+    // Node puts /dev/null where a closed standard output was: the records
+    // would vanish with status 0.
+    int out_error = stdout_closed ? EBADF : 0;
+    // A regular file: where the last whole record ends, to cut it back to.
+    const double file_start = node_stdout_file_size();
+    double whole = file_start, at = file_start;
     cli::Io io;
     // Straight to the descriptor, as the native programs write: a table of
-    // millions of records passes through no byte-at-a-time stream.
+    // millions of records passes through no byte-at-a-time stream. A signal
+    // ends Node at once, between two writes: each is of whole records and
+    // within what a pipe takes whole, so the output still ends with one.
     io.out = [&](std::string_view bytes) {
-        if (out_error == 0) out_error = node_write(1, bytes.data(), bytes.size());
-        if (out_error != 0) throw Stopped{};
+        while (out_error == 0 && !bytes.empty()) {
+            const std::size_t n = cli::record_aligned(bytes, kPipeBuf);
+            out_error = node_write(1, bytes.data(), n);
+            if (out_error == 0) {
+                at += static_cast<double>(n);
+                whole = at;
+            } else {
+                // The records of the chunk that went out whole are kept.
+                const std::size_t done = node_written_before_fault();
+                const std::size_t end = bytes.substr(0, done).rfind('\n');
+                at += static_cast<double>(done);
+                if (end != std::string_view::npos) whole += static_cast<double>(end + 1);
+            }
+            bytes.remove_prefix(n);
+        }
+        if (out_error != 0) {
+            if (file_start >= 0) node_stdout_cut_back(whole, at);
+            throw Stopped{};
+        }
     };
     io.fault = [&](std::string_view line) { error_line(name + ": " + std::string(line) + "\n"); };
     io.read_input = [](std::string_view file, std::string& why) -> std::optional<std::string> {
