@@ -29,10 +29,11 @@ Result run(std::vector<std::string> args, const std::string& input = "", bool ta
     cli::Io io;
     io.out = [&](std::string_view s) { r.out += s; };
     io.fault = [&](std::string_view s) { r.faults.emplace_back(s); };
-    io.read_input = [&](std::string_view name, std::string& why) -> std::optional<std::string> {
-        if (name == "cases.csv" || name == "-") return input;
+    // In small pieces, so that records and quotes span reads.
+    io.open_input = [&](std::string_view name, std::string& why) -> cli::InputReader {
+        if (name == "cases.csv" || name == "-") return cli::text_reader(input, 7);
         why = "no such file";
-        return std::nullopt;
+        return {};
     };
     r.status = table ? cli::table_command(args, io) : cli::calc_command(args, io);
     return r;

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -130,11 +131,130 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
     return std::nullopt;
 }
 
+// ===== The rows of --input, one record at a time =====
+
+// A record longer than this is not a row of conditions: /dev/zero, a file
+// of another kind, a quote never closed.
+constexpr std::size_t kLongestRecord = 65536;
+
+// The records of a CSV stream: bytes are read until a line end outside
+// quotes, and that record alone goes to the CSV reader. The buffer never
+// holds more than one record and one read.
+class RowReader {
+public:
+    RowReader(InputReader read, std::string name) : read_(std::move(read)), name_(std::move(name)) {}
+
+    // The next record's fields: true; false at the end or at a fault.
+    bool next(CsvRow& row, std::optional<Fault>& fault) {
+        for (;;) {
+            bool whole = false;
+            while (scan_ < buf_.size()) {
+                const char c = buf_[scan_++];
+                if (c == '"') {
+                    quoted_ = !quoted_;  // "" inside quotes turns twice
+                } else if (c == '\n') {
+                    ++lines_;
+                    if (!quoted_) {
+                        whole = true;
+                        break;
+                    }
+                }
+            }
+            if (scan_ - start_ > kLongestRecord) {
+                fault = Fault{name_ + ": line " + std::to_string(line_) + " is longer than " +
+                              std::to_string(kLongestRecord) + " bytes"};
+                return false;
+            }
+            if (whole || (ended_ && start_ < buf_.size())) {
+                const std::string_view text = std::string_view(buf_).substr(start_, scan_ - start_);
+                std::string error;
+                std::optional<std::vector<CsvRow>> rows = read_csv(text, error);
+                const std::size_t first = line_;
+                start_ = scan_;
+                line_ += lines_;
+                lines_ = 0;
+                if (!rows) {
+                    fault = Fault{name_ + ": " + lines_from(error, first)};
+                    return false;
+                }
+                if (rows->empty()) continue;  // an empty line
+                row = std::move(rows->front());
+                ++record_;
+                return true;
+            }
+            if (ended_) return false;
+            buf_.erase(0, start_);
+            scan_ -= start_;
+            start_ = 0;
+            const std::size_t before = buf_.size();
+            std::string why;
+            if (!read_(buf_, why)) {
+                fault = Fault{"cannot read " + name_ + (why.empty() ? "" : ": " + why)};
+                return false;
+            }
+            ended_ = buf_.size() == before;
+            // A spreadsheet's UTF-8 export may begin with a byte order mark.
+            if (record_ > 0 || line_ > 1) bom_checked_ = true;
+            if (!bom_checked_ && (buf_.size() >= 3 || ended_)) {
+                bom_checked_ = true;
+                if (buf_.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+                    buf_.erase(0, 3);
+                    scan_ = 0;
+                }
+            }
+        }
+    }
+
+    // The number of the record last read, the header's 1.
+    std::size_t record() const { return record_; }
+
+private:
+    // The CSV reader counts lines from the record's first: the file's line.
+    static std::string lines_from(std::string error, std::size_t first) {
+        const std::size_t at = error.rfind("line ");
+        if (at == std::string::npos) return error;
+        const std::size_t digits = at + 5;
+        std::size_t end = digits;
+        while (end < error.size() && error[end] >= '0' && error[end] <= '9') ++end;
+        if (end == digits) return error;
+        const std::size_t n = std::stoul(error.substr(digits, end - digits));
+        return error.replace(digits, end - digits, std::to_string(n + first - 1));
+    }
+
+    InputReader read_;
+    std::string name_;
+    std::string buf_;
+    std::size_t start_ = 0;  // where the next record begins
+    std::size_t scan_ = 0;   // how far it has been looked at
+    bool quoted_ = false;
+    bool ended_ = false;
+    bool bom_checked_ = false;
+    std::size_t line_ = 1;   // the line at start_
+    std::size_t lines_ = 0;  // line ends between start_ and scan_
+    std::size_t record_ = 0;
+};
+
+InputReader text_reader(std::string text, std::size_t piece) {
+    auto at = std::make_shared<std::size_t>(0);
+    auto whole = std::make_shared<std::string>(std::move(text));
+    return [whole, at, piece](std::string& out, std::string&) {
+        const std::size_t n = std::min(piece, whole->size() - *at);
+        out.append(*whole, *at, n);
+        *at += n;
+        return true;
+    };
+}
+
+// ===== The cases =====
+
+Cases::Cases() = default;
+Cases::~Cases() = default;
+
 // Exact up to 2^128; a dozen swept conditions of a million values each is
 // beyond that, and is told in floating point.
 std::string Cases::count_past(std::uint64_t most) const {
-    Count n = rows_.empty() ? 1 : rows_.size();
-    double approx = static_cast<double>(n);
+    Count n = 1;
+    double approx = 1.0;
     bool exact = true;
     for (const Axis& axis : axes_) {
         approx *= static_cast<double>(axis.sweep.count);
@@ -147,28 +267,74 @@ std::string Cases::count_past(std::uint64_t most) const {
 }
 
 std::uint64_t Cases::total() const {
-    std::uint64_t n = rows_.empty() ? 1 : rows_.size();
+    if (rows_) return 0;
+    std::uint64_t n = 1;
     for (const Axis& a : axes_) n *= a.sweep.count;
     return n;
 }
 
-void Cases::fill(std::uint64_t i, float* conditions) const {
-    // Mixed radix, the last named varying fastest.
-    for (std::size_t k = axes_.size(); k-- > 0;) {
-        const Axis& a = axes_[k];
-        conditions[a.condition] = a.sweep.at(i % a.sweep.count);
-        i /= a.sweep.count;
+bool Cases::next(float* conditions, std::optional<Fault>& fault) {
+    // Mixed radix, the last named varying fastest; past the last
+    // combination, the next row.
+    bool wrapped = true;
+    if (started_) {
+        for (std::size_t k = axes_.size(); wrapped && k-- > 0;) {
+            if (++at_[k] < axes_[k].sweep.count) wrapped = false;
+            else at_[k] = 0;
+        }
+        if (wrapped && (!rows_ || !next_row(fault))) return false;
+    } else {
+        started_ = true;
+        at_.assign(axes_.size(), 0);
+        if (rows_ && !next_row(fault)) {
+            if (!fault && rows_seen_ == 0) fault = Fault{input_ + ": no cases after the header"};
+            return false;
+        }
     }
-    if (!rows_.empty()) {
-        const std::vector<float>& row = rows_[static_cast<std::size_t>(i)];
+    for (std::size_t k = 0; k < axes_.size(); ++k) conditions[axes_[k].condition] = axes_[k].sweep.at(at_[k]);
+    if (rows_) {
         for (std::size_t c = 0; c < conditions_; ++c)
-            if (!std::isnan(row[c])) conditions[c] = row[c];
+            if (!std::isnan(row_[c])) conditions[c] = row_[c];
     }
+    return true;
+}
+
+bool Cases::next_row(std::optional<Fault>& fault) {
+    CsvRow fields;
+    if (!rows_->next(fields, fault)) return false;
+    const std::string row = std::to_string(rows_->record());
+    if (fields.size() != column_condition_.size()) {
+        fault = Fault{input_ + ": row " + row + " has " + std::to_string(fields.size()) + " fields, the header " +
+                      std::to_string(column_condition_.size())};
+        return false;
+    }
+    row_.assign(conditions_, std::numeric_limits<float>::quiet_NaN());
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const std::size_t c = column_condition_[k];
+        const ReadValue v = read_value(fields[k], dimensions_[c], column_unit_[k]);
+        if (v.fault) {
+            fault = Fault{input_ + ": row " + row + ": " + v.fault->message};
+            return false;
+        }
+        row_[c] = v.value;
+    }
+    ++rows_seen_;
+    // The cases so far, past the limit: the count so far is the figure.
+    std::uint64_t per_row = 1;
+    for (const Axis& a : axes_) per_row *= a.sweep.count;  // at most `most_`, checked before
+    if (rows_seen_ > most_ / per_row) {
+        fault = Fault{"too many cases (" + std::to_string(rows_seen_) + " rows of " + input_ + " by " +
+                      std::to_string(per_row) + "; at most " + std::to_string(most_) + ")"};
+        return false;
+    }
+    return true;
 }
 
 std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl, Io& io, Cases& cases) {
     const std::span<const QuantityInfo> conds = entry.conditions;
     cases.conditions_ = conds.size();
+    cases.most_ = io.most_cases;
+    for (const QuantityInfo& q : conds) cases.dimensions_.push_back(q.dimension);
     std::vector<bool> given(conds.size(), false);
     auto condition_of = [&](std::string_view symbol, std::size_t& c) -> std::optional<Fault> {
         const QuantityInfo* q = find_quantity(conds, symbol);
@@ -186,18 +352,13 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
 
     if (cl.input) {
         std::string why;
-        const std::optional<std::string> text = io.read_input ? io.read_input(*cl.input, why) : std::nullopt;
-        if (!text) return Fault{"cannot read " + *cl.input + (why.empty() ? "" : ": " + why)};
-        std::string error;
-        // A spreadsheet's UTF-8 export may begin with a byte order mark.
-        std::string_view csv = *text;
-        if (csv.substr(0, 3) == "\xEF\xBB\xBF") csv.remove_prefix(3);
-        const std::optional<std::vector<CsvRow>> rows = read_csv(csv, error);
-        if (!rows) return Fault{*cl.input + ": " + error};
-        if (rows->empty()) return Fault{*cl.input + ": no header row"};
-        const CsvRow& header = rows->front();
-        std::vector<std::size_t> column_condition;
-        std::vector<const Unit*> column_unit;
+        InputReader read = io.open_input ? io.open_input(*cl.input, why) : InputReader();
+        if (!read) return Fault{"cannot read " + *cl.input + (why.empty() ? "" : ": " + why)};
+        cases.input_ = *cl.input;
+        cases.rows_ = std::make_unique<RowReader>(std::move(read), *cl.input);
+        CsvRow header;
+        std::optional<Fault> fault;
+        if (!cases.rows_->next(header, fault)) return fault ? fault : Fault{*cl.input + ": no header row"};
         for (const std::string& h : header) {
             std::string symbol = trim(h);
             const Unit* unit = nullptr;
@@ -215,23 +376,9 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
                 if (unit == nullptr)
                     return Fault{*cl.input + ": unknown unit \"" + unit_text + "\" for " + symbol};
             }
-            column_condition.push_back(c);
-            column_unit.push_back(unit);
+            cases.column_condition_.push_back(c);
+            cases.column_unit_.push_back(unit);
         }
-        for (std::size_t r = 1; r < rows->size(); ++r) {
-            const CsvRow& row = (*rows)[r];
-            if (row.size() != header.size())
-                return Fault{*cl.input + ": row " + std::to_string(r + 1) + " has " + std::to_string(row.size()) +
-                             " fields, the header " + std::to_string(header.size())};
-            std::vector<float> values(conds.size(), std::numeric_limits<float>::quiet_NaN());
-            for (std::size_t k = 0; k < row.size(); ++k) {
-                const ReadValue v = read_value(row[k], conds[column_condition[k]].dimension, column_unit[k]);
-                if (v.fault) return Fault{*cl.input + ": row " + std::to_string(r + 1) + ": " + v.fault->message};
-                values[column_condition[k]] = v.value;
-            }
-            cases.rows_.push_back(std::move(values));
-        }
-        if (cases.rows_.empty()) return Fault{*cl.input + ": no cases after the header"};
     }
 
     for (const Assignment& a : cl.assignments) {

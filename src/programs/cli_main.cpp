@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -210,21 +211,38 @@ private:
 
 struct Stopped {};
 
-std::optional<std::string> read_file(std::string_view name, std::string& why) {
-    std::FILE* f = name == "-" ? stdin : std::fopen(std::string(name).c_str(), "rb");
-    if (f == nullptr) {
-        why = std::strerror(errno);
-        return std::nullopt;
+// --input's file, a read at a time, each waiting in poll with the signal
+// pipe: a terminal, a pipe or a FIFO whose writer stalls never holds a
+// signal back. A FIFO is opened without blocking (no writer yet is a wait
+// in poll like any other), and reads that find nothing wait again.
+cli::InputReader open_input(std::string_view name, std::string& why) {
+    int fd = STDIN_FILENO;
+    if (name != "-") {
+        fd = ::open(std::string(name).c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            why = std::strerror(errno);
+            return {};
+        }
     }
-    std::string text;
-    char buf[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    const bool bad = std::ferror(f) != 0;
-    if (bad) why = std::strerror(errno);
-    if (f != stdin) std::fclose(f);
-    if (bad) return std::nullopt;
-    return text;
+    // Closed with the reader's last copy.
+    const std::shared_ptr<int> owned(new int(fd), [](int* p) {
+        if (*p != STDIN_FILENO) ::close(*p);
+        delete p;
+    });
+    return [owned](std::string& text, std::string& fault) {
+        char buf[65536];
+        for (;;) {
+            if (!wait_for(*owned, POLLIN)) throw Stopped{};
+            const ssize_t n = ::read(*owned, buf, sizeof buf);
+            if (n >= 0) {
+                text.append(buf, static_cast<std::size_t>(n));
+                return true;
+            }
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            fault = std::strerror(errno);
+            return false;
+        }
+    };
 }
 
 void catch_ending_signals() {
@@ -263,7 +281,7 @@ int run_subcommand(const char* program, const char* command, int argc, char** ar
         if (g_ending_signal != 0 || !output.write(bytes) || g_ending_signal != 0) throw Stopped{};
     };
     io.fault = [&](std::string_view line) { std::fprintf(stderr, "%s %s: %.*s\n", program, command, static_cast<int>(line.size()), line.data()); };
-    io.read_input = read_file;
+    io.open_input = open_input;
     // A progress line for a long run, only where a person watches standard
     // error and the records go elsewhere.
     const auto start = std::chrono::steady_clock::now();
@@ -272,9 +290,12 @@ int run_subcommand(const char* program, const char* command, int argc, char** ar
         io.progress = [&](std::uint64_t done, std::uint64_t total) {
             if (!shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) return;
             shown = true;
-            std::fprintf(stderr, "\r%s %s: %llu of %llu cases (%d %%)", program, command,
-                         static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
-                         static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total)));
+            if (total == 0)
+                std::fprintf(stderr, "\r%s %s: %llu cases", program, command, static_cast<unsigned long long>(done));
+            else
+                std::fprintf(stderr, "\r%s %s: %llu of %llu cases (%d %%)", program, command,
+                             static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
+                             static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total)));
         };
     }
     int status = 0;

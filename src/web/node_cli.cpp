@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,13 +65,26 @@ int run_node_subcommand(const char* program, const char* command, int count, cha
         }
     };
     io.fault = [&](std::string_view line) { error_line(name + ": " + std::string(line) + "\n"); };
-    io.read_input = [](std::string_view file, std::string& why) -> std::optional<std::string> {
-        std::string text;
-        if (const int e = node_read_file(std::string(file).c_str(), text)) {
-            why = ::strerror(e);
-            return std::nullopt;
+    io.open_input = [](std::string_view file, std::string& why) -> cli::InputReader {
+        const int fd = node_input_open(std::string(file).c_str());
+        if (fd < 0) {
+            why = ::strerror(-fd);
+            return {};
         }
-        return text;
+        const std::shared_ptr<int> owned(new int(fd), [](int* p) {
+            node_input_close(*p);
+            delete p;
+        });
+        return [owned](std::string& text, std::string& fault) {
+            char buf[65536];
+            const long n = node_input_read(*owned, buf, sizeof buf);
+            if (n < 0) {
+                fault = ::strerror(static_cast<int>(-n));
+                return false;
+            }
+            text.append(buf, static_cast<std::size_t>(n));
+            return true;
+        };
     };
     // A progress line for a long run, only where a person watches standard
     // error and the records go elsewhere.
@@ -81,9 +95,12 @@ int run_node_subcommand(const char* program, const char* command, int count, cha
             if (!shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) return;
             shown = true;
             char line[160];
-            const int n = std::snprintf(line, sizeof line, "\r%s: %llu of %llu cases (%d %%)", name.c_str(),
-                                        static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
-                                        static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total)));
+            const int n = total == 0
+                              ? std::snprintf(line, sizeof line, "\r%s: %llu cases", name.c_str(),
+                                              static_cast<unsigned long long>(done))
+                              : std::snprintf(line, sizeof line, "\r%s: %llu of %llu cases (%d %%)", name.c_str(),
+                                              static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
+                                              static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total)));
             if (n > 0) node_write(2, line, static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1);
         };
     }
