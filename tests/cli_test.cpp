@@ -322,6 +322,54 @@ TEST(CalcCommand, InputRowsWithUnitsInTheHeaderComeOutInOrder) {
     EXPECT_EQ(csv(mixed.out)[1][2], "120");
 }
 
+// --input is read a record at a time: a record split across reads at any
+// byte (here a byte per read), a line end inside quotes, sweeps over each
+// row, a fault found at its row with the file's own line number, a record
+// past the length limit, a count of cases past the limit by rows.
+TEST(CalcCommand, InputIsReadARecordAtATime) {
+    auto streamed = [](const std::string& input, std::vector<std::string> args, std::uint64_t most = 100'000'000) {
+        Result r;
+        cli::Io io;
+        io.out = [&](std::string_view s) { r.out += s; };
+        io.fault = [&](std::string_view s) { r.faults.emplace_back(s); };
+        io.open_input = [&](std::string_view, std::string&) { return cli::text_reader(input, 1); };
+        io.most_cases = most;
+        args.insert(args.begin(), {"hw-flow", "--input", "cases.csv", "--format", "csv"});
+        r.status = cli::calc_command(args, io);
+        return r;
+    };
+    const Result r = streamed("\"D [mm]\",I\r\n300,0.005\r\n\"1\n\"\"x\",0.005\n", {"C=100,120"});
+    ASSERT_EQ(r.faults.size(), 1u);
+    EXPECT_EQ(r.faults[0], "cases.csv: row 3: unreadable value \"1\\x0a\"x\"");
+    EXPECT_EQ(r.status, 2);
+    const Result ok = streamed("D [mm],I\r\n300,0.005\r\n\n\"400\",0.005", {"C=100,120"});
+    EXPECT_EQ(ok.status, 0);
+    const auto rows = csv(ok.out);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[2][0], "0.3");
+    EXPECT_EQ(rows[2][2], "120");
+    EXPECT_EQ(rows[3][0], "0.4");
+    EXPECT_EQ(rows[3][2], "100");
+    struct Case {
+        std::string input;
+        std::uint64_t most;
+        std::string says;
+    };
+    const Case faults[] = {
+        {"D,I,C\n1,2,3\n\n\n1,2\"x,3\n", 100, "cases.csv: a quote inside an unquoted field on line 5"},
+        {"D,I,C\n1,2,3\n" + std::string(70000, '1') + "\n", 100, "cases.csv: line 3 is longer than 65536 bytes"},
+        {"D,I,C\n1,2,3\n\"" + std::string(70000, '\n'), 100, "cases.csv: line 3 is longer than 65536 bytes"},
+        {"D,I,C\n1,2,3\n1,2,3\n1,2,3\n", 2, "too many cases (3 rows of cases.csv by 1; at most 2)"},
+    };
+    for (const Case& c : faults) {
+        SCOPED_TRACE(c.says);
+        const Result f = streamed(c.input, {}, c.most);
+        EXPECT_EQ(f.status, 2);
+        ASSERT_EQ(f.faults.size(), 1u);
+        EXPECT_EQ(f.faults[0], c.says);
+    }
+}
+
 TEST(CalcCommand, UsageFaultsWriteOneLineAndNothingElse) {
     struct Case {
         std::vector<std::string> args;
