@@ -168,8 +168,10 @@ def limited(kind):
 
 
 native = open(VELDOR, "rb").read(4) == b"\x7fELF"
+# A sanitizer's shadow memory is no measure of the program's own.
+sanitized = native and b"__asan_init" in open(VELDOR, "rb").read()
 p = subprocess.run([VELDOR, "calc", "weston", "--input", "/dev/zero"], capture_output=True, timeout=120,
-                   preexec_fn=limited(resource.RLIMIT_AS if native else resource.RLIMIT_DATA))
+                   preexec_fn=None if sanitized else limited(resource.RLIMIT_AS if native else resource.RLIMIT_DATA))
 check(p.returncode == 2 and p.stdout == b"" and p.stderr.count(b"\n") == 1 and b"/dev/zero: line 1 is longer" in p.stderr,
       f"--input /dev/zero under a memory limit: a usage fault ({p.returncode}, {p.stderr[:100]!r})")
 
@@ -254,7 +256,10 @@ with tempfile.TemporaryFile() as out:
     out.seek(0)
     lines = sum(chunk.count(b"\n") for chunk in iter(lambda: out.read(1 << 20), b""))
 check(taken and status == 0 and lines == rows + 1, f"{rows} rows of --input -: every record ({lines} lines)")
-check(0 < peak < bound, f"{rows} rows of --input -: peak resident set {peak >> 20} MB (bound {bound >> 20} MB)")
+if sanitized:
+    print(f"skip {rows} rows of --input -: peak resident set {peak >> 20} MB, a sanitizer's")
+else:
+    check(0 < peak < bound, f"{rows} rows of --input -: peak resident set {peak >> 20} MB (bound {bound >> 20} MB)")
 
 print(f"{failures} failed" if failures else "all checks passed")
 sys.exit(1 if failures else 0)

@@ -402,8 +402,23 @@
   let shownTable = null;
   document.getElementById('download-table-csv').addEventListener('click', () => {
     const t = window.veldorChart.table;
-    if (t && worker) worker.postMessage({ tableCsv: t });
+    if (t && worker && !csvParts) { csvParts = { blob: new Blob([]), parts: [], size: 0 }; worker.postMessage({ tableCsv: t }); }
   });
+  // The table's CSV arrives in pieces of whole records: they are folded
+  // into a Blob every few megabytes, which the browser keeps outside the
+  // page (on disk when large), so the largest table (16,777,215 rows, about
+  // 1 GB) downloads whole with the page's memory bounded.
+  let csvParts = null;
+  const CSV_FOLD = 8 << 20;
+  function tableCsvPart(bytes, last) {
+    const c = csvParts;
+    if (!c) return;
+    if (bytes.length) { c.parts.push(bytes); c.size += bytes.length; }
+    if (c.size >= CSV_FOLD || last) { c.blob = new Blob([c.blob, ...c.parts]); c.parts = []; c.size = 0; }
+    if (!last) return;
+    csvParts = null;
+    download('mirtas-table.csv', [c.blob], 'text/csv;charset=utf-8');
+  }
   document.getElementById('download-chart-svg').addEventListener('click', () =>
     download('mirtas-chart.svg', [window.veldorChart.svgText()], 'image/svg+xml'));
   document.getElementById('print').addEventListener('click', () => { showPrinted(); window.print(); });
@@ -554,7 +569,7 @@
         const table = shownTable, rows = m.chartRows;
         requestAnimationFrame(() => setTimeout(() => window.veldorChart.show(table, rows), 0));
       }
-      else if (m.tableCsv) download('mirtas-table.csv', [m.tableCsv], 'text/csv;charset=utf-8');
+      else if (m.tableCsv) tableCsvPart(m.tableCsv, m.last);
       else if (m.print) printBytes(m.print, m.utf8);
       else if (m.printEnd) printEnd();
       else if (m.ended !== undefined) ended(m.ended, m.error);
