@@ -1,7 +1,8 @@
 // The page's largest table in headless Chromium: after a screen table of
 // 16,777,215 rows, "Download rows (CSV)" saves the whole table (its line
-// count and last line those of `mirtas table`), while the page's processes
-// (the page and its worker) stay under a memory bound.
+// count and last line those of `mirtas table`), then the table is printed
+// three times, while the page's processes (the page and its worker) stay
+// under a memory bound.
 //
 //   node big_table_test.js --site DIR --native-bin DIR [--rows N] [--out DIR]
 'use strict';
@@ -144,6 +145,33 @@ async function main() {
         'its line count and last line are those of `mirtas table … --format csv`', JSON.stringify({ got, want }));
     }
     check(peak < BOUND, `the page's processes stay under ${BOUND >> 20} MB while it downloads (${peak >> 20} MB at most, ${before >> 20} MB before)`);
+
+    // Three printed tables of the same size: every job is kept for the
+    // downloads, and the page's processes still stay under the bound.
+    const ANY_KEY = 'なにか、キーを押してください。';
+    let printPeak = rendererRss(root);
+    const t2 = Date.now();
+    await page.focus('#typing');  // from the download button back to the program
+    for (let i = 0; i < 3; i++) {
+      await page.keyboard.type('x');  // the key the table waits for
+      await support.waitForText(page, '10終了', 120000, 500).catch(() => {});
+      await page.keyboard.type('9');
+      await page.keyboard.press('Enter');
+      await page.keyboard.type('MANN');
+      await page.keyboard.press('Enter');
+      const done = Date.now() + 1200000;
+      for (;;) {
+        printPeak = Math.max(printPeak, rendererRss(root));
+        // This job begun (the screen before it gone), and its table's end.
+        const waiting = await page.evaluate((t, n) => document.querySelectorAll('#printed .job').length === n &&
+          window.veldorPage.waiting && document.getElementById('screen').textContent.includes(t), ANY_KEY, i + 1);
+        if (waiting || Date.now() > done) break;
+        await new Promise((r) => setTimeout(r, 500));
+      }
+    }
+    const jobs = await page.evaluate(() => document.querySelectorAll('#printed .job').length);
+    check(jobs === 3, `three printed tables of ${ROWS} rows in the pane (${jobs}, ${Math.round((Date.now() - t2) / 1000)} s)`);
+    check(printPeak < BOUND, `the page's processes stay under ${BOUND >> 20} MB through them (${printPeak >> 20} MB at most)`);
   } finally {
     await browser.close();
     server.close();
