@@ -169,8 +169,12 @@ async function main() {
         await new Promise((r) => setTimeout(r, 500));
       }
     }
-    const jobs = await page.evaluate(() => document.querySelectorAll('#printed .job').length);
-    check(jobs === 3, `three printed tables of ${ROWS} rows in the pane (${jobs}, ${Math.round((Date.now() - t2) / 1000)} s)`);
+    // Each job whole: its note counts every line (a blank line, the title,
+    // the heading, the rows), shown or left to the download.
+    const notes = await page.evaluate(() => [...document.querySelectorAll('#printed .job .cut')].map((e) => e.textContent));
+    const whole = notes.filter((t) => t.includes(`${ROWS + 3 - 10000} lines`) || t.includes(`${ROWS + 3} lines`)).length;
+    check(notes.length === 3 && whole === 3,
+      `three printed tables of ${ROWS} rows, each whole (${Math.round((Date.now() - t2) / 1000)} s)`, notes.join('\n'));
     check(printPeak < BOUND, `the page's processes stay under ${BOUND >> 20} MB through them (${printPeak >> 20} MB at most)`);
   } finally {
     await browser.close();
