@@ -108,6 +108,28 @@ for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
     check(err == b"", f"{sig.name}, pipe not read: nothing on standard error ({err[:80]!r})")
 
 
+# ----- a signal while standard output is a terminal that takes nothing more
+# (a paused window): the pty's master is never read
+master, slave = pty.openpty()
+p = subprocess.Popen([VELDOR] + LONG_SWEEP, stdout=slave, stderr=subprocess.PIPE)
+os.close(slave)
+last = [-1]
+
+
+def stalled():
+    now = in_pipe(master)
+    still = now > 0 and now == last[0] and asleep(p.pid)
+    last[0] = now
+    return still
+
+
+full = wait_until(lambda: time.sleep(0.05) or stalled())
+p.send_signal(signal.SIGTERM)
+status, took = ended(p)
+os.close(master)
+check(full and status == -signal.SIGTERM,
+      f"SIGTERM, a terminal that reads nothing: ended by it ({status}, {took * 1000:.0f} ms)")
+
 # ----- a signal while --input - waits on a terminal: Ctrl-C typed once,
 # and SIGTERM and SIGHUP sent
 def on_terminal(how):
