@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto screens = veldor::registry::screens();
         args = {screens[(mode / 3) % screens.size()].name, "--input", "cases.csv", "--format", "csv"};
         file = rest;
-        io.read_input = [&](std::string_view, std::string&) -> std::optional<std::string> { return file; };
+        io.open_input = [&](std::string_view, std::string&) { return veldor::cli::text_reader(file, 61); };
         status = veldor::cli::calc_command(args, io);
     } else {
         std::size_t from = 0;
@@ -98,11 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (nul == std::string::npos) break;
             from = nul + 1;
         }
-        // The last format given counts: the records are checked as CSV.
+        // A format given before is refused as given twice: what is written
+        // is checked as CSV.
         args.emplace_back("--format");
         args.emplace_back("csv");
         for (const std::string& a : args) listed = listed || a == "--list" || a == "--help" || a == "-h";
-        io.read_input = [&](std::string_view, std::string&) -> std::optional<std::string> { return "D,I,C\n1,2,3\n"; };
+        io.open_input = [&](std::string_view, std::string&) { return veldor::cli::text_reader("D,I,C\n1,2,3\n"); };
         status = mode % 3 == 0 ? veldor::cli::calc_command(args, io) : veldor::cli::table_command(args, io);
     }
     check(status, out, faults, !listed);

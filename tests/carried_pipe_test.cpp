@@ -101,9 +101,9 @@ TEST(MirtasArguments, ValuesForTheInputScreen) {
         {{"I0=0.001", "k=3", "p=0.002", "D=0.5", "n=0.02"},
          {kRowD + "   0.5000", kRowI0 + "   0.0010", kRowK + "   3", kRowP + "   0.0020", kRowN + "   0.0200"}},
         // read as the number prompt reads: full-width digits, blanks, an
-        // exponent, the last of a name given twice
-        {{"D=０．２５", "k= 2 0", "p=5E-4", "n=0", "D=0.3"},
-         {kRowD + "   0.3000", kRowI0 + "   0.0000", kRowK + "  20", kRowP + "   0.0005", kRowN + "   0.0000"}},
+        // exponent
+        {{"D=０．２５", "k= 2 0", "p=5E-4", "n=0"},
+         {kRowD + "   0.2500", kRowI0 + "   0.0000", kRowK + "  20", kRowP + "   0.0005", kRowN + "   0.0000"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -135,6 +135,16 @@ TEST(MirtasArguments, ABadOneIsTheUsageAndStatusTwo) {
             EXPECT_NE(r.errors.find("\nUsage: mirtas"), std::string::npos) << r.errors;
         }
     }
+    // a name given twice: which was meant?
+    for (const std::string again : {"D=0.3", "D=0.2"}) {
+        const auto r = run("mirtas", "", Options{.env = {}, .dir = {}, .args = {"D=0.2", "n=0.013", again}});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.dumps.empty());
+        EXPECT_EQ(r.errors.rfind("mirtas: D given twice\nUsage: mirtas", 0), 0u) << r.errors;
+    }
+    // a terminal's commands in an argument are shown, not sent
+    const auto esc = run("mirtas", "", Options{.env = {}, .dir = {}, .args = {"D=\x1b]0;TITLE\a\xc2\x9b"}});
+    EXPECT_EQ(esc.errors.rfind("mirtas: unknown argument \"D=\\x1b]0;TITLE\\x07\\u009b\"\n", 0), 0u) << esc.errors;
     // VELDOR takes no values at all
     const auto v = run("veldor", "", Options{.env = {}, .dir = {}, .args = {"D=0.2"}});
     EXPECT_EQ(v.status, 2);

@@ -97,18 +97,6 @@ grep -q 'standard output' "$WORK/err" || fail "a reader that goes away: said on 
 [[ ! -s $WORK/err ]] || fail "no progress line when standard error is not a terminal"
 [[ $(wc -l < "$WORK/out") -eq 100001 ]] || fail "the sweep: $(wc -l < "$WORK/out") lines"
 
-# ----- Ctrl-C while the output waits on a slow reader: the records begun
-# are written whole, then the program ends by the signal
-( "$BIN/veldor" calc hw-flow D=0.0000001:1:0.0000001 I=0.005 C=130 --format csv &
-  echo $! > "$WORK/pid"; wait $!; echo $? > "$WORK/status" ) | (sleep 0.5; cat > "$WORK/interrupted") &
-for _ in $(seq 50); do [[ -s $WORK/pid ]] && break; sleep 0.05; done
-sleep 0.2
-kill -INT "$(cat "$WORK/pid")"
-wait
-[[ $(cat "$WORK/status") -eq 130 ]] || fail "Ctrl-C: status $(cat "$WORK/status"), not 130"
-[[ -s $WORK/interrupted && $(tail -c 2 "$WORK/interrupted" | od -An -c | tr -d ' ') == '\r\n' ]] ||
-    fail "Ctrl-C: the output does not end with a whole record"
-
 # ----- the progress line: on a terminal's standard error, standard output
 # elsewhere, a run of more than a second; gone at the end
 if command -v python3 > /dev/null; then

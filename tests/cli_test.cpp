@@ -33,10 +33,11 @@ Result run(std::vector<std::string> args, const std::string& input = "", bool ta
     cli::Io io;
     io.out = [&](std::string_view s) { r.out += s; };
     io.fault = [&](std::string_view s) { r.faults.emplace_back(s); };
-    io.read_input = [&](std::string_view name, std::string& why) -> std::optional<std::string> {
-        if (name == "cases.csv" || name == "-") return input;
+    // In small pieces, so that records and quotes span reads.
+    io.open_input = [&](std::string_view name, std::string& why) -> cli::InputReader {
+        if (name == "cases.csv" || name == "-") return cli::text_reader(input, 7);
         why = "no such file";
-        return std::nullopt;
+        return {};
     };
     r.status = table ? cli::table_command(args, io) : cli::calc_command(args, io);
     return r;
@@ -969,6 +970,54 @@ TEST(CalcCommand, TheProgressLineComesEvery65536CasesWithTheTotal) {
     EXPECT_TRUE(calls.empty());
 }
 
+// --input is read a record at a time: a record split across reads at any
+// byte (here a byte per read), a line end inside quotes, sweeps over each
+// row, a fault found at its row with the file's own line number, a record
+// past the length limit, a count of cases past the limit by rows.
+TEST(CalcCommand, InputIsReadARecordAtATime) {
+    auto streamed = [](const std::string& input, std::vector<std::string> args, std::uint64_t most = 100'000'000) {
+        Result r;
+        cli::Io io;
+        io.out = [&](std::string_view s) { r.out += s; };
+        io.fault = [&](std::string_view s) { r.faults.emplace_back(s); };
+        io.open_input = [&](std::string_view, std::string&) { return cli::text_reader(input, 1); };
+        io.most_cases = most;
+        args.insert(args.begin(), {"hw-flow", "--input", "cases.csv", "--format", "csv"});
+        r.status = cli::calc_command(args, io);
+        return r;
+    };
+    const Result r = streamed("\"D [mm]\",I\r\n300,0.005\r\n\"1\n\"\"x\",0.005\n", {"C=100,120"});
+    ASSERT_EQ(r.faults.size(), 1u);
+    EXPECT_EQ(r.faults[0], "cases.csv: line 3, D [mm]: unreadable value \"1\\x0a\"x\"");
+    EXPECT_EQ(r.status, 2);
+    const Result ok = streamed("D [mm],I\r\n300,0.005\r\n\n\"400\",0.005", {"C=100,120"});
+    EXPECT_EQ(ok.status, 0);
+    const auto rows = csv(ok.out);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[2][0], "0.3");
+    EXPECT_EQ(rows[2][2], "120");
+    EXPECT_EQ(rows[3][0], "0.4");
+    EXPECT_EQ(rows[3][2], "100");
+    struct Case {
+        std::string input;
+        std::uint64_t most;
+        std::string says;
+    };
+    const Case faults[] = {
+        {"D,I,C\n1,2,3\n\n\n1,2\"x,3\n", 100, "cases.csv: a quote inside an unquoted field on line 5"},
+        {"D,I,C\n1,2,3\n" + std::string(70000, '1') + "\n", 100, "cases.csv: line 3 is longer than 65536 bytes"},
+        {"D,I,C\n1,2,3\n\"" + std::string(70000, '\n'), 100, "cases.csv: line 3 is longer than 65536 bytes"},
+        {"D,I,C\n1,2,3\n1,2,3\n1,2,3\n", 2, "too many cases (3 rows of cases.csv by 1; at most 2)"},
+    };
+    for (const Case& c : faults) {
+        SCOPED_TRACE(c.says);
+        const Result f = streamed(c.input, {}, c.most);
+        EXPECT_EQ(f.status, 2);
+        ASSERT_EQ(f.faults.size(), 1u);
+        EXPECT_EQ(f.faults[0], c.says);
+    }
+}
+
 TEST(CalcCommand, UsageFaultsWriteOneLineAndNothingElse) {
     struct Case {
         std::vector<std::string> args;
@@ -1007,6 +1056,12 @@ TEST(CalcCommand, UsageFaultsWriteOneLineAndNothingElse) {
         {{"hw-flow", "--input", "cases.csv"}, "D,I,C\n1,\"2,3\n", "never closed"},
         {{"hw-flow", "--input", "cases.csv"}, "D,I,C\n", "no cases"},
         {{"hw-flow", "--input", "cases.csv", "D=1"}, "D,I,C\n1,2,3\n", "D given twice"},
+        {{"hw-flow", "D=1", "I=1", "C=1", "--format", "csv", "--format=json"}, "", "--format given twice"},
+        {{"hw-flow", "D=1", "I=1", "C=1", "--format=csv", "--format=csv"}, "", "--format given twice"},
+        {{"hw-flow", "D=1", "I=1", "C=1", "--digits=full", "--digits", "screen"}, "", "--digits given twice"},
+        {{"hw-flow", "D=1", "I=1", "C=1", "--unit", "Q=L/s", "--unit=Q=m3/h"}, "", "--unit Q given twice"},
+        {{"--list", "--list"}, "", "--list given twice"},
+        {{"--help", "-h"}, "", "--help given twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
@@ -1017,6 +1072,49 @@ TEST(CalcCommand, UsageFaultsWriteOneLineAndNothingElse) {
         EXPECT_NE(r.faults[0].find(c.says), std::string::npos) << r.faults[0];
         EXPECT_EQ(r.faults[0].find('\n'), std::string::npos);
     }
+}
+
+// A fault quotes what was typed: a terminal's commands in it (C0, DEL, C1,
+// a byte that is not UTF-8) are shown as escapes, a huge argument is cut
+// between characters, and a count past every integer type still comes out
+// as the real figure.
+TEST(CalcCommand, FaultsQuoteArgumentsSafelyAndCountExactly) {
+    struct Case {
+        std::vector<std::string> args;
+        bool table;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"\x1b[2J"}, false, "unknown calculation \"\\x1b[2J\" (veldor calc --list shows them)"},
+        {{"hw\xc2\x9b" "6n\x7f\xff"}, false, "unknown calculation \"hw\\u009b6n\\x7f\\xff\" (veldor calc --list shows them)"},
+        {{"kutter", "D=1", "n=1", "x\x1b]0;T\a=1"}, true, "unknown quantity \"x\\x1b]0;T\\x07\" for table (D n I0 p k)"},
+        {{"hw-flow", "D=0:1:1e-7", "I=0:1:1e-7", "C=0:1:1e-7"}, false,
+         "too many cases (1000000300000030000001; at most 100000000)"},
+        {{"hw-flow", "D=1:1e12:1", "I=1:1e12:1", "C=1:1e12:1"}, false,
+         "too many cases (1000000000000000000000000000000000000; at most 100000000)"},
+        {{"hw-gradient", "D=1:1e12:1", "Q=1:1e12:1", "C=1:1e12:1", "L=1:1e12:1"}, false,
+         "too many cases (about 1e+48; at most 100000000)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Result r = run(c.args, "", c.table);
+        EXPECT_EQ(r.status, 2);
+        ASSERT_EQ(r.faults.size(), 1u);
+        EXPECT_EQ(r.faults[0], c.line);
+    }
+    // Japanese text of 3 bytes a character, long past the cut: the line
+    // ends in "..." right after a whole character.
+    std::string name;
+    for (int i = 0; i < 500; ++i) name += "管";
+    const Result r = run({name});
+    ASSERT_EQ(r.faults.size(), 1u);
+    const std::string& line = r.faults[0];
+    EXPECT_LE(line.size(), 400u);
+    ASSERT_GE(line.size(), 3u);
+    EXPECT_EQ(line.substr(line.size() - 3), "...");
+    const std::string kept = line.substr(line.find('"') + 1, line.size() - 3 - line.find('"') - 1);
+    EXPECT_EQ(kept.size() % 3, 0u);
+    for (std::size_t i = 0; i < kept.size(); i += 3) EXPECT_EQ(kept.substr(i, 3), "管");
 }
 
 TEST(CalcCommand, ListNamesEveryScreenWithItsQuantities) {

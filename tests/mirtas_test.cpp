@@ -203,8 +203,11 @@ TEST(MirtasTable, GuardsShowTheirMessageAndWriteNoTable) {
 }
 
 TEST(MirtasTable, AnyOtherMethodLineDrawsTheInputScreenAgain) {
-    for (const std::string& choice : {std::string("7\nmann\n"), std::string("7\n1\n"), std::string("7\n\n"),
-                                      std::string("9\n") + fkey(5), std::string("9\n") + fkey(6), std::string("9\n中止\n")}) {
+    // A key's number is not the key here: the line is compared with the
+    // method names alone.
+    for (const std::string& choice : {std::string("7\nmann\n"), std::string("7\n1\n"), std::string("7\n6\n"),
+                                      std::string("7\n\n"), std::string("9\n") + fkey(5), std::string("9\n") + fkey(6),
+                                      std::string("9\n中止\n"), std::string("9\n1\n"), std::string("9\n7\n")}) {
         const auto r = run_here("mirtas", kPipe + choice);
         ASSERT_EQ(r.status, 0);
         EXPECT_EQ(dump_with(r, "の公式"), -1);

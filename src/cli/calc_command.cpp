@@ -193,20 +193,27 @@ int calc_command(std::span<const std::string> args, Io& io) {
     std::vector<std::string> guard_messages;  // trimmed once per guard
     int status = 0;
     const std::uint64_t total = cases.total();
-    for (std::uint64_t i = 0; i < total; ++i) {
+    std::uint64_t done = 0;
+    std::optional<Fault> fault;
+    while (cases.next(row.data(), fault)) {
         Values v{};
-        cases.fill(i, row.data());
         for (std::size_t c = 0; c < nc; ++c) v[static_cast<std::size_t>(entry->conditions[c].index)] = Single(row[c]);
         const CaseResult r = evaluate(screen, v);
         for (std::size_t c = 0; c < nr; ++c) row[nc + c] = v[static_cast<std::size_t>(entry->results[c].index)].value();
         if (r.status == Status::Ok) {
-            writer.record(row, r.status, "", cases.kept(i));
+            writer.record(row, r.status, "", cases.kept());
         } else {
             status = 1;
             writer.record(row, r.status, r.status == Status::Error ? error_text(r.message, r.cause) : trimmed(r.message),
-                          cases.kept(i));
+                          cases.kept());
         }
-        if (io.progress && (i & 0xFFFF) == 0xFFFF) io.progress(i + 1, total);
+        if (io.progress && (++done & 0xFFFF) == 0) io.progress(done, total);
+    }
+    if (fault) {
+        // A row of --input, found faulty only when reached: what was
+        // written before it stays (whole records), the rest is not run.
+        report(io, fault->message);
+        return 2;
     }
     writer.flush();
     return status;

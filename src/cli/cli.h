@@ -15,13 +15,22 @@
 
 namespace veldor::cli {
 
+// Appends the input's next bytes to `text` (none at its end) and returns
+// true; false when it cannot be read, the reason in `why`.
+using InputReader = std::function<bool(std::string& text, std::string& why)>;
+
+// A reader of a text held whole, in pieces of `piece` bytes (tests).
+InputReader text_reader(std::string text, std::size_t piece = 65536);
+
 struct Io {
     Sink out;                                      // standard output
     std::function<void(std::string_view)> fault;   // one line (no line end) for standard error
-    // The whole text of --input's file ("-": standard input); nullopt when it
-    // cannot be read, with the reason in `why`.
-    std::function<std::optional<std::string>(std::string_view name, std::string& why)> read_input;
-    // Called now and then during a long run (may be empty).
+    // --input's file ("-": standard input), read a piece at a time, so that
+    // memory stays bounded for any size of input: its reader, or an empty
+    // one when it cannot be opened (the reason in `why`).
+    std::function<InputReader(std::string_view name, std::string& why)> open_input;
+    // Called now and then during a long run (may be empty); total is 0 when
+    // it is not known (the rows of --input).
     std::function<void(std::uint64_t done, std::uint64_t total)> progress;
     // More cases than this are a usage fault: a sweep that would run for
     // days is a mistake.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "cli/csv.h"
@@ -91,19 +92,42 @@ std::optional<Fault> kept_names(const std::vector<std::string>& options, const C
     return std::nullopt;
 }
 
+// Counts of cases, exact well past 2^64.
+__extension__ using Count = unsigned __int128;
+
+std::string decimal(Count n) {
+    std::string s;
+    do {
+        s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
+        n /= 10;
+    } while (n != 0);
+    return s;
+}
+
 }  // namespace
 
 std::optional<Fault> parse_command_line(std::span<const std::string> args, CommandLine& cl) {
     std::optional<Fault> fault;
+    // An option given twice is a slip (which one was meant?), not "the last
+    // wins".
+    bool seen_list = false, seen_help = false, seen_format = false, seen_digits = false;
+    auto once = [](bool& seen) {
+        const bool again = seen;
+        seen = true;
+        return again;
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string value;
         if (a == "--list") {
+            if (once(seen_list)) return Fault{"--list given twice"};
             cl.list = true;
         } else if (a == "--help" || a == "-h") {
+            if (once(seen_help)) return Fault{"--help given twice"};
             cl.help = true;
         } else if (option_value(args, i, "--format", value, fault)) {
             if (fault) return fault;
+            if (once(seen_format)) return Fault{"--format given twice"};
             if (value == "csv") cl.format = Format::Csv;
             else if (value == "json") cl.format = Format::Json;
             else if (value == "text") cl.format = Format::Text;
@@ -116,6 +140,7 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
             else return Fault{"unknown delimiter \"" + value + "\" (',', ';' or tab)"};
         } else if (option_value(args, i, "--digits", value, fault)) {
             if (fault) return fault;
+            if (once(seen_digits)) return Fault{"--digits given twice"};
             if (value == "full") cl.digits = Digits::Full;
             else if (value == "screen") cl.digits = Digits::Screen;
             else return Fault{"unknown digits \"" + value + "\" (full or screen)"};
@@ -123,6 +148,8 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
             if (fault) return fault;
             const std::optional<Assignment> u = assignment(value);
             if (!u) return Fault{"--unit needs SYM=UNIT, not \"" + value + "\""};
+            for (const Assignment& before : cl.units)
+                if (before.symbol == u->symbol) return Fault{"--unit " + u->symbol + " given twice"};
             cl.units.push_back(*u);
         } else if (option_value(args, i, "--keep", value, fault)) {
             if (fault) return fault;
@@ -147,35 +174,235 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
     return std::nullopt;
 }
 
-std::span<const std::string> Cases::kept(std::uint64_t i) const {
-    if (kept_rows_.empty()) return {};
-    for (const Axis& a : axes_) i /= a.sweep.count;
-    return kept_rows_[static_cast<std::size_t>(i)];
+// ===== The rows of --input, one record at a time =====
+
+// A record longer than this is not a row of conditions: /dev/zero, a file
+// of another kind, a quote never closed.
+constexpr std::size_t kLongestRecord = 65536;
+
+// The records of a CSV stream: bytes are read until a line end outside
+// quotes, and that record alone goes to the CSV reader. The buffer never
+// holds more than one record and one read.
+class RowReader {
+public:
+    // A delimiter of 0 is found from the header line, the first record.
+    RowReader(InputReader read, std::string name, char delimiter)
+        : read_(std::move(read)), name_(std::move(name)), delimiter_(delimiter) {}
+
+    // The next record's fields: true; false at the end or at a fault.
+    bool next(CsvRow& row, std::optional<Fault>& fault) {
+        for (;;) {
+            bool whole = false;
+            while (scan_ < buf_.size()) {
+                const char c = buf_[scan_++];
+                if (c == '"') {
+                    quoted_ = !quoted_;  // "" inside quotes turns twice
+                } else if (c == '\n') {
+                    ++lines_;
+                    if (!quoted_) {
+                        whole = true;
+                        break;
+                    }
+                }
+            }
+            if (scan_ - start_ > kLongestRecord) {
+                fault = Fault{name_ + ": line " + std::to_string(line_) + " is longer than " +
+                              std::to_string(kLongestRecord) + " bytes"};
+                return false;
+            }
+            if (whole || (ended_ && start_ < buf_.size())) {
+                const std::string_view text = std::string_view(buf_).substr(start_, scan_ - start_);
+                if (delimiter_ == 0) delimiter_ = find_delimiter(text);
+                std::string error;
+                std::optional<std::vector<CsvRow>> rows = read_csv(text, error, delimiter_);
+                const std::size_t first = line_;
+                start_ = scan_;
+                line_ += lines_;
+                lines_ = 0;
+                if (!rows) {
+                    fault = Fault{name_ + ": " + lines_from(error, first)};
+                    return false;
+                }
+                if (rows->empty()) continue;  // an empty line
+                row = std::move(rows->front());
+                ++record_;
+                record_line_ = first;
+                return true;
+            }
+            if (ended_) return false;
+            buf_.erase(0, start_);
+            scan_ -= start_;
+            start_ = 0;
+            const std::size_t before = buf_.size();
+            std::string why;
+            if (!read_(buf_, why)) {
+                fault = Fault{"cannot read " + name_ + (why.empty() ? "" : ": " + why)};
+                return false;
+            }
+            ended_ = buf_.size() == before;
+            // A spreadsheet's UTF-8 export may begin with a byte order mark.
+            if (record_ > 0 || line_ > 1) bom_checked_ = true;
+            if (!bom_checked_ && (buf_.size() >= 3 || ended_)) {
+                bom_checked_ = true;
+                if (buf_.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+                    buf_.erase(0, 3);
+                    scan_ = 0;
+                }
+            }
+        }
+    }
+
+    // The number of the record last read, the header's 1.
+    std::size_t record() const { return record_; }
+    // The line of the file the record last read starts on.
+    std::size_t line() const { return record_line_; }
+
+private:
+    // The CSV reader counts lines from the record's first: the file's line.
+    static std::string lines_from(std::string error, std::size_t first) {
+        const std::size_t at = error.rfind("line ");
+        if (at == std::string::npos) return error;
+        const std::size_t digits = at + 5;
+        std::size_t end = digits;
+        while (end < error.size() && error[end] >= '0' && error[end] <= '9') ++end;
+        if (end == digits) return error;
+        const std::size_t n = std::stoul(error.substr(digits, end - digits));
+        return error.replace(digits, end - digits, std::to_string(n + first - 1));
+    }
+
+    InputReader read_;
+    std::string name_;
+    char delimiter_;
+    std::string buf_;
+    std::size_t start_ = 0;  // where the next record begins
+    std::size_t scan_ = 0;   // how far it has been looked at
+    bool quoted_ = false;
+    bool ended_ = false;
+    bool bom_checked_ = false;
+    std::size_t line_ = 1;   // the line at start_
+    std::size_t lines_ = 0;  // line ends between start_ and scan_
+    std::size_t record_ = 0;
+    std::size_t record_line_ = 0;
+};
+
+InputReader text_reader(std::string text, std::size_t piece) {
+    auto at = std::make_shared<std::size_t>(0);
+    auto whole = std::make_shared<std::string>(std::move(text));
+    return [whole, at, piece](std::string& out, std::string&) {
+        const std::size_t n = std::min(piece, whole->size() - *at);
+        out.append(*whole, *at, n);
+        *at += n;
+        return true;
+    };
+}
+
+// ===== The cases =====
+
+Cases::Cases() = default;
+Cases::~Cases() = default;
+
+// Exact up to 2^128; a dozen swept conditions of a million values each is
+// beyond that, and is told in floating point.
+std::string Cases::count_past(std::uint64_t most) const {
+    Count n = 1;
+    double approx = 1.0;
+    bool exact = true;
+    for (const Axis& axis : axes_) {
+        approx *= static_cast<double>(axis.sweep.count);
+        if (exact && __builtin_mul_overflow(n, static_cast<Count>(axis.sweep.count), &n)) exact = false;
+    }
+    if (exact) return n > most ? decimal(n) : std::string();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "about %.3g", approx);
+    return buf;
 }
 
 std::uint64_t Cases::total() const {
-    std::uint64_t n = rows_.empty() ? 1 : rows_.size();
+    if (rows_) return 0;
+    std::uint64_t n = 1;
     for (const Axis& a : axes_) n *= a.sweep.count;
     return n;
 }
 
-void Cases::fill(std::uint64_t i, float* conditions) const {
-    // Mixed radix, the last named varying fastest.
-    for (std::size_t k = axes_.size(); k-- > 0;) {
-        const Axis& a = axes_[k];
-        conditions[a.condition] = a.sweep.at(i % a.sweep.count);
-        i /= a.sweep.count;
+bool Cases::next(float* conditions, std::optional<Fault>& fault) {
+    // Mixed radix, the last named varying fastest; past the last
+    // combination, the next row.
+    bool wrapped = true;
+    if (started_) {
+        for (std::size_t k = axes_.size(); wrapped && k-- > 0;) {
+            if (++at_[k] < axes_[k].sweep.count) wrapped = false;
+            else at_[k] = 0;
+        }
+        if (wrapped && (!rows_ || !next_row(fault))) return false;
+    } else {
+        started_ = true;
+        at_.assign(axes_.size(), 0);
+        if (rows_ && !next_row(fault)) {
+            if (!fault && rows_seen_ == 0) fault = Fault{input_ + ": no cases after the header"};
+            return false;
+        }
     }
-    if (!rows_.empty()) {
-        const std::vector<float>& row = rows_[static_cast<std::size_t>(i)];
+    for (std::size_t k = 0; k < axes_.size(); ++k) conditions[axes_[k].condition] = axes_[k].sweep.at(at_[k]);
+    if (rows_) {
         for (std::size_t c = 0; c < conditions_; ++c)
-            if (!std::isnan(row[c])) conditions[c] = row[c];
+            if (!std::isnan(row_[c])) conditions[c] = row_[c];
     }
+    return true;
+}
+
+bool Cases::next_row(std::optional<Fault>& fault) {
+    CsvRow fields;
+    std::size_t line = 0;
+    if (!ahead_.empty()) {
+        fields = std::move(ahead_.front().first);
+        line = ahead_.front().second;
+        ahead_.pop_front();
+    } else if (ahead_fault_) {
+        fault = std::move(ahead_fault_);
+        ahead_fault_.reset();
+        return false;
+    } else {
+        if (!rows_->next(fields, fault)) return false;
+        line = rows_->line();
+    }
+    const std::string at = input_ + ": line " + std::to_string(line);
+    if (fields.size() != column_condition_.size()) {
+        fault = Fault{at + " has " + std::to_string(fields.size()) + " fields, the header " +
+                      std::to_string(column_condition_.size())};
+        return false;
+    }
+    row_.assign(conditions_, std::numeric_limits<float>::quiet_NaN());
+    kept_.clear();
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const std::size_t c = column_condition_[k];
+        if (c == std::string::npos) {
+            kept_.push_back(std::move(fields[k]));
+            continue;
+        }
+        const ReadValue v = read_value(fields[k], *screen_units_[c], column_unit_[k]);
+        if (v.fault) {
+            fault = Fault{at + ", " + column_names_[k] + ": " + v.fault->message};
+            return false;
+        }
+        row_[c] = v.value;
+    }
+    ++rows_seen_;
+    // The cases so far, past the limit: the count so far is the figure.
+    std::uint64_t per_row = 1;
+    for (const Axis& a : axes_) per_row *= a.sweep.count;  // at most `most_`, checked before
+    if (rows_seen_ > most_ / per_row) {
+        fault = Fault{"too many cases (" + std::to_string(rows_seen_) + " rows of " + input_ + " by " +
+                      std::to_string(per_row) + "; at most " + std::to_string(most_) + ")"};
+        return false;
+    }
+    return true;
 }
 
 std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl, Io& io, Cases& cases) {
     const std::span<const QuantityInfo> conds = entry.conditions;
     cases.conditions_ = conds.size();
+    cases.most_ = io.most_cases;
+    for (const QuantityInfo& q : conds) cases.screen_units_.push_back(&screen_unit(q.dimension, q.unit));
     std::vector<bool> given(conds.size(), false);
     auto condition_of = [&](std::string_view symbol, std::size_t& c) -> std::optional<Fault> {
         const QuantityInfo* q = find_quantity(conds, symbol);
@@ -193,20 +420,13 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
 
     if (cl.input) {
         std::string why;
-        const std::optional<std::string> text = io.read_input ? io.read_input(*cl.input, why) : std::nullopt;
-        if (!text) return Fault{"cannot read " + *cl.input + (why.empty() ? "" : ": " + why)};
-        std::string error;
-        // A spreadsheet's UTF-8 export may begin with a byte order mark.
-        std::string_view csv = *text;
-        if (csv.substr(0, 3) == "\xEF\xBB\xBF") csv.remove_prefix(3);
-        const char delimiter = cl.delimiter != 0 ? cl.delimiter : find_delimiter(csv);
-        std::vector<int> lines;  // a fault names the file's line, not the record's number
-        const std::optional<std::vector<CsvRow>> rows = read_csv(csv, error, delimiter, &lines);
-        if (!rows) return Fault{*cl.input + ": " + error};
-        if (rows->empty()) return Fault{*cl.input + ": no header row"};
-        const CsvRow& header = rows->front();
-        std::vector<std::size_t> column_condition;  // npos: a kept column
-        std::vector<const Unit*> column_unit;
+        InputReader read = io.open_input ? io.open_input(*cl.input, why) : InputReader();
+        if (!read) return Fault{"cannot read " + *cl.input + (why.empty() ? "" : ": " + why)};
+        cases.input_ = *cl.input;
+        cases.rows_ = std::make_unique<RowReader>(std::move(read), *cl.input, cl.delimiter);
+        CsvRow header;
+        std::optional<Fault> fault;
+        if (!cases.rows_->next(header, fault)) return fault ? fault : Fault{*cl.input + ": no header row"};
         std::vector<std::string> keep;
         if (auto f = kept_names(cl.keep, header, *cl.input, keep)) return f;
         for (const std::string& h : header) {
@@ -221,8 +441,9 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
                     name == "status" || name == "message")
                     return Fault{"--keep " + name + ": the records have a field of that name"};
                 cases.kept_columns_.push_back({h, text_cell_width(h)});
-                column_condition.push_back(std::string::npos);
-                column_unit.push_back(nullptr);
+                cases.column_condition_.push_back(std::string::npos);
+                cases.column_unit_.push_back(nullptr);
+                cases.column_names_.push_back(name);
                 continue;
             }
             std::string symbol = trim(h);
@@ -241,33 +462,35 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
                 if (unit == nullptr)
                     return Fault{*cl.input + ": unknown unit \"" + unit_text + "\" for " + symbol};
             }
-            column_condition.push_back(c);
-            column_unit.push_back(unit);
+            cases.column_condition_.push_back(c);
+            cases.column_unit_.push_back(unit);
+            cases.column_names_.push_back(trim(h));
         }
-        for (std::size_t r = 1; r < rows->size(); ++r) {
-            const CsvRow& row = (*rows)[r];
-            const std::string at = *cl.input + ": line " + std::to_string(lines[r]);
-            if (row.size() != header.size())
-                return Fault{at + " has " + std::to_string(row.size()) + " fields, the header " +
-                             std::to_string(header.size())};
-            std::vector<float> values(conds.size(), std::numeric_limits<float>::quiet_NaN());
-            std::vector<std::string> kept;
-            for (std::size_t k = 0; k < row.size(); ++k) {
-                if (column_condition[k] == std::string::npos) {
-                    std::size_t& w = cases.kept_columns_[kept.size()].width;
-                    w = std::max(w, text_cell_width(row[k]));
-                    kept.push_back(row[k]);
-                    continue;
-                }
-                const QuantityInfo& q = conds[column_condition[k]];
-                const ReadValue v = read_value(row[k], screen_unit(q.dimension, q.unit), column_unit[k]);
-                if (v.fault) return Fault{at + ", " + trim(header[k]) + ": " + v.fault->message};
-                values[column_condition[k]] = v.value;
+    }
+
+    // The text format aligns a kept column to its widest cell: the rows are
+    // read ahead for it, as far as a bound (a file longer than that has its
+    // later cells widen only their own lines).
+    if (cl.input && cl.format == Format::Text && !cases.kept_columns_.empty()) {
+        constexpr std::size_t kAheadRows = 10000, kAheadBytes = std::size_t{1} << 20;
+        std::size_t bytes = 0;
+        while (cases.ahead_.size() < kAheadRows && bytes < kAheadBytes) {
+            CsvRow row;
+            std::optional<Fault> fault;
+            if (!cases.rows_->next(row, fault)) {
+                cases.ahead_fault_ = std::move(fault);
+                break;
             }
-            cases.rows_.push_back(std::move(values));
-            if (!cases.kept_columns_.empty()) cases.kept_rows_.push_back(std::move(kept));
+            if (row.size() == cases.column_condition_.size()) {
+                for (std::size_t k = 0, kept = 0; k < row.size(); ++k) {
+                    bytes += row[k].size();
+                    if (cases.column_condition_[k] != std::string::npos) continue;
+                    std::size_t& w = cases.kept_columns_[kept++].width;
+                    w = std::max(w, text_cell_width(row[k]));
+                }
+            }
+            cases.ahead_.emplace_back(std::move(row), cases.rows_->line());
         }
-        if (cases.rows_.empty()) return Fault{*cl.input + ": no cases after the header"};
     }
 
     for (const Assignment& a : cl.assignments) {
@@ -285,11 +508,8 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
     }
     if (!missing.empty()) return Fault{"missing condition " + missing + " for " + entry.name};
     // The count, refused past the limit without overflowing on the way.
-    double total = cases.rows_.empty() ? 1.0 : static_cast<double>(cases.rows_.size());
-    for (const auto& axis : cases.axes_) total *= static_cast<double>(axis.sweep.count);
-    if (total > static_cast<double>(io.most_cases))
-        return Fault{"too many cases (" + std::to_string(static_cast<unsigned long long>(total)) + "; at most " +
-                     std::to_string(io.most_cases) + ")"};
+    if (const std::string count = cases.count_past(io.most_cases); !count.empty())
+        return Fault{"too many cases (" + count + "; at most " + std::to_string(io.most_cases) + ")"};
     return std::nullopt;
 }
 

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "console/line_parse.h"
+#include "console/safe_text.h"
+#include "console/sjis.h"
 #include "console/utf8.h"
 
 namespace veldor::cli {
@@ -42,18 +44,11 @@ const Unit* split_unit(std::string_view& text, Dimension d) {
 }  // namespace
 
 std::string one_line(std::string_view message) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : message) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F) {
-            out += "\\x";
-            out += kHex[b >> 4];
-            out += kHex[b & 0xF];
-        } else {
-            out += c;
-        }
-    }
+    // Long enough for any fault of ours with a sensible argument in it; an
+    // argument of a megabyte is cut, not echoed.
+    constexpr std::size_t kLongest = 400;
+    std::string out = shown_safely(message, std::numeric_limits<std::size_t>::max());
+    if (out.size() > kLongest) out = shown_safely(message, kLongest - 3) + "...";
     if (out.empty()) out = "usage fault";
     return out;
 }

@@ -40,8 +40,10 @@ struct Fault {
     std::string message;
 };
 
-// A message as one line: control characters of the input it quotes are
-// written as \xHH, so that a fault is never more (or less) than a line.
+// A message as one line: control characters of the input it quotes (C0,
+// DEL, C1 and the like) are written as escapes and bytes that are not
+// UTF-8 as \xHH, so that a fault is never more (or less) than a line and
+// never a terminal's command; a very long one is cut between characters.
 std::string one_line(std::string_view message);
 
 // One value (UTF-8) of a quantity whose screen takes it in `target`, with

@@ -1,6 +1,7 @@
 #include "gradient_table/mirtas.h"
 
 #include "calc_screen/handed_values.h"
+#include "console/safe_text.h"
 #include "console/sjis.h"
 #include "gradient_table/gradient_table.h"
 
@@ -31,7 +32,7 @@ namespace {
 
 }  // namespace
 
-bool MirtasStart::read(std::span<const std::string> args, std::string* bad) {
+bool MirtasStart::read(std::span<const std::string> args, std::string* why) {
     for (const std::string& arg : args) {
         const std::size_t eq = arg.find('=');
         std::size_t which = kNames.size();
@@ -42,7 +43,12 @@ bool MirtasStart::read(std::span<const std::string> args, std::string* bad) {
         std::optional<Single> value;
         if (which < kNames.size()) value = read_handed_value(std::string_view(arg).substr(eq + 1));
         if (!value) {
-            if (bad != nullptr) *bad = arg;
+            if (why != nullptr) *why = "unknown argument \"" + shown_safely(arg, 200) + "\"";
+            return false;
+        }
+        // The last of two would win silently: a typing slip, refused.
+        if (values[which]) {
+            if (why != nullptr) *why = std::string(kNames[which]) + " given twice";
             return false;
         }
         values[which] = value;

@@ -19,8 +19,9 @@ struct MirtasStart {
 
     // Takes the arguments; false at the first that is not NAME=value of
     // one of the five names with a value that the screen's number prompt
-    // reads (that one is then in `bad`).
-    bool read(std::span<const std::string> args, std::string* bad = nullptr);
+    // reads, or that names a value already given (what is wrong with it is
+    // then in `why`, as a fault's line says it, the argument shown safely).
+    bool read(std::span<const std::string> args, std::string* why = nullptr);
 };
 
 class Mirtas {

@@ -8,5 +8,5 @@ int main(int argc, char** argv) {
     veldor::MirtasStart start;
     return veldor::program_main(
         "MIRTAS", argc, argv, [&start](veldor::Console& con) { veldor::Mirtas::run(con, start); },
-        [&start](std::span<const std::string> args, std::string& bad) { return start.read(args, &bad); });
+        [&start](std::span<const std::string> args, std::string& why) { return start.read(args, &why); });
 }

@@ -1,8 +1,10 @@
 #include "programs/program_main.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -64,7 +66,7 @@ std::string in_locale_charset(const std::string& utf8) {
 // -h/--help and -V/--version answer and end; other arguments are the
 // program's own, and one it does not take is a usage error. Returns the
 // exit status, or -1 to go on with the program.
-int answer_arguments(const char* name, int argc, char** argv, const ArgumentReader& read) {
+int answer_arguments(const char* name, int argc, char** argv, const ArgumentReader& read, bool stdout_closed) {
     const std::string prog = lower_case(name);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
@@ -76,8 +78,13 @@ int answer_arguments(const char* name, int argc, char** argv, const ArgumentRead
         return language == Language::Japanese ? in_locale_charset(text) : text;
     };
     std::fputs(shown(answer.err).c_str(), stderr);
+    errno = stdout_closed ? EBADF : 0;
     std::fputs(shown(answer.out).c_str(), stdout);
-    if (answer.status == 0 && std::fflush(stdout) != 0) return 1;
+    if (!answer.out.empty() && (std::fflush(stdout) != 0 || stdout_closed)) {
+        // The text is lost: say so, on the one line a failed write gets.
+        std::fprintf(stderr, "%s: standard output: %s\n", prog.c_str(), std::strerror(errno != 0 ? errno : EIO));
+        return 1;
+    }
     return answer.status;
 }
 
@@ -86,8 +93,9 @@ int answer_arguments(const char* name, int argc, char** argv, const ArgumentRead
 int program_main(const char* name, int argc, char** argv, const Body& body, const ArgumentReader& read) {
     // Before anything is opened: a closed standard descriptor would be
     // taken by the next file opened (the printer file would get the dumps).
+    const bool stdout_closed = ::fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF;
     open_standard_descriptors();
-    if (const int status = answer_arguments(name, argc, argv, read); status >= 0) return status;
+    if (const int status = answer_arguments(name, argc, argv, read, stdout_closed); status >= 0) return status;
     // Where the other program is, fixed now: argv[0] may be a path relative
     // to the working directory at start.
     const std::string directory = program_directory("/proc/self/exe", argc > 0 ? argv[0] : nullptr);

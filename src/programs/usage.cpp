@@ -1,5 +1,7 @@
 #include "programs/usage.h"
 
+#include "console/safe_text.h"
+
 namespace veldor {
 
 Language message_language(const char* lc_all, const char* lc_messages, const char* lang) {
@@ -135,6 +137,15 @@ std::string japanese_usage(const std::string& prog) {
 
 }  // namespace
 
+// An argument's fault as the readers word it, in Japanese.
+static std::string japanese_fault(const std::string& why) {
+    constexpr std::string_view kUnknown = "unknown argument ";
+    constexpr std::string_view kTwice = " given twice";
+    if (why.starts_with(kUnknown)) return "使えない引数です: " + why.substr(kUnknown.size());
+    if (why.ends_with(kTwice)) return why.substr(0, why.size() - kTwice.size()) + " が二度指定されています";
+    return why;
+}
+
 std::string usage_text(std::string_view prog_name, Language language) {
     const std::string prog(prog_name);
     return language == Language::Japanese ? japanese_usage(prog) : english_usage(prog);
@@ -147,12 +158,10 @@ ArgumentAnswer answer_arguments(std::string_view prog, std::span<const std::stri
     if (args.size() == 1 && (arg == "--help" || arg == "-h")) return {0, usage_text(prog, language), {}};
     if (args.size() == 1 && (arg == "--version" || arg == "-V"))
         return {0, std::string(prog) + " " + std::string(version) + "\n", {}};
-    std::string bad = arg;
-    if (read && read(args, bad)) return {-1, {}, {}};
-    const std::string fault = language == Language::Japanese
-                                  ? std::string(prog) + ": 使えない引数です: \"" + bad + "\"\n"
-                                  : std::string(prog) + ": unknown argument \"" + bad + "\"\n";
-    return {2, {}, fault + usage_text(prog, language)};
+    std::string why = "unknown argument \"" + shown_safely(arg, 200) + "\"";
+    if (read && read(args, why)) return {-1, {}, {}};
+    if (language == Language::Japanese) why = japanese_fault(why);
+    return {2, {}, std::string(prog) + ": " + why + "\n" + usage_text(prog, language)};
 }
 
 }  // namespace veldor

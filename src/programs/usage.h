@@ -12,7 +12,8 @@
 namespace veldor {
 
 // Takes the program's own arguments (for the body to use); false when one
-// is not the program's, with that one in the string.
+// is not the program's, with what is wrong in the string (as a fault's line
+// says it: `unknown argument "X"`, `D given twice`).
 using ArgumentReader = std::function<bool(std::span<const std::string> args, std::string& bad)>;
 
 // The language of the usage. The screens are Japanese whatever it is.

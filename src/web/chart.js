@@ -29,7 +29,8 @@ window.veldorChart = (function () {
     const raw = (hi - lo) / n, mag = 10 ** Math.floor(Math.log10(raw));
     const step = [1, 2, 5, 10].map((m) => m * mag).find((s) => s >= raw);
     const out = [];
-    for (let v = Math.ceil(lo / step) * step; v <= hi + step * 1e-9; v += step) out.push(+v.toPrecision(12));
+    // Each a whole multiple of the step, not a sum of steps (-0.5 + 5 x 0.1 is not 0).
+    for (let k = Math.ceil(lo / step); k * step <= hi + step * 1e-9; k++) out.push(+(k * step).toPrecision(12) || 0);
     return { lo: Math.min(lo, out[0]), hi: Math.max(hi, out[out.length - 1]), out };
   }
   function el(name, attrs, text) {
@@ -42,10 +43,13 @@ window.veldorChart = (function () {
   function show(table, rows) {
     const n = rows.length / 4;
     const I = (i) => rows[i * 4 + 1], V = (i) => rows[i * 4 + 2], Q = (i) => rows[i * 4 + 3], J = (i) => rows[i * 4];
-    let iLo = Infinity, iHi = -Infinity, vHi = 0, qHi = 0;
+    // The value axes take in 0 and every row's value: with a negative n
+    // (or D) V and Q are negative, and the lines stay inside the plot.
+    let iLo = Infinity, iHi = -Infinity, vLo = 0, vHi = 0, qLo = 0, qHi = 0;
     for (let i = 0; i < n; i++) {
       iLo = Math.min(iLo, I(i)); iHi = Math.max(iHi, I(i));
-      vHi = Math.max(vHi, V(i)); qHi = Math.max(qHi, Q(i));
+      vLo = Math.min(vLo, V(i)); vHi = Math.max(vHi, V(i));
+      qLo = Math.min(qLo, Q(i)); qHi = Math.max(qHi, Q(i));
     }
     const name = table.method === 'kutter' ? 'Kutter' : 'Manning';
     const total = table.k >= 1 ? Math.floor(table.k) : 0;  // rows 1, 2, ... while j <= k
@@ -55,10 +59,10 @@ window.veldorChart = (function () {
     holder.textContent = '';
     current = null;
     if (n === 0) { readout.textContent = '行がありません (no rows)'; return; }
-    const xs = ticks(iLo, iHi, 6), vs = ticks(0, vHi, 5), qs = ticks(0, qHi, 5);
+    const xs = ticks(iLo, iHi, 6), vs = ticks(vLo, vHi, 5), qs = ticks(qLo, qHi, 5);
     const x = (v) => LEFT + (v - xs.lo) / (xs.hi - xs.lo) * (W - LEFT - RIGHT);
-    const yV = (v) => H - BOTTOM - v / vs.hi * (H - TOP - BOTTOM);
-    const yQ = (v) => H - BOTTOM - v / qs.hi * (H - TOP - BOTTOM);
+    const yV = (v) => H - BOTTOM - (v - vs.lo) / (vs.hi - vs.lo) * (H - TOP - BOTTOM);
+    const yQ = (v) => H - BOTTOM - (v - qs.lo) / (qs.hi - qs.lo) * (H - TOP - BOTTOM);
     const svg = el('svg', { xmlns: NS, viewBox: `0 0 ${W} ${H}`, width: W, height: H, role: 'img', tabindex: '0',
       'aria-label': `${name}: V (m/s) と Q (m3/s) の勾配 I に対するグラフ (velocity and flow against the gradient); 矢印キーで行を選ぶ (arrow keys choose a row)` });
     svg.appendChild(el('rect', { x: 0, y: 0, width: W, height: H, fill: '#fff' }));

@@ -152,46 +152,61 @@ EM_JS(int, js_node_write, (int fd, const char* bytes, int size), {
             at += fs.writeSync(fd, HEAPU8.subarray(bytes + at, bytes + size));
         } catch (e) {
             if (e.code === "EAGAIN") { Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1); continue; }
+            Module.writtenBeforeFault = at;
             return require("os").constants.errno[e.code] || 5;
         }
     }
     return 0;
 });
 
-// The file's bytes are kept on the JavaScript side until the program has a
-// buffer of their size (js_read_file_take).
-EM_JS(int, js_read_file, (const char* name), {
-    const fs = require("fs");
-    const file = UTF8ToString(name);
+EM_JS(int, js_node_written_before_fault, (), { return Module.writtenBeforeFault || 0; });
+
+EM_JS(double, js_stdout_file_size, (), {
     try {
-        if (file !== "-") {
-            Module.readFile = fs.readFileSync(file);
-        } else {
-            const parts = [];
-            const buf = Buffer.alloc(65536);
-            for (;;) {
-                let n = 0;
-                try {
-                    n = fs.readSync(0, buf, 0, buf.length, null);
-                } catch (e) {
-                    if (e.code === "EAGAIN") { Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 5); continue; }
-                    if (e.code === "EOF") break;
-                    throw e;
-                }
-                if (n === 0) break;
-                parts.push(Buffer.from(buf.subarray(0, n)));
-            }
-            Module.readFile = Buffer.concat(parts);
-        }
-        return -Module.readFile.length - 1;
+        const st = require("fs").fstatSync(1);
+        return st.isFile() ? st.size : -1;
     } catch (e) {
-        return require("os").constants.errno[e.code] || 5;
+        return -1;
     }
 });
 
-EM_JS(void, js_read_file_take, (char* buf), {
-    HEAPU8.set(Module.readFile, buf);
-    Module.readFile = null;
+EM_JS(void, js_stdout_cut_back, (double whole, double at), {
+    try {
+        const fs = require("fs");
+        const st = fs.fstatSync(1);
+        if (st.isFile() && st.size === at && at > whole) fs.ftruncateSync(1, whole);
+    } catch (e) {
+    }
+});
+
+// --input's file a piece at a time: its descriptor (0 for "-"), or minus
+// the error number.
+EM_JS(int, js_input_open, (const char* name), {
+    const file = UTF8ToString(name);
+    if (file === "-") return 0;
+    try {
+        return require("fs").openSync(file, "r");
+    } catch (e) {
+        return -(require("os").constants.errno[e.code] || 5);
+    }
+});
+
+// Bytes read (0 at the end), or minus the error number.
+EM_JS(int, js_input_read, (int fd, char* buf, int size), {
+    const fs = require("fs");
+    for (;;) {
+        try {
+            return fs.readSync(fd, HEAPU8.subarray(buf, buf + size), 0, size, null);
+        } catch (e) {
+            if (e.code === "EAGAIN") { Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 5); continue; }
+            if (e.code === "EOF") return 0;
+            return -(require("os").constants.errno[e.code] || 5);
+        }
+    }
+});
+
+EM_JS(void, js_input_close, (int fd), {
+    if (fd > 2) try { require("fs").closeSync(fd); } catch (e) {}
 });
 
 EM_JS(int, js_isatty, (int fd), {
@@ -263,13 +278,23 @@ int node_write(int fd, const char* bytes, std::size_t size) {
     return e == 0 ? 0 : local_errno(e);
 }
 
-int node_read_file(const char* name, std::string& text) {
-    const int r = js_read_file(name);
-    if (r > 0) return local_errno(r);
-    text.resize(static_cast<std::size_t>(-(r + 1)));
-    if (!text.empty()) js_read_file_take(text.data());
-    return 0;
+std::size_t node_written_before_fault() { return static_cast<std::size_t>(js_node_written_before_fault()); }
+
+double node_stdout_file_size() { return js_stdout_file_size(); }
+
+void node_stdout_cut_back(double whole, double at) { js_stdout_cut_back(whole, at); }
+
+int node_input_open(const char* name) {
+    const int r = js_input_open(name);
+    return r >= 0 ? r : -local_errno(-r);
 }
+
+long node_input_read(int fd, char* buf, std::size_t size) {
+    const int r = js_input_read(fd, buf, static_cast<int>(size));
+    return r >= 0 ? r : -local_errno(-r);
+}
+
+void node_input_close(int fd) { js_input_close(fd); }
 
 bool node_isatty(int fd) { return js_isatty(fd) != 0; }
 

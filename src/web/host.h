@@ -59,8 +59,20 @@ int node_check_program(const char* path);
 // Writes all of bytes to the descriptor (1 or 2, after what standard output
 // holds already): 0, or the error number of the failed write.
 int node_write(int fd, const char* bytes, std::size_t size);
-// The whole of a file ("-": standard input) into text: 0, or the error number.
-int node_read_file(const char* name, std::string& text);
+// How much of its bytes the last node_write that failed had written.
+std::size_t node_written_before_fault();
+// Standard output's size when it is a regular file (where this program's
+// writes begin), else -1.
+double node_stdout_file_size();
+// Cuts standard output, a regular file, back to `whole` bytes if it still
+// ends at `at`, where this program's writes left it.
+void node_stdout_cut_back(double whole, double at);
+// A file to read ("-": standard input) a piece at a time: its descriptor,
+// or minus the error number; then bytes read into buf (0 at the end) or
+// minus the error number; then closed.
+int node_input_open(const char* name);
+long node_input_read(int fd, char* buf, std::size_t size);
+void node_input_close(int fd);
 bool node_isatty(int fd);
 
 // Flushes standard output and ends the process.

@@ -245,7 +245,7 @@
 
   // ----- the print pane -----
   // A job's bytes are kept whole, as they came (Shift-JIS and UTF-8
-  // chunks), for the downloads; the pane shows only the last PANE_LINES
+  // chunks, folded into Blobs), for the downloads; the pane shows only the last PANE_LINES
   // lines of each job, and jobs before the newest only while their shown
   // text is within SHOWN_BYTES. Text arrives in batches; the pane takes in
   // the newest of it once a frame, as blocks of whole lines, so that no
@@ -253,7 +253,8 @@
   const PANE_LINES = 10000;
   const BLOCK_LINES = 500;
   const SHOWN_BYTES = 2 * 1024 * 1024;
-  const jobs = [];          // { sjis: [Uint8Array], utf8: [Uint8Array], bytes, lines, el, noteEl, blocks, ... }
+  const FOLD_BYTES = 8 * 1024 * 1024;
+  const jobs = [];          // { sjis: [Blob, Uint8Array...], utf8: [...], bytes, lines, el, noteEl, blocks, ... }
   let job = null, printFlush = 0;
   function countLines(text) {
     let n = 0;
@@ -361,12 +362,14 @@
       el.appendChild(noteEl);
       printedEl.appendChild(el);
       job = { sjis: [], utf8: [], bytes: 0, lines: 0, el, noteEl, blocks: [], shownLines: 0,
-        pending: '', pendingLines: 0, dropShown: false, collapsed: false, decoder: new TextDecoder() };
+        pending: '', pendingLines: 0, dropShown: false, collapsed: false, decoder: new TextDecoder(), unfolded: 0 };
       jobs.push(job);
     }
     job.sjis.push(sjis);
     job.utf8.push(utf8);
     job.bytes += utf8.length;
+    job.unfolded += sjis.length + utf8.length;
+    if (job.unfolded >= FOLD_BYTES) fold(job);
     const text = job.decoder.decode(utf8, { stream: true });
     const lines = countLines(text);
     job.lines += lines;
@@ -380,8 +383,18 @@
     }
     if (!printFlush) printFlush = requestAnimationFrame(showPrinted);
   }
+  // A job's chunks are folded into one Blob per encoding every FOLD_BYTES:
+  // the browser keeps a Blob's bytes outside the page (on disk when large),
+  // so however many big tables are printed the page holds at most a few
+  // megabytes of them, and the downloads still have every job whole.
+  function fold(j) {
+    j.sjis = [new Blob(j.sjis)];
+    j.utf8 = [new Blob(j.utf8)];
+    j.unfolded = 0;
+  }
   function printEnd() {
     if (!job) return;
+    fold(job);
     job.pending += job.decoder.decode();
     render(job, true);
     job = null;
@@ -402,8 +415,23 @@
   let shownTable = null;
   document.getElementById('download-table-csv').addEventListener('click', () => {
     const t = window.veldorChart.table;
-    if (t && worker) worker.postMessage({ tableCsv: t });
+    if (t && worker && !csvParts) { csvParts = { blob: new Blob([]), parts: [], size: 0 }; worker.postMessage({ tableCsv: t }); }
   });
+  // The table's CSV arrives in pieces of whole records: they are folded
+  // into a Blob every few megabytes, which the browser keeps outside the
+  // page (on disk when large), so the largest table (16,777,215 rows, about
+  // 1 GB) downloads whole with the page's memory bounded.
+  let csvParts = null;
+  const CSV_FOLD = 8 << 20;
+  function tableCsvPart(bytes, last) {
+    const c = csvParts;
+    if (!c) return;
+    if (bytes.length) { c.parts.push(bytes); c.size += bytes.length; }
+    if (c.size >= CSV_FOLD || last) { c.blob = new Blob([c.blob, ...c.parts]); c.parts = []; c.size = 0; }
+    if (!last) return;
+    csvParts = null;
+    download('mirtas-table.csv', [c.blob], 'text/csv;charset=utf-8');
+  }
   document.getElementById('download-chart-svg').addEventListener('click', () =>
     download('mirtas-chart.svg', [window.veldorChart.svgText()], 'image/svg+xml'));
   document.getElementById('print').addEventListener('click', () => { showPrinted(); window.print(); });
@@ -562,7 +590,7 @@
         const table = shownTable, rows = m.chartRows;
         requestAnimationFrame(() => setTimeout(() => window.veldorChart.show(table, rows), 0));
       }
-      else if (m.tableCsv) download('mirtas-table.csv', [m.tableCsv], 'text/csv;charset=utf-8');
+      else if (m.tableCsv) tableCsvPart(m.tableCsv, m.last);
       else if (m.print) printBytes(m.print, m.utf8);
       else if (m.printEnd) printEnd();
       else if (m.ended !== undefined) ended(m.ended, m.error);

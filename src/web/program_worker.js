@@ -7,7 +7,7 @@
 //                    { chartRows: table }  { tableCsv: table }
 //   worker -> page   { ready }  { draw: Uint32Array, rows, cursorRow, cursorCol, waiting, taken }
 //                    { labels: Uint32Array (web_labels.h) }  { table }
-//                    { chartRows: Float32Array }  { tableCsv: Uint8Array } (web_table.h)
+//                    { chartRows: Float32Array }  { tableCsv: Uint8Array, last } (pieces; web_table.h)
 //                    { print: Uint8Array (Shift-JIS), utf8: Uint8Array }  { printEnd }
 //                    { ended: status, error? }
 'use strict';
@@ -93,7 +93,7 @@ const page = {
     postMessage({ table });
   },
   chartRows(rows) { postMessage({ chartRows: rows }, [rows.buffer]); },
-  tableCsv(bytes) { postMessage({ tableCsv: bytes }, [bytes.buffer]); },
+  tableCsv(bytes, last) { postMessage({ tableCsv: bytes, last }, [bytes.buffer]); },
   labels(words) {
     postMessage({ labels: words }, [words.buffer]);
   },

@@ -15,8 +15,10 @@
 // native executable, so that a missing or unusable one gives the same error.
 #include <emscripten.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -196,12 +198,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_run(const char* name) {
 int main() { return 0; }  // the page starts the program itself
 
 #else
-// The wrapper's own options come first (--program NAME, --dir DIR), ended
-// by "--"; the user's arguments after them.
+// The wrapper's own options come first (--program NAME, --dir DIR,
+// --closed 1 when it found its standard output closed), ended by "--"; the
+// user's arguments after them.
 int main(int argc, char** argv) {
     using namespace veldor;
     using namespace veldor::web;
     std::string program = "VELDOR";
+    bool stdout_closed = false;
     std::string script = argc > 0 ? argv[0] : "";
     std::string directory = script.rfind('/') == std::string::npos ? "." : script.substr(0, script.rfind('/'));
     int i = 1;
@@ -214,6 +218,7 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc) break;
         if (opt == "--program") program = upper(argv[i + 1]);
         else if (opt == "--dir") directory = argv[i + 1];
+        else if (opt == "--closed") stdout_closed = std::string_view(argv[i + 1]) == "1";
         else break;
     }
     if (i + 1 == argc && std::string_view(argv[i]) == "--first-screen") {
@@ -226,22 +231,28 @@ int main(int argc, char** argv) {
         node_exit(2);
     }
     const std::string prog = lower(program);
-    if (const int status = run_node_subcommand(prog.c_str(), program == "VELDOR" ? "calc" : "table", argc - i, argv + i);
+    if (const int status = run_node_subcommand(prog.c_str(), program == "VELDOR" ? "calc" : "table", argc - i, argv + i,
+                                              stdout_closed);
         status >= 0) {
         node_exit(status);
     }
     // MIRTAS takes the values of its input screen; VELDOR nothing.
     const std::vector<std::string> args(argv + i, argv + argc);
     ArgumentReader read;
-    if (program == "MIRTAS") read = [](std::span<const std::string> a, std::string& bad) { return MirtasStart().read(a, &bad); };
+    if (program == "MIRTAS") read = [](std::span<const std::string> a, std::string& why) { return MirtasStart().read(a, &why); };
     const Language language =
         message_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
     const ArgumentAnswer answer = answer_arguments(prog, args, read, VELDOR_VERSION, language);
     if (answer.status >= 0) {
-        std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);
-        std::fflush(stdout);
         std::fwrite(answer.err.data(), 1, answer.err.size(), stderr);
         std::fflush(stderr);
+        // Straight to the descriptor, so that a failed write is seen.
+        const int e = stdout_closed ? EBADF : node_write(1, answer.out.data(), answer.out.size());
+        if (e != 0 && !answer.out.empty()) {
+            const std::string line = prog + ": standard output: " + std::strerror(e) + "\n";
+            node_write(2, line.data(), line.size());
+            node_exit(1);
+        }
         node_exit(answer.status);
     }
     node_exit(run_programs(program, directory, args));

@@ -16,8 +16,8 @@ EM_JS(void, js_table, (int kutter, float D, float n, float I0, float p, float k,
 EM_JS(void, js_chart_rows, (const float* rows, int count), {
     Module.page.chartRows(HEAPF32.slice(rows >> 2, (rows >> 2) + count * 4));
 });
-EM_JS(void, js_table_csv, (const char* bytes, int size), {
-    Module.page.tableCsv(HEAPU8.slice(bytes, bytes + size));
+EM_JS(void, js_table_csv, (const char* bytes, int size, int last), {
+    Module.page.tableCsv(HEAPU8.slice(bytes, bytes + size), last !== 0);
 });
 // clang-format on
 
@@ -74,11 +74,13 @@ EMSCRIPTEN_KEEPALIVE void web_chart_rows(int kutter, float D, float n, float I0,
     js_chart_rows(rows.data(), static_cast<int>(rows.size() / 4));
 }
 
+// The CSV goes out in the writer's pieces (whole records, about 64 KiB
+// each), so that the largest table never stands whole in the module's
+// memory; the page gathers them into the file.
 EMSCRIPTEN_KEEPALIVE void web_table_csv(int kutter, float D, float n, float I0, float p, float k) {
-    std::string csv;
     veldor::cli::write_table_csv(kutter ? veldor::cli::TableMethod::Kutter : veldor::cli::TableMethod::Manning, D, n, I0, p, k,
-                                 [&](std::string_view s) { csv.append(s); });
-    js_table_csv(csv.data(), static_cast<int>(csv.size()));
+                                 [](std::string_view s) { js_table_csv(s.data(), static_cast<int>(s.size()), 0); });
+    js_table_csv(nullptr, 0, 1);
 }
 
 }

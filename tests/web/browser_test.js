@@ -529,6 +529,25 @@ async function chart(page, url) {
   const bigExpected = nativeCsv(['manning', 'D=0.2', 'n=0.013', 'I0=0', 'p=0.0005', 'k=20000']);
   check(bigCsv.toString().split('\r\n').length === 20002 && (bigExpected === null || bigCsv.equals(bigExpected)),
     'chart: the CSV of the 20,000-row table has every row, as the command line writes them', `${bigCsv.length} bytes`);
+
+  // A negative n gives negative V and Q: both lines stay inside the plot.
+  await fresh(page, url);
+  await press(page, ['8\n', 5, '1\n0.2\n6\n-0.013\n', '4\n50\n7\nMANN\n']);
+  await waitForText(page, ANY_KEY, 60000);
+  await chartOf(page, 50);
+  const inside = await page.evaluate(() => {
+    const plot = [...document.querySelectorAll('#chart rect')].find((r) => r.getAttribute('fill') === 'none');
+    const [x0, y0] = [+plot.getAttribute('x'), +plot.getAttribute('y')];
+    const [x1, y1] = [x0 + +plot.getAttribute('width'), y0 + +plot.getAttribute('height')];
+    const out = [];
+    for (const cls of ['series-v', 'series-q']) {
+      const points = document.querySelector(`#chart .${cls}`).getAttribute('d').split(/[ML]/).filter(Boolean).map((p) => p.trim().split(' ').map(Number));
+      for (const [x, y] of points) if (!(x >= x0 - 0.01 && x <= x1 + 0.01 && y >= y0 - 0.01 && y <= y1 + 0.01)) out.push([cls, x, y]);
+      if (points.length !== 50) out.push([cls, 'points', points.length]);
+    }
+    return out;
+  });
+  check(inside.length === 0, 'chart: with a negative n both lines stay inside the plot area', JSON.stringify(inside.slice(0, 5)));
 }
 
 async function main() {

@@ -1,4 +1,4 @@
-#include "posix/safe_text.h"
+#include "console/safe_text.h"
 
 #include <cstdio>
 
