@@ -15,6 +15,8 @@ build_web() {
   command -v emcmake >/dev/null || need+=(emscripten)
   command -v node >/dev/null || need+=(nodejs)
   command -v python3 >/dev/null || need+=(python3)
+  # {fmt}'s headers only: the shortest digits of the command line.
+  [ -e /usr/include/fmt/format.h ] || need+=(libfmt-dev)
   if [ ${#need[@]} -gt 0 ]; then
     echo "installing: ${need[*]}" >&2
     local sudo=sudo
@@ -54,6 +56,7 @@ command -v python3 >/dev/null || need+=(python3)
 [ -e /usr/include/ncursesw/curses.h ] || [ -e /usr/include/ncurses.h ] || need+=(libncurses-dev)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+[ -e /usr/include/fmt/format.h ] || need+=(libfmt-dev)
 # The package's library dependencies are read by dpkg-shlibdeps.
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 if [ ${#need[@]} -gt 0 ]; then

@@ -19,8 +19,9 @@ for dir in console terminal; do
 done
 # The command line's code (src/cli) is pure too, so that the browser
 # edition links it: the standard library and the project's pure layers and
-# screens, no POSIX; the machine side is src/programs/cli_main.cpp.
-cli_std="$std|charconv|vector"
+# screens ({fmt}, header-only, for the shortest digits), no POSIX; the
+# machine side is src/programs/cli_main.cpp.
+cli_std="$std|charconv|vector|fmt/format\.h"
 while IFS= read -r line; do
   echo "not a standard C++ header in src/cli: $line" >&2
   status=1

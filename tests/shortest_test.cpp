@@ -1,6 +1,6 @@
-// The shortest decimals of the command line: the text made without
-// floating-point to_chars (the browser edition's library lacks it) is the
-// text to_chars gives.
+// The shortest decimals of the command line, made without floating-point
+// to_chars (the browser edition's library lacks it), are the text to_chars
+// gives. bench/shortest_check runs the same comparison over every float.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -23,7 +23,7 @@ std::string by_to_chars(T v) {
 template <typename T>
 std::string portable(T v) {
     std::string s;
-    veldor::cli::append_shortest_portable(s, v);
+    veldor::cli::append_shortest(s, v);
     return s;
 }
 

@@ -3,9 +3,9 @@
 // is shorter (plain on a tie), a scientific exponent of at least two
 // digits ("5e-04", "1.5e+20").
 //
-// std::to_chars is used where the C++ library has it for floating types;
-// older libraries (the browser edition's) lack it, and there the same text
-// is made from the digits found by printf and checked by reading them back.
+// The digits are {fmt}'s (Dragonbox), the same in every build: the browser
+// edition's C++ library has no floating-point to_chars, and the text is
+// checked against to_chars where it has (bench/shortest_check: every float).
 #pragma once
 
 #include <string>
