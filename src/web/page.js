@@ -270,6 +270,18 @@
     }
     return text.slice(at + 1);
   }
+  // The widest line of text[from, to) in columns: a full-width character
+  // two, half-width kana and ASCII one.
+  function widestColumns(text, from, to) {
+    let widest = 0, cols = 0;
+    for (let i = from; i < to; i++) {
+      const c = text.charCodeAt(i);
+      if (c === 10) { if (cols > widest) widest = cols; cols = 0; continue; }
+      if (c >= 0xDC00 && c <= 0xDFFF) continue;  // the second half of a pair
+      cols += c >= 0x1100 && !(c >= 0xFF61 && c <= 0xFF9F) ? 2 : 1;
+    }
+    return Math.max(1, widest, cols);
+  }
   function note(j) {
     const hidden = j.lines - j.shownLines;
     let t = '';
@@ -303,7 +315,9 @@
         const el = document.createElement('div');
         el.textContent = text.slice(from, to);
         el.style.contentVisibility = 'auto';
-        el.style.containIntrinsicSize = `auto ${Math.max(1, lines) * 1.2}em`;
+        // A block as wide as its widest line (the style sheet's max-content),
+        // also while it is skipped: content-visibility clips what overflows.
+        el.style.containIntrinsicSize = `auto ${widestColumns(text, from, to)}ch auto ${Math.max(1, lines) * 1.2}em`;
         blocks.appendChild(el);
         j.blocks.push({ el, lines });
         from = to;
@@ -406,7 +420,17 @@
   });
   document.getElementById('download-chart-svg').addEventListener('click', () =>
     download('mirtas-chart.svg', [window.veldorChart.svgText()], 'image/svg+xml'));
-  document.getElementById('print').addEventListener('click', () => { showPrinted(); window.print(); });
+  // The sheet's date, in its header and at the top of every page: set
+  // whenever the page is printed (the button, the browser's own command).
+  function printDate() {
+    const d = new Date(), two = (n) => String(n).padStart(2, '0');
+    const text = `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}`;
+    document.getElementById('print-date').textContent = text;
+    document.getElementById('print-page').textContent = `@page { @top-center { content: "${text}"; font: 8pt sans-serif; } }`;
+  }
+  printDate();
+  window.addEventListener('beforeprint', () => { showPrinted(); printDate(); });
+  document.getElementById('print').addEventListener('click', () => { showPrinted(); printDate(); window.print(); });
   document.getElementById('print-clear').addEventListener('click', () => {
     jobs.length = 0;
     printedEl.textContent = '';
