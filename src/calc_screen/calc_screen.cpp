@@ -1,5 +1,9 @@
 #include "calc_screen/calc_screen.h"
 
+#include <array>
+#include <string_view>
+#include <vector>
+
 #include "console/sjis.h"
 
 namespace veldor {
@@ -8,9 +12,79 @@ namespace {
 
 // ===== The four hooks, from the tables =====
 
+// The columns (0-based, from the image's start) and widths of the number
+// places of a field image (Shift-JIS), in order: runs of #, with their
+// point, commas and exponent marks.
+struct NumberPlace {
+    int col;
+    int width;
+};
+int number_places(std::string_view image, std::array<NumberPlace, 4>& places) {
+    int n = 0, col = 0;
+    bool in_run = false;
+    for (std::size_t i = 0; i < image.size();) {
+        const auto b = static_cast<unsigned char>(image[i]);
+        const bool two = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        const char c = static_cast<char>(b);
+        const bool starts = c == '#' || (c == '.' && i + 1 < image.size() && image[i + 1] == '#');
+        const bool goes_on = in_run && (c == '#' || c == '.' || c == ',' || c == '^');
+        if (!two && (starts || goes_on)) {
+            if (!in_run) {
+                if (n == static_cast<int>(places.size())) return n;
+                places[static_cast<std::size_t>(n++)] = {col, 0};
+                in_run = true;
+            }
+            ++places[static_cast<std::size_t>(n - 1)].width;
+        } else {
+            in_run = false;
+        }
+        col += two ? 2 : 1;
+        i += two ? 2 : 1;
+    }
+    return n;
+}
+
+// Tells the console which quantity each field of the body shows, where:
+// the fields were written in the order of the body's field steps.
+void tell_fields(Console& con, const CalcScreen& s, const Values& v) {
+    const std::span<const Console::FieldMark> marks = con.field_marks();
+    std::vector<FieldSpot> spots;
+    std::size_t m = 0;
+    for (const Out& o : s.body) {
+        if (o.op != Op::Field && o.op != Op::FieldLine && o.op != Op::Condition) continue;
+        if (m == marks.size()) return con.fields_shown(s.id, {});
+        const Console::FieldMark mark = marks[m++];
+        const std::string_view image = sjis::lit(o.op == Op::Condition ? o.image : o.text);
+        std::array<NumberPlace, 4> places{};
+        const int n = number_places(image, places);
+        int image_width = 0;
+        for (std::size_t i = 0; i < image.size(); ++i) {
+            const auto b = static_cast<unsigned char>(image[i]);
+            if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) ++i, image_width += 2;
+            else image_width += 1;
+        }
+        for (std::size_t k = 0; k < o.q.size() && o.q[k] >= 0; ++k) {
+            const int q = o.q[k];
+            FieldSpot spot{mark.row, mark.col, mark.width, q, v[static_cast<std::size_t>(q)]};
+            // A field wider than its image (a value too big for it) is
+            // shown whole for its one quantity, or not at all.
+            if (mark.width == image_width && static_cast<int>(k) < n) {
+                spot.col = mark.col + places[k].col;
+                spot.width = places[k].width;
+            } else if (o.q[1] >= 0 || mark.width == 0) {
+                continue;
+            }
+            spots.push_back(spot);
+        }
+    }
+    con.fields_shown(s.id, spots);
+}
+
 void draw_body(Console& con, const CalcScreen& s, Values& v) {
     if (s.draw_body != nullptr) return s.draw_body(con, s, v);
+    con.mark_fields();
     draw_block(con, s.body, v);
+    tell_fields(con, s, v);
 }
 
 void compute(Console& con, const CalcScreen& s, Values& v) {

@@ -124,20 +124,24 @@ void RecordWriter::value(std::string& out, const Column& c, float v) const {
         if (a != std::string::npos) out.append(f, a, b - a + 1);
         return;
     }
-    if (c.unit == nullptr || (c.unit->shift == 0 && c.unit->divisor == 1.0)) {
+    append_in_unit(out, v, c.unit);
+}
+
+void append_in_unit(std::string& out, float v, const Unit* unit) {
+    if (unit == nullptr || (unit->shift == 0 && unit->divisor == 1.0)) {
         append_shortest(out, v);
         return;
     }
-    if (c.unit->divisor == 1.0) {
+    if (unit->divisor == 1.0) {
         // A power of ten: the same digits, the point moved, so that the
         // value written is exactly the value computed.
         ShortestDigits s = shortest_digits(v);
-        if (!(s.count == 1 && s.digits[0] == '0')) s.exponent -= c.unit->shift;
+        if (!(s.count == 1 && s.digits[0] == '0')) s.exponent -= unit->shift;
         append_digits(out, s);
         return;
     }
     // Per minute, hour or day: in double, written shortest for double.
-    const double x = static_cast<double>(v) * c.unit->divisor / std::pow(10.0, c.unit->shift);
+    const double x = static_cast<double>(v) * unit->divisor / std::pow(10.0, unit->shift);
     append_shortest(out, x);
 }
 

@@ -41,6 +41,10 @@ struct Column {
     FieldImage image{};
 };
 
+// A value written in a unit (nullptr: the base unit), every digit, as the
+// records write it.
+void append_in_unit(std::string& out, float v, const Unit* unit);
+
 // Where the written bytes go, in pieces that end at a record's end.
 using Sink = std::function<void(std::string_view)>;
 

@@ -5,13 +5,27 @@
 // model's grid and turns what the user does into keys.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "console/key.h"
+#include "console/single.h"
 #include "console/screen.h"
 #include "console/table_run.h"
 
 namespace veldor {
+
+// A quantity's value on the screen: the columns its field takes on a row
+// (1-based, as the screen's), the quantity's index in its screen's values
+// and the value itself, every digit of it.
+struct FieldSpot {
+    int row = 0;
+    int col = 0;
+    int width = 0;
+    int quantity = -1;
+    Single value;
+};
 
 enum class Moment {
     InputWait,  // the program starts to wait for input (a prompt, an empty poll)
@@ -55,6 +69,11 @@ public:
 
     // A gradient table was written whole, on the screen or the printer.
     virtual void table_written(const TableRun& /*table*/) {}
+
+    // The fields of the form on the screen and the values behind them (for
+    // a backend that shows a value's every digit on request); an empty
+    // list when the screen is cleared. screen_id names the form.
+    virtual void fields_shown(std::uint16_t /*screen_id*/, std::span<const FieldSpot> /*fields*/) {}
 };
 
 }  // namespace veldor

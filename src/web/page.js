@@ -211,6 +211,47 @@
     if (key) type(FKEY[key - 1]);
   });
 
+  // ----- every digit of a number on the screen -----
+  // The form on the screen tells where each quantity's value stands
+  // (web_fields.h): a transparent button over each, reached by a tap, a
+  // click or Tab, names the quantity and shows its every digit, in its unit
+  // and the other units of its kind.
+  const fieldsEl = document.createElement('div');
+  fieldsEl.id = 'fields';
+  screenEl.appendChild(fieldsEl);
+  const digitsEl = document.getElementById('digits');
+  const digitsText = document.getElementById('digits-text');
+  let fields = [];
+  const unitText = (u) => u.replace('m3', 'm³');
+  function fieldLabel(f) {
+    const name = (f.symbol ? f.symbol + (f.meaning ? ' ' + f.meaning : '') : '値 (value)');
+    return `${name}: ${f.value}${f.unit ? ' ' + unitText(f.unit) : ''}`;
+  }
+  function showDigits(f) {
+    const lines = [fieldLabel(f)].concat(f.in.map(([u, v]) => `= ${v} ${unitText(u)}`));
+    digitsText.textContent = lines.join('\n');
+    digitsEl.hidden = false;
+  }
+  function fieldsArrived(json) {
+    fields = JSON.parse(json);
+    digitsEl.hidden = true;
+    const buttons = fields.map((f) => {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.className = 'field';
+      b.setAttribute('aria-label', fieldLabel(f) + (f.in.length ? '; ' + f.in.map(([u, v]) => `${v} ${unitText(u)}`).join(', ') : ''));
+      b.style.left = `calc(0.5em + ${f.col - 1}ch)`;
+      b.style.top = `calc(0.3em + ${(f.row - 1) * 1.25}em)`;
+      b.style.width = `${f.width}ch`;
+      b.addEventListener('click', (e) => { e.stopPropagation(); showDigits(f); });
+      b.addEventListener('mouseup', (e) => e.stopPropagation());
+      b.addEventListener('focus', () => showDigits(f));
+      return b;
+    });
+    fieldsEl.replaceChildren(...buttons);
+  }
+  document.getElementById('digits-close').addEventListener('click', () => { digitsEl.hidden = true; typingEl.focus(); });
+
   // The program sends a frame at most about every display frame; the page
   // draws the newest one at the next animation frame.
   let pending = null, drawAsked = 0;
@@ -486,6 +527,7 @@
   function onKey(e) {
     if (e.isComposing || composing) return;
     if (e.key === 'Escape' && !helpEl.hidden) { e.preventDefault(); showHelp(false); return; }
+    if (e.key === 'Escape' && !digitsEl.hidden) { e.preventDefault(); digitsEl.hidden = true; typingEl.focus(); return; }
     if ((e.key === 'Enter' || e.key === ' ') && isControl(e.target)) return;
     const m = /^F(\d+)$/.exec(e.key);
     if (m && +m[1] >= 1 && +m[1] <= 10) { e.preventDefault(); type(FKEY[+m[1] - 1]); return; }
@@ -571,6 +613,7 @@
       const m = e.data;
       if (m.draw) frameArrived(m);
       else if (m.labels) labelsArrived(m.labels);
+      else if (m.fields !== undefined) fieldsArrived(m.fields);
       else if (m.table) { shownTable = m.table; worker.postMessage({ chartRows: m.table }); }
       else if (m.chartRows) {
         // The chart after the screen's next paint: the screen the program

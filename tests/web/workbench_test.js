@@ -141,12 +141,77 @@ async function printSheet(page, what) {
   check(pdfText.includes('Ｑ（ｍ3／sec）') && pdfText.includes('0.0130'), 'printout: the printed table is on the sheet, its long line whole', pdfText.slice(0, 1500));
 }
 
+// ===== Every digit on a tap: the flow computed, Q tapped =====
+const FLOW = [1, 1, '0.3\n', 3, '0.005\n', 4, '120\n', 7];
+async function runAxe(page, what) {
+  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+  const bad = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+  check(bad.length === 0, `axe-core: no serious or critical violation on ${what}`,
+    bad.map((v) => `${v.impact} ${v.id}: ${v.help}\n  ` + v.nodes.slice(0, 3).map((n) => n.target.join(' ') + ' ' + n.failureSummary).join('\n  ')).join('\n'));
+}
+async function fullDigits(browser, url) {
+  for (const [width, height, mobile] of SIZES) {
+    const what = `${width}x${height}`;
+    const page = await browser.newPage();
+    page.on('pageerror', (e) => check(false, `${what}: no error in the page`, String(e)));
+    await page.setViewport({ width, height, isMobile: mobile, hasTouch: mobile });
+    await fresh(page, url);
+    await waitForText(page, 'ファンクションキーより選択');
+    await press(page, FLOW);
+    await waitForText(page, '＝  0.0806（ｍ3／sec）');
+    await page.waitForFunction(() => [...document.querySelectorAll('#fields .field')].some((b) => b.getAttribute('aria-label').startsWith('Q ')));
+    // The button of Q lies over the characters "0.0806" on the screen.
+    const spot = await page.evaluate(() => {
+      const b = [...document.querySelectorAll('#fields .field')].find((e) => e.getAttribute('aria-label').startsWith('Q '));
+      b.scrollIntoView({ block: 'center' });
+      const row = [...document.querySelectorAll('#screen .row')].find((r) => r.textContent.includes('＝  0.0806'));
+      const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+      let text = null;
+      for (let n = walker.nextNode(); n; n = walker.nextNode()) if (n.data.includes('0.0806')) { text = n; break; }
+      const range = document.createRange();
+      range.setStart(text, text.data.indexOf('0.0806'));
+      range.setEnd(text, text.data.indexOf('0.0806') + 6);
+      const r = range.getBoundingClientRect(), q = b.getBoundingClientRect();
+      return { text: { left: r.left, right: r.right, top: r.top, bottom: r.bottom }, button: { left: q.left, right: q.right, top: q.top, bottom: q.bottom },
+        x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2 };
+    });
+    // (A text's box is the font's whole height, taller than the row: the
+    // two are centred on one another.)
+    const middle = (b) => (b.top + b.bottom) / 2;
+    const over = spot.button.left <= spot.text.left + 1 && spot.button.right >= spot.text.right - 1 &&
+      Math.abs(middle(spot.button) - middle(spot.text)) <= 3;
+    check(over, `${what}: the button of Q covers its digits on the screen`, JSON.stringify(spot));
+    if (mobile) await page.touchscreen.tap(spot.x, spot.y);
+    else await page.mouse.click(spot.x, spot.y);
+    const shown = await page.waitForFunction(() => !document.getElementById('digits').hidden && document.getElementById('digits-text').textContent, { timeout: 5000 })
+      .then((h) => h.jsonValue(), () => '');
+    check(/^Q 流量.*: 0\.080598295 m³\/s/.test(shown) && /= 80\.598\d* L\/s/.test(shown) && /m³\/h/.test(shown),
+      `${what}: a ${mobile ? 'tap' : 'click'} on Q shows its name, 0.080598295 m³/s and 80.598 L/s`, shown);
+    if (width === 1366) {
+      await page.screenshot({ path: path.join(out, 'full-digits.png') });
+      await runAxe(page, 'the flow screen with every digit of Q shown');
+      // By keyboard: Escape closes it; Tab to the field of D opens D's.
+      await page.keyboard.press('Escape');
+      const closed = await page.$eval('#digits', (d) => d.hidden);
+      await page.evaluate(() => document.getElementById('screen').focus());
+      await page.keyboard.press('Tab');
+      const focused = await page.evaluate(() => [document.activeElement.className, document.getElementById('digits-text').textContent,
+        document.getElementById('digits').hidden, document.getElementById('digits').getAttribute('role')]);
+      check(closed && focused[0] === 'field' && !focused[2] && /^D .*: 0\.3 m\n= 300 mm/.test(focused[1]) && focused[3] === 'status',
+        'keyboard: Escape closes the digits, Tab from the screen reaches the first number (D) and shows it to a screen reader', JSON.stringify(focused));
+    }
+    await page.close();
+  }
+}
+
 async function main() {
   const server = await serve(site);
   const url = `http://127.0.0.1:${server.address().port}/`;
   const browser = await launch(puppeteer, chromium);
   try {
     await printPane(browser, url);
+    await fullDigits(browser, url);
   } finally {
     await browser.close();
     server.close();
