@@ -102,9 +102,33 @@ async function printPane(browser, url) {
     check(inside && m.far.line.includes('Ｑ（'), `${what}: the print pane's longest line is reachable to its last character`, JSON.stringify(m));
     check(m.blocks.length > 0 && m.blocks.every((b) => b.scroll <= b.client + 1), `${what}: no block of the print pane clips its lines`, JSON.stringify(m.blocks));
     if (width === 390) check(m.scrollWidth > m.clientWidth, `${what}: the pane scrolls sideways on the phone`, JSON.stringify(m));
+    await chartReadable(page, what);
     if (width === 390) await printSheet(page, what);
     await page.close();
   }
+}
+
+// ===== The chart of that table: legible ticks, a caption and the data for a screen reader =====
+async function chartReadable(page, what) {
+  await page.waitForFunction(() => window.veldorChart.table && window.veldorChart.table.k === 12 && !!document.querySelector('#chart svg'), { timeout: 20000 });
+  const c = await page.evaluate(() => {
+    const svg = document.querySelector('#chart svg');
+    const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+    const texts = [...svg.querySelectorAll('g text')];
+    const px = texts.map((t) => parseFloat(getComputedStyle(t).fontSize) * scale);
+    const table = document.getElementById('chart-data');
+    const described = document.getElementById(svg.getAttribute('aria-describedby'));
+    const rows = [...table.querySelectorAll('tbody tr')].map((r) => [...r.cells].map((d) => d.textContent));
+    const overflow = svg.getBoundingClientRect().right - document.documentElement.clientWidth;
+    return { smallest: Math.min(...px), texts: texts.length, described: described ? described.textContent : null,
+      caption: table.caption ? table.caption.textContent : null, heads: [...table.querySelectorAll('th')].map((h) => h.textContent), rows, overflow,
+      readout: window.veldorChart.rows };
+  });
+  check(c.texts > 5 && c.smallest >= 11, `${what}: the chart's tick labels are at least 11 px`, JSON.stringify({ smallest: c.smallest, texts: c.texts }));
+  check(!!c.described && c.described.startsWith('Manning: D = 0.2 m, n = 0.013, 12 rows') && c.caption === c.described &&
+    c.heads.join('|') === 'j|I|V (m/s)|Q (m3/s)' && c.rows.length === 12 && c.rows[0][0] === '1' && c.rows[11][1] === '0.006',
+    `${what}: the chart is described by its caption, its data a table of the 12 rows`, JSON.stringify(c).slice(0, 600));
+  check(c.overflow <= 1, `${what}: the chart fits the width`, String(c.overflow));
 }
 
 // ===== The printout: the print style sheet, and a PDF of it =====
