@@ -159,6 +159,7 @@
     }
     for (let r = 0; r < rows; r++) drawRow(r, cells, waiting && r === cursorRow - 1 ? cursorCol - 1 : -1);
     if (waiting) speak(cells, rows, cursorRow);
+    if (waiting && zoomed) showPrompt();
     frames++;
     inputWait = waiting;
     drawnTaken = taken;
@@ -270,18 +271,44 @@
   // Scaled to fit the window: the font size that makes 80 columns and 25
   // lines fit beside the key buttons, but never under 8 px: a screen too
   // small for that scrolls (sideways in its box, down with the page).
-  const MIN_FONT_PX = 8;
+  // A phone on its side has the keys in a column beside the screen (the
+  // style sheet's grid), and the screen the whole height at no less than
+  // 12 px; upright, the zoom shows it at 16 px around the prompt.
+  const MIN_FONT_PX = 8, SIDEWAYS_MIN_FONT_PX = 12, ZOOM_FONT_PX = 16;
+  const zoomEl = document.getElementById('zoom');
+  let zoomed = false;
   function fit() {
     screenEl.style.fontSize = '16px';
     const w = screenEl.offsetWidth, h = screenEl.offsetHeight;
     if (!w || !h) return;
     const keybar = document.getElementById('keybar');
+    if (getComputedStyle(document.getElementById('console')).display === 'grid') {
+      const scale = Math.min((document.documentElement.clientWidth - keybar.offsetWidth - 12) / w, (window.innerHeight - 10) / h);
+      screenEl.style.fontSize = Math.max(SIDEWAYS_MIN_FONT_PX, Math.floor(16 * scale * 10) / 10) + 'px';
+      return;
+    }
+    if (zoomed && getComputedStyle(zoomEl).display !== 'none') {
+      screenEl.style.fontSize = ZOOM_FONT_PX + 'px';
+      showPrompt();
+      return;
+    }
     const fixedBar = getComputedStyle(keybar).position === 'fixed';
     const spare = (fixedBar ? keybar.offsetHeight + 8 : keybar.offsetHeight) +
       document.getElementById('controls').offsetHeight + 24;
     const scale = Math.min((document.documentElement.clientWidth - 16) / w, (window.innerHeight - spare) / h);
     screenEl.style.fontSize = Math.max(MIN_FONT_PX, Math.floor(16 * scale * 10) / 10) + 'px';
   }
+  // Zoomed: the screen's box and the page scrolled to the cursor.
+  function showPrompt() {
+    const cur = screenEl.querySelector('.cur');
+    if (cur) cur.scrollIntoView({ block: 'nearest', inline: 'center' });
+  }
+  zoomEl.addEventListener('click', () => {
+    zoomed = !zoomed;
+    zoomEl.setAttribute('aria-pressed', String(zoomed));
+    fit();
+    typingEl.focus({ preventScroll: true });
+  });
   window.addEventListener('resize', fit);
 
   // ----- the print pane -----

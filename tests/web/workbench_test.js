@@ -229,6 +229,63 @@ async function fullDigits(browser, url) {
   }
 }
 
+// ===== Legible on a phone: sideways, the keys beside the screen; upright, the zoom =====
+async function phone(browser, url) {
+  const side = await browser.newPage();
+  side.on('pageerror', (e) => check(false, 'sideways: no error in the page', String(e)));
+  await side.setViewport({ width: 844, height: 390, isMobile: true, hasTouch: true });
+  await fresh(side, url);
+  await waitForText(side, 'ファンクションキーより選択');
+  await side.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const m = await side.evaluate(() => {
+    const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }; };
+    const screen = document.getElementById('screen');
+    return { font: parseFloat(getComputedStyle(screen).fontSize), screen: box(screen), keybar: box(document.getElementById('keybar')),
+      buttons: [...document.querySelectorAll('#keybar button')].map(box), width: document.documentElement.clientWidth, height: window.innerHeight,
+      scrollHeight: document.documentElement.scrollHeight };
+  });
+  await side.screenshot({ path: path.join(out, 'phone-sideways.png') });
+  check(m.font >= 12, 'sideways (844x390): the screen\'s text is at least 12 px', String(m.font));
+  check(m.screen.top >= 0 && m.screen.bottom <= m.height + 1 && m.screen.right <= m.keybar.left + 1 && m.keybar.right <= m.width + 1 &&
+    m.screen.width + m.keybar.width >= 0.9 * m.width,
+    'sideways: the screen whole at the full height, the keys in a column beside it, the width used', JSON.stringify(m));
+  check(m.buttons.length === 12 && m.buttons.every((b) => b.width >= 44 && b.height >= 44 && b.bottom <= m.height + 1),
+    'sideways: all twelve key buttons in view, each at least 44 x 44 px', JSON.stringify(m.buttons));
+  // The screen's own label line: a tap on key 1's label opens the flow screen.
+  const cell = await side.evaluate(() => {
+    const rows = document.querySelectorAll('#screen .row');
+    const r = rows[rows.length - 1].getBoundingClientRect();
+    return { x: r.left + 2.5 * r.width / 80, y: r.top + r.height / 2 };
+  });
+  await side.touchscreen.tap(cell.x, cell.y);
+  check(await waitForText(side, 'Ｈazen－Ｗilliams  式より流量Ｑ').then(() => true, () => false), 'sideways: a tap on the screen\'s label of key 1 is key 1');
+  await side.close();
+
+  const up = await browser.newPage();
+  up.on('pageerror', (e) => check(false, 'upright: no error in the page', String(e)));
+  await up.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+  await fresh(up, url);
+  await waitForText(up, 'ファンクションキーより選択');
+  const before = await up.$eval('#screen', (s) => parseFloat(getComputedStyle(s).fontSize));
+  await up.tap('#zoom');
+  await press(up, [1, 1]);
+  await waitForText(up, '管径Ｄ（ｍ）を入力');
+  await up.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const z = await up.evaluate(() => {
+    const cur = document.querySelector('#screen .cur').getBoundingClientRect();
+    const box = document.getElementById('screenbox').getBoundingClientRect();
+    return { font: parseFloat(getComputedStyle(document.getElementById('screen')).fontSize), pressed: document.getElementById('zoom').getAttribute('aria-pressed'),
+      cur: { left: cur.left, right: cur.right, top: cur.top, bottom: cur.bottom }, box: { left: box.left, right: box.right },
+      height: window.innerHeight, keybarTop: document.getElementById('keybar').getBoundingClientRect().top };
+  });
+  await up.screenshot({ path: path.join(out, 'phone-upright-zoom.png') });
+  check(before < 12 && z.font >= 16 && z.pressed === 'true', 'upright (390x844): the zoom enlarges the screen to 16 px', JSON.stringify({ before, z }));
+  check(z.cur.left >= z.box.left && z.cur.right <= z.box.right && z.cur.top >= 0 && z.cur.bottom <= z.keybarTop,
+    'upright, zoomed: the prompt\'s cursor is in view, above the key buttons', JSON.stringify(z));
+  await runAxe(up, 'the phone upright, zoomed');
+  await up.close();
+}
+
 async function main() {
   const server = await serve(site);
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -236,6 +293,7 @@ async function main() {
   try {
     await printPane(browser, url);
     await fullDigits(browser, url);
+    await phone(browser, url);
   } finally {
     await browser.close();
     server.close();
