@@ -553,6 +553,8 @@
   const isControl = (el) => el !== typingEl && el !== screenEl && el.closest && !!el.closest('button, a, input, select, summary');
   function onKey(e) {
     if (e.isComposing || composing) return;
+    // The batch panel's fields take their own keys.
+    if (e.target.closest && e.target.closest('#batchpane')) return;
     if (e.key === 'Escape' && !helpEl.hidden) { e.preventDefault(); showHelp(false); return; }
     if (e.key === 'Escape' && !digitsEl.hidden) { e.preventDefault(); digitsEl.hidden = true; typingEl.focus(); return; }
     if ((e.key === 'Enter' || e.key === ' ') && isControl(e.target)) return;
@@ -671,6 +673,9 @@
     get jobs() { return jobs.length; },
     status: null,
     start,
+    // The bytes the batch panel would download for the command line's
+    // arguments (`--input -` reads `input`).
+    batch: (args, input) => window.veldorBatch.batch(args, input),
   };
   window.veldorPage = page;
 })();

@@ -2,7 +2,7 @@
 // a tablet's and a desktop's size: the print pane's long lines reachable
 // and never clipped, the printout on A4 with its header and page numbers.
 //
-//   node workbench_test.js --site DIR --out DIR
+//   node workbench_test.js --site DIR --out DIR --headless-bin DIR
 //
 // Screenshots go to --out.
 'use strict';
@@ -29,6 +29,9 @@ if (!fs.existsSync(chromium)) {
 const args = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 const site = path.resolve(args.site), out = path.resolve(args.out);
+// The headless wrappers, which node_compare holds to the native programs
+// byte for byte: the command line's expected output.
+const headlessBin = path.resolve(args['headless-bin']);
 fs.mkdirSync(out, { recursive: true });
 
 // A key script: strings are typed ('\n' is Enter), numbers function keys.
@@ -286,6 +289,96 @@ async function phone(browser, url) {
   await up.close();
 }
 
+// ===== The batch panel: the command line's own output, streamed, stoppable =====
+function commandLine(program, argv, input) {
+  const r = spawnSync(path.join(headlessBin, program), argv, { input: input || '' });
+  return r.stdout;
+}
+async function downloaded(page, button, name) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldor-dl-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  await page.click(button);
+  const file = path.join(dir, name);
+  for (let i = 0; i < 200 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
+  await new Promise((r) => setTimeout(r, 100));
+  const got = fs.existsSync(file) ? fs.readFileSync(file) : Buffer.alloc(0);
+  fs.rmSync(dir, { recursive: true, force: true });
+  return got;
+}
+const SWEEP = ['D=50:300:25mm', 'I=0.005', 'C=110'];
+async function batchPanel(browser, url) {
+  const expected = commandLine('veldor', ['calc', 'hw-flow', ...SWEEP, '--format', 'csv']);
+  for (const [width, height, mobile] of SIZES) {
+    const what = `${width}x${height}`;
+    const page = await browser.newPage();
+    page.on('pageerror', (e) => check(false, `${what}: no error in the page`, String(e)));
+    await page.setViewport({ width, height, isMobile: mobile, hasTouch: mobile });
+    await fresh(page, url);
+    // For scripts: veldorPage.batch gives the bytes of the command line.
+    const bytes = Buffer.from(await page.evaluate((a) => window.veldorPage.batch(a).then((b) => [...b]), ['calc', 'hw-flow', ...SWEEP, '--format', 'csv']));
+    check(expected.toString().split('\r\n').length === 13 && bytes.equals(expected),
+      `${what}: veldorPage.batch(calc hw-flow ${SWEEP.join(' ')}) is the command line's CSV, byte for byte`, bytes.toString().slice(0, 300));
+    // The panel, as a user fills it in.
+    await page.click('#batch-button');
+    await page.waitForFunction(() => document.querySelectorAll('#batch-what option').length >= 21, { timeout: 20000 }).catch(async () => {
+      throw new Error('no list of calculations: ' + JSON.stringify(await page.evaluate(() => [document.getElementById('batchpane').hidden, document.querySelectorAll('#batch-what option').length, document.getElementById('batch-status').textContent])));
+    });
+    await page.select('#batch-what', 'calc hw-flow');
+    await page.type('#batch-conds', SWEEP.join(' '));
+    await page.click('#batch-run');
+    await page.waitForFunction(() => !!document.querySelector('#batch-result table') && !window.veldorBatch.running, { timeout: 20000 });
+    const shown = await page.evaluate(() => ({ rows: [...document.querySelectorAll('#batch-result tbody tr')].map((r) => [...r.cells].map((c) => c.textContent)),
+      head: [...document.querySelectorAll('#batch-result th')].map((h) => h.textContent), status: document.getElementById('batch-status').textContent,
+      fits: document.getElementById('batchpane').getBoundingClientRect().right <= document.documentElement.clientWidth + 1 }));
+    const native = expected.toString().trim().split('\r\n').slice(1).map((l) => l.split(','));
+    check(shown.rows.length === 11 && JSON.stringify(shown.rows) === JSON.stringify(native) && shown.head[0] === 'D [m]' && shown.fits,
+      `${what}: the panel's sweep shows the 11 rows of the command line, the panel within the width`, JSON.stringify(shown).slice(0, 600));
+    const csv = await downloaded(page, '#batch-download', 'hw-flow.csv');
+    check(csv.equals(expected), `${what}: the panel's CSV download is byte for byte the command line's`, csv.toString().slice(0, 300));
+    if (width === 1366) {
+      await page.screenshot({ path: path.join(out, 'batch.png'), fullPage: true });
+      await runAxe(page, 'the batch panel with its result');
+      // Cells pasted from a spreadsheet: tab-separated, a header naming the conditions.
+      const pasted = 'D [mm]\tI\n100\t0.005\n200\t0.004\n300\t0.003\n';
+      const want = commandLine('veldor', ['calc', 'hw-flow', 'C=110', '--format', 'csv', '--input', '-'], pasted.replace(/\t/g, ',').replace(/\n/g, '\r\n'));
+      await page.$eval('#batch-conds', (e) => { e.value = ''; });
+      await page.type('#batch-conds', 'C=110');
+      await page.$eval('#batch-input', (e, t) => { e.value = t; }, pasted);
+      await page.click('#batch-run');
+      await page.waitForFunction(() => !window.veldorBatch.running && document.querySelectorAll('#batch-result tbody tr').length === 3, { timeout: 20000 }).catch(() => {});
+      const got = await downloaded(page, '#batch-download', 'hw-flow.csv');
+      check(want.toString().split('\r\n').length === 5 && got.equals(want), 'a pasted block of pipes (tab-separated) gives the command line\'s CSV of them', got.toString() + '\nexpected:\n' + want.toString());
+      await page.$eval('#batch-input', (e) => { e.value = ''; });
+      await sweepMillion(page);
+    }
+    await page.close();
+  }
+}
+
+// A sweep of 1,000,000 cases: progress, no long task on the page, Stop.
+async function sweepMillion(page) {
+  await page.evaluate(() => {
+    window.longTasks = [];
+    new PerformanceObserver((l) => { for (const e of l.getEntries()) window.longTasks.push(e.duration); }).observe({ type: 'longtask' });
+  });
+  await page.$eval('#batch-conds', (e) => { e.value = ''; });
+  await page.type('#batch-conds', 'D=0.000001:1:0.000001 I=0.005 C=130');
+  await page.click('#batch-run');
+  const progressed = await page.waitForFunction(() => document.getElementById('batch-progress').value > 0 && window.veldorBatch.running, { timeout: 30000, polling: 10 })
+    .then(() => true, () => false);
+  // Responsive meanwhile: a frame comes within its time.
+  const frameMs = await page.evaluate(() => new Promise((r) => { const t = performance.now(); requestAnimationFrame(() => r(performance.now() - t)); }));
+  await page.click('#batch-stop');
+  const stopped = await page.waitForFunction(() => !window.veldorBatch.running && document.getElementById('batch-status').textContent.startsWith('中止'), { timeout: 5000 })
+    .then(() => true, () => false);
+  const tasks = await page.evaluate(() => window.longTasks);
+  const status = await page.$eval('#batch-status', (e) => e.textContent);
+  check(progressed, 'a 1,000,000-case sweep shows its progress');
+  check(stopped && !(await page.$eval('#batch-run', (b) => b.disabled)), 'Stop ends the sweep, the panel ready again', status);
+  check(tasks.every((d) => d <= 100), 'no task of the page over 100 ms meanwhile', JSON.stringify({ tasks, frameMs }));
+}
+
 async function main() {
   const server = await serve(site);
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -294,6 +387,7 @@ async function main() {
     await printPane(browser, url);
     await fullDigits(browser, url);
     await phone(browser, url);
+    await batchPanel(browser, url);
   } finally {
     await browser.close();
     server.close();
