@@ -24,9 +24,11 @@ public:
     std::vector<FieldSpot> spots;  // the last list told
     std::vector<std::string> texts;  // the cells of each, at the wait after it
     int lists = 0;
-    void fields_shown(std::uint16_t, std::span<const FieldSpot> fields) override {
+    std::vector<Computed> computes;  // of each list told after a compute
+    void fields_shown(std::uint16_t, std::span<const FieldSpot> fields, Computed computed) override {
         spots.assign(fields.begin(), fields.end());
         ++lists;
+        if (computed != Computed::Not) computes.push_back(computed);
     }
     void show(const Screen& s, Moment m) override {
         testing::ScriptedBackend::show(s, m);
@@ -96,6 +98,15 @@ TEST(FieldSpots, AComputedFlowGivesEveryDigitWhereTheScreenShowsFour) {
     // The form is drawn afresh at each pass: the list goes with the screen
     // (an empty one at each clearing) and comes again.
     EXPECT_GT(w.lists, 4);
+    EXPECT_EQ(w.computes, std::vector<Computed>{Computed::Ok});
+}
+
+TEST(FieldSpots, TheFormAfterAComputeTellsHowItEnded) {
+    // An overflow is a numbered error (its report waits for a key, x);
+    // the flow case then computes; clear tells nothing.
+    const SpotWatch w =
+        run_screen(calculators::hw_flow(), "1\n1E30\n3\n1E30\n4\n1E30\n7\nx1\n0.3\n3\n0.005\n4\n120\n7\n8\n");
+    EXPECT_EQ(w.computes, (std::vector<Computed>{Computed::Error, Computed::Ok}));
 }
 
 }  // namespace

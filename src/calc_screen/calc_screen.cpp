@@ -46,13 +46,13 @@ int number_places(std::string_view image, std::array<NumberPlace, 4>& places) {
 
 // Tells the console which quantity each field of the body shows, where:
 // the fields were written in the order of the body's field steps.
-void tell_fields(Console& con, const CalcScreen& s, const Values& v) {
+void tell_fields(Console& con, const CalcScreen& s, const Values& v, Computed computed) {
     const std::span<const Console::FieldMark> marks = con.field_marks();
     std::vector<FieldSpot> spots;
     std::size_t m = 0;
     for (const Out& o : s.body) {
         if (o.op != Op::Field && o.op != Op::FieldLine && o.op != Op::Condition) continue;
-        if (m == marks.size()) return con.fields_shown(s.id, {});
+        if (m == marks.size()) return con.fields_shown(s.id, {}, computed);
         const Console::FieldMark mark = marks[m++];
         const std::string_view image = sjis::lit(o.op == Op::Condition ? o.image : o.text);
         std::array<NumberPlace, 4> places{};
@@ -77,14 +77,14 @@ void tell_fields(Console& con, const CalcScreen& s, const Values& v) {
             spots.push_back(spot);
         }
     }
-    con.fields_shown(s.id, spots);
+    con.fields_shown(s.id, spots, computed);
 }
 
-void draw_body(Console& con, const CalcScreen& s, Values& v) {
+void draw_body(Console& con, const CalcScreen& s, Values& v, Computed computed) {
     if (s.draw_body != nullptr) return s.draw_body(con, s, v);
     con.mark_fields();
     draw_block(con, s.body, v);
-    tell_fields(con, s, v);
+    tell_fields(con, s, v, computed);
 }
 
 void compute(Console& con, const CalcScreen& s, Values& v) {
@@ -182,6 +182,7 @@ Outcome run(Console& con, const CalcScreen& s, Values& v) {
     // A condition entered since the last compute or clear: the results on
     // the screen are not the condition's, and the reminder blinks.
     bool stale = false;
+    Computed computed = Computed::Not;  // told with the form drawn after a compute
     for (;;) {
         con.set_place({s.id, 0});
         if (s.key_setup == KeySetup::OnlyKey4) {
@@ -192,7 +193,8 @@ Outcome run(Console& con, const CalcScreen& s, Values& v) {
             con.set_colour(3);
             set_up_keys(con, s);
         }
-        draw_body(con, s, v);
+        draw_body(con, s, v, computed);
+        computed = Computed::Not;
         con.set_colour(stale && s.shows_results ? kReminderColour + kBlinking : kReminderColour);
         con.put_line(sjis::lit(kReminderLine));
         con.set_colour(6);
@@ -215,6 +217,7 @@ Outcome run(Console& con, const CalcScreen& s, Values& v) {
                     compute(con, s, v);
                     // A guard's message (and its pause) computed nothing.
                     if (con.pauses() == pauses) stale = false;
+                    computed = con.pauses() == pauses ? Computed::Ok : Computed::Guard;
                     break;
                 }
                 case KeyAction::Clear:
@@ -240,6 +243,7 @@ Outcome run(Console& con, const CalcScreen& s, Values& v) {
             if (con.trap_waiting()) throw;
             v = before.values;
             stale = before.stale;
+            if (key->action == KeyAction::Compute) computed = Computed::Error;
             survive(con, e);
         }
     }

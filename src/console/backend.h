@@ -27,6 +27,9 @@ struct FieldSpot {
     Single value;
 };
 
+// What the form's last compute did, told with its fields after it.
+enum class Computed : std::uint8_t { Not, Ok, Guard, Error };
+
 enum class Moment {
     InputWait,  // the program starts to wait for input (a prompt, an empty poll)
     Pause,      // a guard pause starts
@@ -71,9 +74,11 @@ public:
     virtual void table_written(const TableRun& /*table*/) {}
 
     // The fields of the form on the screen and the values behind them (for
-    // a backend that shows a value's every digit on request); an empty
-    // list when the screen is cleared. screen_id names the form.
-    virtual void fields_shown(std::uint16_t /*screen_id*/, std::span<const FieldSpot> /*fields*/) {}
+    // a backend that shows a value's every digit on request, or keeps a
+    // history of computes); an empty list when the screen is cleared.
+    // screen_id names the form; computed tells whether the form is drawn
+    // just after a compute, and how that ended.
+    virtual void fields_shown(std::uint16_t /*screen_id*/, std::span<const FieldSpot> /*fields*/, Computed /*computed*/) {}
 };
 
 }  // namespace veldor

@@ -83,7 +83,7 @@ void Console::clear_screen() {
     field_marks_.clear();
     if (fields_told_) {
         fields_told_ = false;
-        backend_.fields_shown(0, {});
+        backend_.fields_shown(0, {}, Computed::Not);
     }
 }
 
@@ -120,10 +120,10 @@ void Console::mark_fields() {
     marking_fields_ = true;
 }
 
-void Console::fields_shown(std::uint16_t screen_id, std::span<const FieldSpot> fields) {
+void Console::fields_shown(std::uint16_t screen_id, std::span<const FieldSpot> fields, Computed computed) {
     marking_fields_ = false;
     fields_told_ = !fields.empty();
-    backend_.fields_shown(screen_id, fields);
+    backend_.fields_shown(screen_id, fields, computed);
 }
 
 void Console::put_field_line(std::string_view image, std::span<const Single> values) {

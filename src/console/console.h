@@ -145,7 +145,7 @@ public:
     };
     void mark_fields();
     std::span<const FieldMark> field_marks() const { return field_marks_; }
-    void fields_shown(std::uint16_t screen_id, std::span<const FieldSpot> fields);
+    void fields_shown(std::uint16_t screen_id, std::span<const FieldSpot> fields, Computed computed = Computed::Not);
 
     // ----- for tests and backends -----
     const Screen& screen() const { return screen_; }

@@ -166,7 +166,8 @@ window.veldorBatch = (function () {
     progressEl.hidden = false;
     progressEl.removeAttribute('value');
     statusEl.textContent = '計算中 (computing)…';
-    running = run(args, inputEl.value.trim() ? asCsv(inputEl.value) : '', (done, total) => {
+    const input = inputEl.value.trim() ? asCsv(inputEl.value) : '';
+    running = run(args, input, (done, total) => {
       progressEl.max = total;
       progressEl.value = done;
       statusEl.textContent = `${done.toLocaleString('en')} / ${total.toLocaleString('en')}`;
@@ -178,6 +179,8 @@ window.veldorBatch = (function () {
       progressEl.hidden = true;
       last = { r, args };
       showResult(r, args);
+      const format = args[args.indexOf('--format') + 1];
+      window.veldorHistory.batch(args, input, r.status, format === 'json' ? r.lines : Math.max(0, r.lines - 1));
       downloadEl.disabled = copyEl.disabled = r.parts.length === 0;
     });
   }

@@ -234,7 +234,9 @@
     digitsEl.hidden = false;
   }
   function fieldsArrived(json) {
-    fields = JSON.parse(json);
+    const form = JSON.parse(json);
+    fields = form.fields;
+    if (form.computed && form.name) window.veldorHistory.computed(form);
     digitsEl.hidden = true;
     const buttons = fields.map((f) => {
       const b = document.createElement('button');
@@ -643,7 +645,11 @@
       if (m.draw) frameArrived(m);
       else if (m.labels) labelsArrived(m.labels);
       else if (m.fields !== undefined) fieldsArrived(m.fields);
-      else if (m.table) { shownTable = m.table; worker.postMessage({ chartRows: m.table }); }
+      else if (m.table) {
+        shownTable = m.table;
+        worker.postMessage({ chartRows: m.table });
+        window.veldorHistory.table(m.table);
+      }
       else if (m.chartRows) {
         // The chart after the screen's next paint: the screen the program
         // waits on comes first, and drawing the chart takes a while.

@@ -36,8 +36,8 @@ void WebBackend::draw(const Screen& screen, bool waiting) {
 
 void WebBackend::show(const Screen& screen, Moment moment) { draw(screen, moment == Moment::InputWait); }
 
-void WebBackend::fields_shown(std::uint16_t screen_id, std::span<const FieldSpot> fields) {
-    web::send_fields(fields_json(screen_id, fields));
+void WebBackend::fields_shown(std::uint16_t screen_id, std::span<const FieldSpot> fields, Computed computed) {
+    web::send_fields(fields_json(screen_id, fields, computed));
 }
 
 void WebBackend::stopped() {

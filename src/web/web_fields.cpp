@@ -58,16 +58,24 @@ const registry::QuantityInfo* quantity_of(const registry::ScreenEntry* e, int in
 
 }  // namespace
 
-std::string fields_json(std::uint16_t screen_id, std::span<const FieldSpot> fields) {
+std::string fields_json(std::uint16_t screen_id, std::span<const FieldSpot> fields, Computed computed) {
     const registry::ScreenEntry* entry = nullptr;
     for (const registry::ScreenEntry& e : registry::screens())
         if (e.screen().id == screen_id) entry = &e;
-    std::string out = "[";
+    static constexpr const char* kComputed[] = {"", "ok", "guard", "error"};
+    std::string out = "{\"name\":";
+    append_string(out, entry != nullptr ? entry->name : "");
+    out += ",\"computed\":";
+    append_string(out, kComputed[static_cast<std::size_t>(computed)]);
+    out += ",\"fields\":[";
+    bool first_field = true;
     for (const FieldSpot& f : fields) {
-        if (out.size() > 1) out += ',';
+        if (!first_field) out += ',';
+        first_field = false;
         const registry::QuantityInfo* q = quantity_of(entry, f.quantity);
+        const bool result = q != nullptr && q >= entry->results.data() && q < entry->results.data() + entry->results.size();
         out += "{\"row\":" + std::to_string(f.row) + ",\"col\":" + std::to_string(f.col) +
-               ",\"width\":" + std::to_string(f.width) + ",\"symbol\":";
+               ",\"width\":" + std::to_string(f.width) + ",\"role\":\"" + (result ? "result" : "condition") + "\",\"symbol\":";
         append_string(out, q != nullptr ? q->symbol : "");
         out += ",\"meaning\":";
         append_string(out, q != nullptr ? q->meaning : "");
@@ -94,7 +102,7 @@ std::string fields_json(std::uint16_t screen_id, std::span<const FieldSpot> fiel
         }
         out += "]}";
     }
-    out += ']';
+    out += "]}";
     return out;
 }
 

@@ -294,10 +294,10 @@ function commandLine(program, argv, input) {
   const r = spawnSync(path.join(headlessBin, program), argv, { input: input || '' });
   return r.stdout;
 }
-async function downloaded(page, button, name) {
+async function downloaded(page, button, name, context) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldor-dl-'));
   const cdp = await page.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir, ...(context ? { browserContextId: context.id } : {}) });
   await page.click(button);
   const file = path.join(dir, name);
   for (let i = 0; i < 200 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
@@ -379,6 +379,64 @@ async function sweepMillion(page) {
   check(tasks.every((d) => d <= 100), 'no task of the page over 100 ms meanwhile', JSON.stringify({ tasks, frameMs }));
 }
 
+// ===== History: computes and batches kept across a reload, offline too =====
+async function history(browser, url) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on('pageerror', (e) => check(false, 'history: no error in the page', String(e)));
+  page.on('dialog', (d) => d.accept());
+  await page.setViewport({ width: 820, height: 1180 });
+  await fresh(page, url);
+  await waitForText(page, 'ファンクションキーより選択');
+  await press(page, FLOW);
+  await waitForText(page, '＝  0.0806（ｍ3／sec）');
+  await page.waitForFunction(() => window.veldorHistory.all().then((a) => a.length === 1), { timeout: 10000 });
+  await page.click('#batch-button');
+  await page.waitForFunction(() => document.querySelectorAll('#batch-what option').length >= 21, { timeout: 20000 });
+  await page.select('#batch-what', 'calc hw-flow');
+  await page.type('#batch-conds', SWEEP.join(' '));
+  await page.click('#batch-run');
+  await page.waitForFunction(() => window.veldorHistory.all().then((a) => a.length === 2), { timeout: 20000 });
+  const listed = async () => {
+    await page.click('#history-button');
+    await page.waitForFunction(() => document.querySelectorAll('#history-list li').length > 0, { timeout: 10000 }).catch(() => {});
+    return page.$$eval('#history-list li .entry', (l) => l.map((e) => e.textContent));
+  };
+  const want = ['calc hw-flow D=50:300:25mm I=0.005 C=110 → 11 cases (0)', 'calc hw-flow D=0.3 I=0.005 C=120 → Q=0.080598295 (ok)'];
+  const first = await listed();
+  check(JSON.stringify(first) === JSON.stringify(want), 'history: the compute (every digit) and the batch listed, newest first', JSON.stringify(first));
+  await runAxe(page, 'the history panel');
+  // A reload, then one with the network gone (the service worker's copy).
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await fresh(page, url);
+  await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 10000 });
+  const reloaded = await listed();
+  await page.setOfflineMode(true);
+  await fresh(page, url);
+  const offline = await listed();
+  await page.setOfflineMode(false);
+  check(JSON.stringify(reloaded) === JSON.stringify(want) && JSON.stringify(offline) === JSON.stringify(want),
+    'history: kept across a reload and an offline reload', JSON.stringify({ reloaded, offline }));
+  // The compute opened as a batch gives the same Q.
+  const buttons = await page.$$('#history-list li button');
+  await buttons[1].click();
+  const form = await page.evaluate(() => [document.getElementById('batch-what').value, document.getElementById('batch-conds').value]);
+  await page.click('#batch-run');
+  await page.waitForFunction(() => !window.veldorBatch.running && document.querySelectorAll('#batch-result tbody tr').length === 1, { timeout: 20000 }).catch(() => {});
+  const row = await page.$$eval('#batch-result tbody td', (c) => c.map((d) => d.textContent));
+  check(form[0] === 'calc hw-flow' && form[1] === 'D=0.3 I=0.005 C=120' && row[3] === '0.080598295',
+    'history: a compute opens in the batch panel and gives its Q again', JSON.stringify({ form, row }));
+  const csv = (await downloaded(page, '#history-export', 'veldor-history.csv', context)).toString();
+  const lines = csv.split('\r\n');
+  check(lines[0] === 'time,kind,name,conditions,results,status' && lines.length === 5 && /^\d{4}-\d\d-\d\dT[^,]+,calc,hw-flow,D=0\.3 I=0\.005 C=120,Q=0\.080598295,ok$/.test(lines[1]),
+    'history: exported as CSV, one record an entry', csv);
+  await page.click('#history-clear');
+  await page.waitForFunction(() => window.veldorHistory.all().then((a) => a.length === 0), { timeout: 10000 }).catch(() => {});
+  await fresh(page, url);
+  check((await listed()).length === 0, 'history: cleared, and still empty after a reload');
+  await context.close();
+}
+
 async function main() {
   const server = await serve(site);
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -388,6 +446,7 @@ async function main() {
     await fullDigits(browser, url);
     await phone(browser, url);
     await batchPanel(browser, url);
+    await history(browser, url);
   } finally {
     await browser.close();
     server.close();
