@@ -130,6 +130,86 @@ window.veldorBatch = (function () {
     for (const p of parts) { if (size >= 512 * 1024) break; first.push(p); size += p.length; }
     return new TextDecoder().decode(join(first));
   }
+  // ----- the result's chart: a column against another, a curve per value of a third -----
+  const chartEl = document.getElementById('batch-chart');
+  const xEl = document.getElementById('batch-x'), yEl = document.getElementById('batch-y'), groupEl = document.getElementById('batch-group');
+  const CHART_CASES = 10000;
+  const COLOURS = ['#1f5fbf', '#b8460b', '#2a7d2a', '#8a2be2', '#a0522d', '#c71585', '#008b8b', '#555'];
+  let chartData = null;  // { head, rows (numbers, NaN where none) }
+  function niceTicks(lo, hi) {
+    if (!(hi > lo)) { hi = lo + (lo === 0 ? 1 : Math.abs(lo) * 0.1); }
+    const raw = (hi - lo) / 4, mag = 10 ** Math.floor(Math.log10(raw));
+    const step = [1, 2, 5, 10].map((m) => m * mag).find((t) => t >= raw);
+    const out = [];
+    for (let v = Math.ceil(lo / step) * step; v <= hi + step * 1e-9; v += step) out.push(+v.toPrecision(12));
+    return { lo: Math.min(lo, out[0]), hi: Math.max(hi, out[out.length - 1]), out };
+  }
+  function drawChart() {
+    chartEl.textContent = '';
+    if (!chartData) return;
+    const { head, rows } = chartData;
+    const xi = +xEl.value, yi = +yEl.value, gi = groupEl.value === '' ? -1 : +groupEl.value;
+    const NS = 'http://www.w3.org/2000/svg';
+    const W = Math.max(300, Math.min(720, chartEl.clientWidth || 720)), H = 300, L = 70, R = 20, T = 16, B = 40;
+    const el = (name, attrs, text) => {
+      const e = document.createElementNS(NS, name);
+      for (const k in attrs) e.setAttribute(k, attrs[k]);
+      if (text !== undefined) e.textContent = text;
+      return e;
+    };
+    const pts = rows.filter((r) => Number.isFinite(r[xi]) && Number.isFinite(r[yi]));
+    if (!pts.length) { chartEl.textContent = 'グラフにする値がありません (nothing to chart)'; return; }
+    const groups = new Map();
+    for (const r of pts) {
+      const k = gi < 0 ? '' : String(r[gi]);
+      if (!groups.has(k)) groups.set(k, []);
+      groups.get(k).push(r);
+    }
+    let xl = Infinity, xh = -Infinity, yl = Infinity, yh = -Infinity;
+    for (const r of pts) { xl = Math.min(xl, r[xi]); xh = Math.max(xh, r[xi]); yl = Math.min(yl, r[yi]); yh = Math.max(yh, r[yi]); }
+    const xs = niceTicks(xl, xh), ys = niceTicks(Math.min(0, yl), yh);
+    const x = (v) => L + (v - xs.lo) / (xs.hi - xs.lo) * (W - L - R), y = (v) => H - B - (v - ys.lo) / (ys.hi - ys.lo) * (H - T - B);
+    const svg = el('svg', { xmlns: NS, viewBox: `0 0 ${W} ${H}`, width: W, height: H, role: 'img',
+      'aria-label': `${head[yi]} against ${head[xi]}` + (gi >= 0 ? `, a line per ${head[gi]}` : '') + ` (${pts.length} cases; the values are in the table)` });
+    svg.appendChild(el('rect', { x: 0, y: 0, width: W, height: H, fill: '#fff' }));
+    const g = el('g', { 'font-size': 12, 'font-family': 'sans-serif', fill: '#000' });
+    for (const t of xs.out) g.append(el('line', { x1: x(t), x2: x(t), y1: T, y2: H - B, stroke: '#ddd' }), el('text', { x: x(t), y: H - B + 16, 'text-anchor': 'middle' }, String(t)));
+    for (const t of ys.out) g.append(el('line', { x1: L, x2: W - R, y1: y(t), y2: y(t), stroke: '#eee' }), el('text', { x: L - 6, y: y(t) + 4, 'text-anchor': 'end' }, String(t)));
+    g.append(el('rect', { x: L, y: T, width: W - L - R, height: H - T - B, fill: 'none', stroke: '#000' }),
+      el('text', { x: (L + W - R) / 2, y: H - 6, 'text-anchor': 'middle' }, head[xi]), el('text', { x: 4, y: T - 4 }, head[yi]));
+    svg.appendChild(g);
+    let n = 0;
+    for (const [k, list] of groups) {
+      list.sort((a, b) => a[xi] - b[xi]);
+      const colour = COLOURS[n % COLOURS.length];
+      let d = '';
+      list.forEach((r, i) => { d += (i ? 'L' : 'M') + x(r[xi]).toFixed(2) + ' ' + y(r[yi]).toFixed(2); });
+      svg.appendChild(el('path', { d, fill: 'none', stroke: colour, 'stroke-width': 2, class: 'series' }));
+      if (gi >= 0 && n < 12) svg.appendChild(el('text', { x: L + 8, y: T + 14 + 14 * n, fill: colour, 'font-size': 12, 'font-family': 'sans-serif' }, `${head[gi]} = ${k}`));
+      n++;
+    }
+    chartEl.appendChild(svg);
+  }
+  function chartOf(records) {
+    const head = records[0] || [];
+    const rows = records.slice(1).map((r) => r.map((f) => (f === '' ? NaN : Number(f))));
+    const numeric = head.map((h, i) => h !== 'status' && h !== 'message' && rows.some((r) => Number.isFinite(r[i])));
+    const varies = head.map((h, i) => numeric[i] && rows.some((r) => r[i] !== rows[0][i]));
+    const option = (i) => new Option(head[i], String(i));
+    const cols = head.map((h, i) => i).filter((i) => numeric[i]);
+    xEl.replaceChildren(...cols.map(option));
+    yEl.replaceChildren(...cols.map(option));
+    groupEl.replaceChildren(new Option('—', ''), ...cols.map(option));
+    const swept = cols.filter((i) => varies[i]);
+    xEl.value = String(swept.length ? swept[0] : cols[0]);
+    yEl.value = String(cols[cols.length - 1]);
+    groupEl.value = swept.length > 2 ? String(swept[1]) : '';
+    chartData = { head, rows };
+    document.getElementById('batch-chart-pane').hidden = cols.length < 2;
+    drawChart();
+  }
+  for (const e of [xEl, yEl, groupEl]) e.addEventListener('change', drawChart);
+
   function showResult(r, args) {
     const text = firstText(r.parts);
     const lines = r.lines;
@@ -146,7 +226,10 @@ window.veldorBatch = (function () {
       const body = table.createTBody();
       for (const rec of records.slice(1)) { const tr = body.insertRow(); for (const f of rec) tr.insertCell().textContent = f; }
       resultEl.appendChild(table);
+      chartOf(csvRecords(text, CHART_CASES + 1));
     } else {
+      chartData = null;
+      document.getElementById('batch-chart-pane').hidden = true;
       const pre = document.createElement('pre');
       pre.textContent = text.split('\n').slice(0, SHOWN_ROWS + 1).join('\n');
       resultEl.appendChild(pre);

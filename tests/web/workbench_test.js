@@ -336,6 +336,26 @@ async function batchPanel(browser, url) {
       `${what}: the panel's sweep shows the 11 rows of the command line, the panel within the width`, JSON.stringify(shown).slice(0, 600));
     const csv = await downloaded(page, '#batch-download', 'hw-flow.csv');
     check(csv.equals(expected), `${what}: the panel's CSV download is byte for byte the command line's`, csv.toString().slice(0, 300));
+    if (width === 390) {
+      // Two swept conditions: Q against D, a line per I.
+      await page.$eval('#batch-conds', (e) => { e.value = ''; });
+      await page.type('#batch-conds', 'D=50:300:25mm I=0.004,0.005 C=110');
+      await page.click('#batch-run');
+      await page.waitForFunction(() => !window.veldorBatch.running && document.querySelectorAll('#batch-result tbody tr').length === 22, { timeout: 20000 }).catch(() => {});
+      const chart = await page.evaluate(() => {
+        const svg = document.querySelector('#batch-chart svg');
+        if (!svg) return null;
+        const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+        const sel = (id) => { const e = document.getElementById(id); return e.options[e.selectedIndex] ? e.options[e.selectedIndex].text : ''; };
+        return { series: [...svg.querySelectorAll('path.series')].map((p) => p.getAttribute('d').split(/[ML]/).length - 1),
+          x: sel('batch-x'), y: sel('batch-y'), group: sel('batch-group'), label: svg.getAttribute('aria-label'),
+          smallest: Math.min(...[...svg.querySelectorAll('text')].map((t) => parseFloat(getComputedStyle(t).fontSize) * scale)) };
+      });
+      await page.screenshot({ path: path.join(out, 'batch-chart-phone.png'), fullPage: true });
+      check(!!chart && JSON.stringify(chart.series) === '[11,11]' && chart.x === 'D [m]' && chart.y === 'Q [m3/s]' && chart.group === 'I' &&
+        chart.smallest >= 11 && /Q \[m3\/s\] against D \[m\], a line per I/.test(chart.label),
+        `${what}: the batch's chart draws Q against D, a line of 11 cases per value of I, its text at least 11 px`, JSON.stringify(chart));
+    }
     if (width === 1366) {
       await page.screenshot({ path: path.join(out, 'batch.png'), fullPage: true });
       await runAxe(page, 'the batch panel with its result');
