@@ -13,33 +13,31 @@ namespace {
 // ===== The four hooks, from the tables =====
 
 // The columns (0-based, from the image's start) and widths of the number
-// places of a field image (Shift-JIS), in order: runs of #, with their
-// point, commas and exponent marks.
+// places of a field image, in order: runs of #, with their point, commas
+// and exponent marks. In Shift-JIS a character's bytes are its columns.
 struct NumberPlace {
     int col;
     int width;
 };
 int number_places(std::string_view image, std::array<NumberPlace, 4>& places) {
-    int n = 0, col = 0;
+    int n = 0;
     bool in_run = false;
     for (std::size_t i = 0; i < image.size();) {
-        const auto b = static_cast<unsigned char>(image[i]);
-        const bool two = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-        const char c = static_cast<char>(b);
+        const std::size_t size = sjis::char_size(image, i);
+        const char c = image[i];
         const bool starts = c == '#' || (c == '.' && i + 1 < image.size() && image[i + 1] == '#');
         const bool goes_on = in_run && (c == '#' || c == '.' || c == ',' || c == '^');
-        if (!two && (starts || goes_on)) {
+        if (size == 1 && (starts || goes_on)) {
             if (!in_run) {
                 if (n == static_cast<int>(places.size())) return n;
-                places[static_cast<std::size_t>(n++)] = {col, 0};
+                places[static_cast<std::size_t>(n++)] = {static_cast<int>(i), 0};
                 in_run = true;
             }
             ++places[static_cast<std::size_t>(n - 1)].width;
         } else {
             in_run = false;
         }
-        col += two ? 2 : 1;
-        i += two ? 2 : 1;
+        i += size;
     }
     return n;
 }
@@ -57,12 +55,7 @@ void tell_fields(Console& con, const CalcScreen& s, const Values& v, Computed co
         const std::string_view image = sjis::lit(o.op == Op::Condition ? o.image : o.text);
         std::array<NumberPlace, 4> places{};
         const int n = number_places(image, places);
-        int image_width = 0;
-        for (std::size_t i = 0; i < image.size(); ++i) {
-            const auto b = static_cast<unsigned char>(image[i]);
-            if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) ++i, image_width += 2;
-            else image_width += 1;
-        }
+        const int image_width = static_cast<int>(image.size());
         for (std::size_t k = 0; k < o.q.size() && o.q[k] >= 0; ++k) {
             const int q = o.q[k];
             FieldSpot spot{mark.row, mark.col, mark.width, q, v[static_cast<std::size_t>(q)]};
