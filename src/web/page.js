@@ -501,6 +501,13 @@
   printDate();
   window.addEventListener('beforeprint', () => { showPrinted(); printDate(); });
   document.getElementById('print').addEventListener('click', () => { showPrinted(); printDate(); window.print(); });
+  document.getElementById('print-last').addEventListener('click', () => {
+    showPrinted();
+    printDate();
+    document.body.classList.add('print-last');
+    window.print();
+  });
+  window.addEventListener('afterprint', () => document.body.classList.remove('print-last'));
   document.getElementById('print-clear').addEventListener('click', () => {
     jobs.length = 0;
     printedEl.textContent = '';

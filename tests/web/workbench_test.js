@@ -166,6 +166,18 @@ async function printSheet(page, what) {
   check(pages >= 1 && sheets.length === pages && sheets.every((p, i) => p.includes('VELDOR・MIRTAS') && new RegExp(`\\b${i + 1}\\s*/\\s*${pages}\\b`).test(p) &&
     /\d{4}-\d\d-\d\d \d\d:\d\d/.test(p)), 'printout: every page headed with the title, the date and "page / pages"', pdfText.slice(0, 1500));
   check(pdfText.includes('Ｑ（ｍ3／sec）') && pdfText.includes('0.0130'), 'printout: the printed table is on the sheet, its long line whole', pdfText.slice(0, 1500));
+  // A second job (the table printed again): Print last job leaves the first out.
+  await press(page, ['x', '9\nMANN\n']);
+  await page.waitForFunction(() => window.veldorPage.jobs === 2, { timeout: 20000 });
+  await page.emulateMediaType('print');
+  const shownJobs = (last) => page.evaluate((l) => {
+    document.body.classList.toggle('print-last', l);
+    return [...document.querySelectorAll('#printed .job')].filter((j) => getComputedStyle(j).display !== 'none').length;
+  }, last);
+  const all = await shownJobs(false), last = await shownJobs(true);
+  await shownJobs(false);
+  await page.emulateMediaType(null);
+  check(all === 2 && last === 1, 'printout: the whole pane prints both jobs, "Print last job" only the last', JSON.stringify({ all, last }));
 }
 
 // ===== Every digit on a tap: the flow computed, Q tapped =====
