@@ -15,6 +15,8 @@ build_web() {
   command -v emcmake >/dev/null || need+=(emscripten)
   command -v node >/dev/null || need+=(nodejs)
   command -v python3 >/dev/null || need+=(python3)
+  # {fmt}'s headers only: the shortest digits of the command line.
+  [ -e /usr/include/fmt/format.h ] || need+=(libfmt-dev)
   if [ ${#need[@]} -gt 0 ]; then
     echo "installing: ${need[*]}" >&2
     local sudo=sudo
@@ -61,6 +63,7 @@ command -v python3 >/dev/null || need+=(python3)
 [ -e /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc ] || need+=(fonts-noto-cjk)
 command -v pdftotext >/dev/null || need+=(poppler-utils)
 command -v qpdf >/dev/null || need+=(qpdf)
+[ -e /usr/include/fmt/format.h ] || need+=(libfmt-dev)
 # The package's library dependencies are read by dpkg-shlibdeps, its
 # flags by dpkg-buildflags; lintian checks it (so does the package test).
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)

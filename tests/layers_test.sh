@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The pure layers include nothing but the C++ standard library (and the
-# compiler's WebAssembly and SSE2 vector operations, pure too) and each
-# other: no POSIX, no ncurses, no C library converter.
+# compiler's WebAssembly and SSE2 vector operations, and {fmt}'s header-only
+# shortest digits, pure too) and each other: no POSIX, no ncurses, no C
+# library converter.
 #   layers_test.sh SOURCE_DIR
 set -euo pipefail
 src=$1/src
@@ -11,7 +12,7 @@ for dir in console terminal; do
   while IFS= read -r line; do
     echo "not a standard C++ header in src/$dir: $line" >&2
     status=1
-  done < <(grep -HnE '^#include <' "$src/$dir"/*.h "$src/$dir"/*.cpp | grep -vE "#include <(($std)|wasm_simd128\.h|emmintrin\.h)>" || true)
+  done < <(grep -HnE '^#include <' "$src/$dir"/*.h "$src/$dir"/*.cpp | grep -vE "#include <(($std)|wasm_simd128\.h|emmintrin\.h|fmt/format\.h)>" || true)
   while IFS= read -r line; do
     echo "src/$dir reaches outside the pure layers: $line" >&2
     status=1

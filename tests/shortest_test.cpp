@@ -1,6 +1,7 @@
-// The shortest decimals (the command line's and the digits view's): the text made without
-// floating-point to_chars (the browser edition's library lacks it) is the
-// text to_chars gives.
+// The shortest decimals (the command line's and the digits view's), made
+// without floating-point to_chars (the browser edition's library lacks it),
+// are the text to_chars gives. bench/shortest_check runs the same
+// comparison over every float.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -23,7 +24,7 @@ std::string by_to_chars(T v) {
 template <typename T>
 std::string portable(T v) {
     std::string s;
-    veldor::append_shortest_portable(s, v);
+    veldor::append_shortest(s, v);
     return s;
 }
 

@@ -1,6 +1,9 @@
 #include "calc_screen/calc_screen.h"
 
+#include <array>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "console/sjis.h"
 
@@ -10,9 +13,72 @@ namespace {
 
 // ===== The four hooks, from the tables =====
 
-void draw_body(Console& con, const CalcScreen& s, Values& v) {
+// The columns (0-based, from the image's start) and widths of the number
+// places of a field image, in order: runs of #, with their point, commas
+// and exponent marks. In Shift-JIS a character's bytes are its columns.
+struct NumberPlace {
+    int col;
+    int width;
+};
+int number_places(std::string_view image, std::array<NumberPlace, 4>& places) {
+    int n = 0;
+    bool in_run = false;
+    for (std::size_t i = 0; i < image.size();) {
+        const std::size_t size = sjis::char_size(image, i);
+        const char c = image[i];
+        const bool starts = c == '#' || (c == '.' && i + 1 < image.size() && image[i + 1] == '#');
+        const bool goes_on = in_run && (c == '#' || c == '.' || c == ',' || c == '^');
+        if (size == 1 && (starts || goes_on)) {
+            if (!in_run) {
+                if (n == static_cast<int>(places.size())) return n;
+                places[static_cast<std::size_t>(n++)] = {static_cast<int>(i), 0};
+                in_run = true;
+            }
+            ++places[static_cast<std::size_t>(n - 1)].width;
+        } else {
+            in_run = false;
+        }
+        i += size;
+    }
+    return n;
+}
+
+// Tells the console which quantity each field of the body shows, where:
+// the fields were written in the order of the body's field steps.
+void tell_fields(Console& con, const CalcScreen& s, const Values& v, Computed computed) {
+    const std::span<const Console::FieldMark> marks = con.field_marks();
+    std::vector<FieldSpot> spots;
+    std::size_t m = 0;
+    for (const Out& o : s.body) {
+        if (o.op != Op::Field && o.op != Op::FieldLine && o.op != Op::Condition) continue;
+        if (m == marks.size()) return con.fields_shown(s.id, {}, computed);
+        const Console::FieldMark mark = marks[m++];
+        const std::string_view image = sjis::lit(o.op == Op::Condition ? o.image : o.text);
+        std::array<NumberPlace, 4> places{};
+        const int n = number_places(image, places);
+        const int image_width = static_cast<int>(image.size());
+        for (std::size_t k = 0; k < o.q.size() && o.q[k] >= 0; ++k) {
+            const int q = o.q[k];
+            FieldSpot spot{mark.row, mark.col, mark.width, q, v[static_cast<std::size_t>(q)]};
+            // A field wider than its image (a value too big for it) is
+            // shown whole for its one quantity, or not at all.
+            if (mark.width == image_width && static_cast<int>(k) < n) {
+                spot.col = mark.col + places[k].col;
+                spot.width = places[k].width;
+            } else if (o.q[1] >= 0 || mark.width == 0) {
+                continue;
+            }
+            spots.push_back(spot);
+        }
+    }
+    con.fields_shown(s.id, spots, computed);
+}
+
+void draw_body(Console& con, const CalcScreen& s, Values& v, Computed computed) {
     if (s.draw_body != nullptr) return s.draw_body(con, s, v);
+    con.mark_fields();
     draw_block(con, s.body, v);
+    tell_fields(con, s, v, computed);
 }
 
 void compute(Console& con, const CalcScreen& s, Values& v) {
@@ -150,6 +216,7 @@ Outcome run(Console& con, const CalcScreen& s, Values& v, DigitsView view) {
     // The message of results outside their formula's range, from the last
     // compute until the next compute or clear: what a print adds to them.
     const char* out_of_range = nullptr;
+    Computed computed = Computed::Not;  // told with the form drawn after a compute
     for (;;) {
         con.set_place({s.id, 0});
         if (s.key_setup == KeySetup::OnlyKey4) {
@@ -160,7 +227,8 @@ Outcome run(Console& con, const CalcScreen& s, Values& v, DigitsView view) {
             con.set_colour(3);
             set_up_keys(con, s);
         }
-        draw_body(con, s, v);
+        draw_body(con, s, v, computed);
+        computed = Computed::Not;
         con.set_colour(stale && s.shows_results ? kReminderColour + kBlinking : kReminderColour);
         con.put_line(sjis::lit(kReminderLine));
         con.set_colour(6);
@@ -188,6 +256,7 @@ Outcome run(Console& con, const CalcScreen& s, Values& v, DigitsView view) {
                         out_of_range = s.out_of_range != nullptr ? s.out_of_range(v) : nullptr;
                         if (out_of_range != nullptr) out_of_range_message(con, out_of_range);
                     }
+                    computed = con.pauses() == pauses ? Computed::Ok : Computed::Guard;
                     break;
                 }
                 case KeyAction::Clear:
@@ -215,6 +284,7 @@ Outcome run(Console& con, const CalcScreen& s, Values& v, DigitsView view) {
             v = before.values;
             stale = before.stale;
             out_of_range = before.out_of_range;
+            if (key->action == KeyAction::Compute) computed = Computed::Error;
             survive(con, e);
         }
     }

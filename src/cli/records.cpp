@@ -147,30 +147,11 @@ void RecordWriter::value(std::string& out, const Column& c, float v) const {
         if (a != std::string::npos) out.append(f, a, b - a + 1);
         return;
     }
-    const int from_shift = c.screen != nullptr ? c.screen->shift : 0;
-    const double from_divisor = c.screen != nullptr ? c.screen->divisor : 1.0;
-    if (c.unit == nullptr || (c.unit->shift == from_shift && c.unit->divisor == from_divisor)) {
+    if (c.unit == nullptr || c.unit == c.screen) {
         append_shortest(out, v);
         return;
     }
-    if (c.unit->divisor == from_divisor) {
-        // A power of ten: the same digits, the point moved, so that the
-        // value written is exactly the value computed.
-        ShortestDigits s = shortest_digits(v);
-        if (!(s.count == 1 && s.digits[0] == '0')) s.exponent -= c.unit->shift - from_shift;
-        append_digits(out, s);
-        return;
-    }
-    // Per minute, hour or day: from the single in double, rounded once to
-    // single in the new unit and written shortest for it, so that no digit
-    // is written that the computed value does not have. (Beyond the single
-    // range, which no screen shows, the double is written.)
-    const int k = from_shift - c.unit->shift;
-    double x = static_cast<double>(v) * (c.unit->divisor / from_divisor);
-    x = k >= 0 ? x * std::pow(10.0, k) : x / std::pow(10.0, -k);
-    const auto f = static_cast<float>(x);
-    if (std::isinf(f)) append_shortest(out, x);
-    else append_shortest(out, f);
+    registry::append_in_unit(out, v, c.screen != nullptr ? *c.screen : screen_unit(c.dimension, ""), *c.unit);
 }
 
 void RecordWriter::header() {

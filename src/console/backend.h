@@ -5,13 +5,30 @@
 // model's grid and turns what the user does into keys.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "console/key.h"
+#include "console/single.h"
 #include "console/screen.h"
 #include "console/table_run.h"
 
 namespace veldor {
+
+// A quantity's value on the screen: the columns its field takes on a row
+// (1-based, as the screen's), the quantity's index in its screen's values
+// and the value itself, every digit of it.
+struct FieldSpot {
+    int row = 0;
+    int col = 0;
+    int width = 0;
+    int quantity = -1;
+    Single value;
+};
+
+// What the form's last compute did, told with its fields after it.
+enum class Computed : std::uint8_t { Not, Ok, Guard, Error };
 
 enum class Moment {
     InputWait,  // the program starts to wait for input (a prompt, an empty poll)
@@ -55,6 +72,13 @@ public:
 
     // A gradient table was written whole, on the screen or the printer.
     virtual void table_written(const TableRun& /*table*/) {}
+
+    // The fields of the form on the screen and the values behind them (for
+    // a backend that shows a value's every digit on request, or keeps a
+    // history of computes); an empty list when the screen is cleared.
+    // screen_id names the form; computed tells whether the form is drawn
+    // just after a compute, and how that ended.
+    virtual void fields_shown(std::uint16_t /*screen_id*/, std::span<const FieldSpot> /*fields*/, Computed /*computed*/) {}
 };
 
 }  // namespace veldor

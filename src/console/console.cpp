@@ -87,6 +87,11 @@ Console::Console(Backend& backend, Printer::Opener printer, ProgramStarter& star
 void Console::clear_screen() {
     screen_.clear_text();
     draw_key_labels();
+    field_marks_.clear();
+    if (fields_told_) {
+        fields_told_ = false;
+        backend_.fields_shown(0, {}, Computed::Not);
+    }
 }
 
 void Console::put_text(std::string_view s) {
@@ -106,7 +111,26 @@ void Console::put_line(std::string_view s) {
 }
 
 void Console::put_field(std::string_view image, std::span<const Single> values) {
+    if (!marking_fields_) {
+        put_text(using_format_into(field_text_, image, values));
+        return;
+    }
+    const int row = screen_.cursor_row(), col = screen_.cursor_col();
     put_text(using_format_into(field_text_, image, values));
+    // A field that wrapped to the next line is not one place: left out.
+    const int width = screen_.cursor_row() == row ? screen_.cursor_col() - col : 0;
+    field_marks_.push_back({row, col, width});
+}
+
+void Console::mark_fields() {
+    field_marks_.clear();
+    marking_fields_ = true;
+}
+
+void Console::fields_shown(std::uint16_t screen_id, std::span<const FieldSpot> fields, Computed computed) {
+    marking_fields_ = false;
+    fields_told_ = !fields.empty();
+    backend_.fields_shown(screen_id, fields, computed);
 }
 
 void Console::put_field_line(std::string_view image, std::span<const Single> values) {

@@ -154,6 +154,18 @@ public:
     // A gradient table was written whole: told to the backend.
     void table_written(const TableRun& table) { backend_.table_written(table); }
 
+    // Where the fields written from now on stand (row, first column,
+    // width), in the order written, until fields_shown; the form that wrote
+    // them then tells the backend which quantity each one shows.
+    struct FieldMark {
+        int row;
+        int col;
+        int width;
+    };
+    void mark_fields();
+    std::span<const FieldMark> field_marks() const { return field_marks_; }
+    void fields_shown(std::uint16_t screen_id, std::span<const FieldSpot> fields, Computed computed = Computed::Not);
+
     // ----- for tests and backends -----
     const Screen& screen() const { return screen_; }
     const SoftKeys& soft_keys() const { return keys_; }
@@ -191,6 +203,9 @@ private:
     MemoryHistoryStore run_history_;
     HistoryStore* history_ = &run_history_;
     std::function<void(Console&)> view_;
+    bool marking_fields_ = false;
+    bool fields_told_ = false;  // the backend holds a list of fields not yet withdrawn
+    std::vector<FieldMark> field_marks_;
 };
 
 }  // namespace veldor

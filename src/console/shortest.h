@@ -3,9 +3,9 @@
 // is shorter (plain on a tie), a scientific exponent of at least two
 // digits ("5e-04", "1.5e+20").
 //
-// std::to_chars is used where the C++ library has it for floating types;
-// older libraries (the browser edition's) lack it, and there the same text
-// is made from the digits found by printf and checked by reading them back.
+// The digits are {fmt}'s (Dragonbox), the same in every build: the browser
+// edition's C++ library has no floating-point to_chars, and the text is
+// checked against to_chars where it has (bench/shortest_check: every float).
 #pragma once
 
 #include <string>
@@ -28,10 +28,5 @@ void append_digits(std::string& out, const ShortestDigits& s);
 
 void append_shortest(std::string& out, float v);
 void append_shortest(std::string& out, double v);
-
-// The same text always made from shortest_digits (what a library without
-// floating to_chars runs), to check it against to_chars.
-void append_shortest_portable(std::string& out, float v);
-void append_shortest_portable(std::string& out, double v);
 
 }  // namespace veldor

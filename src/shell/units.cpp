@@ -35,16 +35,24 @@ const Unit* base_unit_of(Dimension d) {
     return nullptr;
 }
 
-std::string value_in(float v, const Unit& from, const Unit& to) {
-    std::string out;
+void append_in_unit(std::string& out, float v, const Unit& from, const Unit& to) {
     if (from.divisor == to.divisor) {
         ShortestDigits s = shortest_digits(v);
         if (!(s.count == 1 && s.digits[0] == '0')) s.exponent += from.shift - to.shift;
         append_digits(out, s);
-    } else {
-        const double x = static_cast<double>(v) * std::pow(10.0, from.shift - to.shift) * to.divisor / from.divisor;
-        append_shortest(out, static_cast<float>(x));
+        return;
     }
+    const int k = from.shift - to.shift;
+    double x = static_cast<double>(v) * (to.divisor / from.divisor);
+    x = k >= 0 ? x * std::pow(10.0, k) : x / std::pow(10.0, -k);
+    const auto f = static_cast<float>(x);
+    if (std::isinf(f)) append_shortest(out, x);
+    else append_shortest(out, f);
+}
+
+std::string value_in(float v, const Unit& from, const Unit& to) {
+    std::string out;
+    append_in_unit(out, v, from, to);
     return out;
 }
 

@@ -29,11 +29,14 @@ const Unit* unit_named(Dimension d, std::string_view symbol);
 // The kind's base unit; nullptr for a coefficient or a count.
 const Unit* base_unit_of(Dimension d);
 
-// v, a value in unit `from`, as the shortest decimal in unit `to` of the
-// same kind. Between units a power of ten apart the digits are v's and
-// only the point moves, so that the value written is exactly the value
-// held; into the others the value is computed in double and rounded once
-// to single precision.
+// v, a value in unit `from`, appended as the shortest decimal in unit `to`
+// of the same kind. Between units a power of ten apart the digits are v's
+// and only the point moves, so that the value written is exactly the value
+// held; into the others (per minute, hour or day) the value is computed in
+// double and rounded once to single precision in the new unit, so that no
+// digit is written that the value does not have (beyond the single range,
+// which no screen shows, the double is written).
+void append_in_unit(std::string& out, float v, const Unit& from, const Unit& to);
 std::string value_in(float v, const Unit& from, const Unit& to);
 
 }  // namespace veldor::registry

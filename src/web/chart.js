@@ -7,7 +7,14 @@
 
 window.veldorChart = (function () {
   const NS = 'http://www.w3.org/2000/svg';
-  const W = 720, H = 360, LEFT = 70, RIGHT = 80, TOP = 36, BOTTOM = 50;
+  // Drawn at the width it is shown at (720 at most), so that its text is
+  // the size it says: 12 px tick labels on a phone as on a desktop.
+  const WIDEST = 720, H = 360, LEFT = 70, RIGHT = 80, TOP = 36, BOTTOM = 50;
+  let W = WIDEST;
+  const dataTable = document.getElementById('chart-data');
+  // The data table for a screen reader: every row up to this many, evenly
+  // thinned beyond.
+  const DATA_ROWS = 1000;
   const COLOUR_V = '#1f5fbf', COLOUR_Q = '#b8460b';
   const pane = document.getElementById('chartpane');
   const holder = document.getElementById('chart');
@@ -56,14 +63,16 @@ window.veldorChart = (function () {
     caption.textContent = `${name}: D = ${shortest(table.D)} m, n = ${shortest(table.n)}, ` +
       (n < total ? `${n.toLocaleString('en')} of ${total.toLocaleString('en')} rows (evenly thinned)` : `${n.toLocaleString('en')} rows`);
     pane.hidden = false;
+    W = Math.max(320, Math.min(WIDEST, Math.floor(holder.clientWidth || WIDEST)));
     holder.textContent = '';
     current = null;
     if (n === 0) { readout.textContent = '行がありません (no rows)'; return; }
-    const xs = ticks(iLo, iHi, 6), vs = ticks(vLo, vHi, 5), qs = ticks(qLo, qHi, 5);
+    const xs = ticks(iLo, iHi, W < 560 ? 3 : 6), vs = ticks(vLo, vHi, 5), qs = ticks(qLo, qHi, 5);
     const x = (v) => LEFT + (v - xs.lo) / (xs.hi - xs.lo) * (W - LEFT - RIGHT);
     const yV = (v) => H - BOTTOM - (v - vs.lo) / (vs.hi - vs.lo) * (H - TOP - BOTTOM);
     const yQ = (v) => H - BOTTOM - (v - qs.lo) / (qs.hi - qs.lo) * (H - TOP - BOTTOM);
     const svg = el('svg', { xmlns: NS, viewBox: `0 0 ${W} ${H}`, width: W, height: H, role: 'img', tabindex: '0',
+      'aria-describedby': 'chart-caption',
       'aria-label': `${name}: V (m/s) と Q (m3/s) の勾配 I に対するグラフ (velocity and flow against the gradient); 矢印キーで行を選ぶ (arrow keys choose a row)` });
     svg.appendChild(el('rect', { x: 0, y: 0, width: W, height: H, fill: '#fff' }));
     svg.appendChild(el('text', { x: LEFT, y: 20, 'font-size': 14, fill: '#000' }, `${name}  D = ${shortest(table.D)} m  n = ${shortest(table.n)}`));
@@ -84,7 +93,7 @@ window.veldorChart = (function () {
     // The legend: Q = 0.7854 D² V, so on their own axes the two lines share
     // one shape; solid and dashed tell them apart where they meet.
     const legend = el('g', { 'font-size': 12, 'font-family': 'sans-serif' });
-    const lx = W - RIGHT - 200, ly = H - BOTTOM - 16;  // V rises with I: the lower right is clear
+    const lx = Math.max(LEFT + 6, W - RIGHT - 200), ly = H - BOTTOM - 16;  // V rises with I: the lower right is clear
     legend.append(el('line', { x1: lx, x2: lx + 24, y1: ly, y2: ly, stroke: COLOUR_V, 'stroke-width': 2 }),
       el('text', { x: lx + 30, y: ly + 4, fill: COLOUR_V }, 'V'),
       el('line', { x1: lx + 60, x2: lx + 84, y1: ly, y2: ly, stroke: COLOUR_Q, 'stroke-width': 2, 'stroke-dasharray': '6 3' }),
@@ -126,8 +135,22 @@ window.veldorChart = (function () {
     });
     holder.appendChild(svg);
     current = { table, rows, svg, select };
+    fillDataTable(n, J, I, V, Q);
     readout.textContent = 'グラフの上で値を表示 (point at the chart, or use the arrow keys, for a row\'s values)';
   }
+
+  function fillDataTable(n, J, I, V, Q) {
+    const step = Math.max(1, Math.ceil(n / DATA_ROWS));
+    let html = `<caption>${caption.textContent.replace(/[<&]/g, '')}${step > 1 ? `; every ${step}th row` : ''}</caption>` +
+      '<thead><tr><th scope="col">j</th><th scope="col">I</th><th scope="col">V (m/s)</th><th scope="col">Q (m3/s)</th></tr></thead><tbody>';
+    for (let i = 0; i < n; i += step) html += `<tr><td>${J(i)}</td><td>${shortest(I(i))}</td><td>${shortest(V(i))}</td><td>${shortest(Q(i))}</td></tr>`;
+    dataTable.innerHTML = html + '</tbody>';
+  }
+  // Drawn again at a new width (a phone turned).
+  window.addEventListener('resize', () => {
+    if (!current || pane.hidden) return;
+    if (Math.max(320, Math.min(WIDEST, Math.floor(holder.clientWidth))) !== W) show(current.table, current.rows);
+  });
 
   function svgText() {
     return current ? '<?xml version="1.0" encoding="UTF-8"?>\n' + new XMLSerializer().serializeToString(current.svg) + '\n' : '';

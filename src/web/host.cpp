@@ -33,6 +33,10 @@ EM_JS(void, js_print_end, (), {
     Module.page.printEnd();
 });
 
+EM_JS(void, js_send_fields, (const char* json, int size), {
+    Module.page.fields(UTF8ToString(json, size));
+});
+
 // Node's error codes as the printer's error numbers: a full disk is 27, a
 // reader gone away 25, any other fault 57.
 EM_JS(int, js_printer_open, (const char* path), {
@@ -254,6 +258,8 @@ void print_bytes(const char* sjis, std::size_t sjis_size, const char* utf8, std:
     js_print_bytes(sjis, static_cast<int>(sjis_size), utf8, static_cast<int>(utf8_size));
 }
 void print_end() { js_print_end(); }
+
+void send_fields(const std::string& json) { js_send_fields(json.data(), static_cast<int>(json.size())); }
 
 int node_printer_open(const char* path) { return js_printer_open(path); }
 int node_printer_write(int handle, const char* bytes, std::size_t size) {

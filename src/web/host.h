@@ -35,6 +35,9 @@ double now_ms();
 void print_bytes(const char* sjis, std::size_t sjis_size, const char* utf8, std::size_t utf8_size);
 void print_end();
 
+// The fields of the form on the screen (web_fields.h), as JSON.
+void send_fields(const std::string& json);
+
 // ----- Node -----
 
 // The printer file: a handle (0 or more), or minus the error number.

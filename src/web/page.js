@@ -159,6 +159,7 @@
     }
     for (let r = 0; r < rows; r++) drawRow(r, cells, waiting && r === cursorRow - 1 ? cursorCol - 1 : -1);
     if (waiting) speak(cells, rows, cursorRow);
+    if (waiting && zoomed) showPrompt();
     frames++;
     inputWait = waiting;
     drawnTaken = taken;
@@ -211,6 +212,49 @@
     if (key) type(FKEY[key - 1]);
   });
 
+  // ----- every digit of a number on the screen -----
+  // The form on the screen tells where each quantity's value stands
+  // (web_fields.h): a transparent button over each, reached by a tap, a
+  // click or Tab, names the quantity and shows its every digit, in its unit
+  // and the other units of its kind.
+  const fieldsEl = document.createElement('div');
+  fieldsEl.id = 'fields';
+  screenEl.appendChild(fieldsEl);
+  const digitsEl = document.getElementById('digits');
+  const digitsText = document.getElementById('digits-text');
+  let fields = [];
+  const unitText = (u) => u.replace('m3', 'm³');
+  function fieldLabel(f) {
+    const name = (f.symbol ? f.symbol + (f.meaning ? ' ' + f.meaning : '') : '値 (value)');
+    return `${name}: ${f.value}${f.unit ? ' ' + unitText(f.unit) : ''}`;
+  }
+  function showDigits(f) {
+    const lines = [fieldLabel(f)].concat(f.in.map(([u, v]) => `= ${v} ${unitText(u)}`));
+    digitsText.textContent = lines.join('\n');
+    digitsEl.hidden = false;
+  }
+  function fieldsArrived(json) {
+    const form = JSON.parse(json);
+    fields = form.fields;
+    if (form.computed && form.name) window.veldorHistory.computed(form);
+    digitsEl.hidden = true;
+    const buttons = fields.map((f) => {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.className = 'field';
+      b.setAttribute('aria-label', fieldLabel(f) + (f.in.length ? '; ' + f.in.map(([u, v]) => `${v} ${unitText(u)}`).join(', ') : ''));
+      b.style.left = `calc(0.5em + ${f.col - 1}ch)`;
+      b.style.top = `calc(0.3em + ${(f.row - 1) * 1.25}em)`;
+      b.style.width = `${f.width}ch`;
+      b.addEventListener('click', (e) => { e.stopPropagation(); showDigits(f); });
+      b.addEventListener('mouseup', (e) => e.stopPropagation());
+      b.addEventListener('focus', () => showDigits(f));
+      return b;
+    });
+    fieldsEl.replaceChildren(...buttons);
+  }
+  document.getElementById('digits-close').addEventListener('click', () => { digitsEl.hidden = true; typingEl.focus(); });
+
   // The program sends a frame at most about every display frame; the page
   // draws the newest one at the next animation frame.
   let pending = null, drawAsked = 0;
@@ -229,18 +273,44 @@
   // Scaled to fit the window: the font size that makes 80 columns and 25
   // lines fit beside the key buttons, but never under 8 px: a screen too
   // small for that scrolls (sideways in its box, down with the page).
-  const MIN_FONT_PX = 8;
+  // A phone on its side has the keys in a column beside the screen (the
+  // style sheet's grid), and the screen the whole height at no less than
+  // 12 px; upright, the zoom shows it at 16 px around the prompt.
+  const MIN_FONT_PX = 8, SIDEWAYS_MIN_FONT_PX = 12, ZOOM_FONT_PX = 16;
+  const zoomEl = document.getElementById('zoom');
+  let zoomed = false;
   function fit() {
     screenEl.style.fontSize = '16px';
     const w = screenEl.offsetWidth, h = screenEl.offsetHeight;
     if (!w || !h) return;
     const keybar = document.getElementById('keybar');
+    if (getComputedStyle(document.getElementById('console')).display === 'grid') {
+      const scale = Math.min((document.documentElement.clientWidth - keybar.offsetWidth - 12) / w, (window.innerHeight - 10) / h);
+      screenEl.style.fontSize = Math.max(SIDEWAYS_MIN_FONT_PX, Math.floor(16 * scale * 10) / 10) + 'px';
+      return;
+    }
+    if (zoomed && getComputedStyle(zoomEl).display !== 'none') {
+      screenEl.style.fontSize = ZOOM_FONT_PX + 'px';
+      showPrompt();
+      return;
+    }
     const fixedBar = getComputedStyle(keybar).position === 'fixed';
     const spare = (fixedBar ? keybar.offsetHeight + 8 : keybar.offsetHeight) +
       document.getElementById('controls').offsetHeight + 24;
     const scale = Math.min((document.documentElement.clientWidth - 16) / w, (window.innerHeight - spare) / h);
     screenEl.style.fontSize = Math.max(MIN_FONT_PX, Math.floor(16 * scale * 10) / 10) + 'px';
   }
+  // Zoomed: the screen's box and the page scrolled to the cursor.
+  function showPrompt() {
+    const cur = screenEl.querySelector('.cur');
+    if (cur) cur.scrollIntoView({ block: 'nearest', inline: 'center' });
+  }
+  zoomEl.addEventListener('click', () => {
+    zoomed = !zoomed;
+    zoomEl.setAttribute('aria-pressed', String(zoomed));
+    fit();
+    typingEl.focus({ preventScroll: true });
+  });
   window.addEventListener('resize', fit);
 
   // ----- the print pane -----
@@ -270,6 +340,18 @@
       if (at < 0) return text;
     }
     return text.slice(at + 1);
+  }
+  // The widest line of text[from, to) in columns: a full-width character
+  // two, half-width kana and ASCII one.
+  function widestColumns(text, from, to) {
+    let widest = 0, cols = 0;
+    for (let i = from; i < to; i++) {
+      const c = text.charCodeAt(i);
+      if (c === 10) { if (cols > widest) widest = cols; cols = 0; continue; }
+      if (c >= 0xDC00 && c <= 0xDFFF) continue;  // the second half of a pair
+      cols += c >= 0x1100 && !(c >= 0xFF61 && c <= 0xFF9F) ? 2 : 1;
+    }
+    return Math.max(1, widest, cols);
   }
   function note(j) {
     const hidden = j.lines - j.shownLines;
@@ -304,7 +386,9 @@
         const el = document.createElement('div');
         el.textContent = text.slice(from, to);
         el.style.contentVisibility = 'auto';
-        el.style.containIntrinsicSize = `auto ${Math.max(1, lines) * 1.2}em`;
+        // A block as wide as its widest line (the style sheet's max-content),
+        // also while it is skipped: content-visibility clips what overflows.
+        el.style.containIntrinsicSize = `auto ${widestColumns(text, from, to)}ch auto ${Math.max(1, lines) * 1.2}em`;
         blocks.appendChild(el);
         j.blocks.push({ el, lines });
         from = to;
@@ -434,7 +518,24 @@
   }
   document.getElementById('download-chart-svg').addEventListener('click', () =>
     download('mirtas-chart.svg', [window.veldorChart.svgText()], 'image/svg+xml'));
-  document.getElementById('print').addEventListener('click', () => { showPrinted(); window.print(); });
+  // The sheet's date, in its header and at the top of every page: set
+  // whenever the page is printed (the button, the browser's own command).
+  function printDate() {
+    const d = new Date(), two = (n) => String(n).padStart(2, '0');
+    const text = `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}`;
+    document.getElementById('print-date').textContent = text;
+    document.getElementById('print-page').textContent = `@page { @top-center { content: "${text}"; font: 8pt sans-serif; } }`;
+  }
+  printDate();
+  window.addEventListener('beforeprint', () => { showPrinted(); printDate(); });
+  document.getElementById('print').addEventListener('click', () => { showPrinted(); printDate(); window.print(); });
+  document.getElementById('print-last').addEventListener('click', () => {
+    showPrinted();
+    printDate();
+    document.body.classList.add('print-last');
+    window.print();
+  });
+  window.addEventListener('afterprint', () => document.body.classList.remove('print-last'));
   document.getElementById('print-clear').addEventListener('click', () => {
     jobs.length = 0;
     printedEl.textContent = '';
@@ -489,7 +590,10 @@
   const isControl = (el) => el !== typingEl && el !== screenEl && el.closest && !!el.closest('button, a, input, select, summary');
   function onKey(e) {
     if (e.isComposing || composing) return;
+    // The batch panel's fields take their own keys.
+    if (e.target.closest && e.target.closest('#batchpane')) return;
     if (e.key === 'Escape' && !helpEl.hidden) { e.preventDefault(); showHelp(false); return; }
+    if (e.key === 'Escape' && !digitsEl.hidden) { e.preventDefault(); digitsEl.hidden = true; typingEl.focus(); return; }
     if ((e.key === 'Enter' || e.key === ' ') && isControl(e.target)) return;
     const m = /^F(\d+)$/.exec(e.key);
     if (m && +m[1] >= 1 && +m[1] <= 10) { e.preventDefault(); type(FKEY[+m[1] - 1]); return; }
@@ -583,7 +687,12 @@
       const m = e.data;
       if (m.draw) frameArrived(m);
       else if (m.labels) labelsArrived(m.labels);
-      else if (m.table) { shownTable = m.table; worker.postMessage({ chartRows: m.table }); }
+      else if (m.fields !== undefined) fieldsArrived(m.fields);
+      else if (m.table) {
+        shownTable = m.table;
+        worker.postMessage({ chartRows: m.table });
+        window.veldorHistory.table(m.table);
+      }
       else if (m.chartRows) {
         // The chart after the screen's next paint: the screen the program
         // waits on comes first, and drawing the chart takes a while.
@@ -613,6 +722,9 @@
     get jobs() { return jobs.length; },
     status: null,
     start,
+    // The bytes the batch panel would download for the command line's
+    // arguments (`--input -` reads `input`).
+    batch: (args, input) => window.veldorBatch.batch(args, input),
   };
   window.veldorPage = page;
 })();

@@ -6,7 +6,7 @@
 //   page -> worker   { start: name }  { keys: Uint8Array }  { stop: true }
 //                    { chartRows: table }  { tableCsv: table }
 //   worker -> page   { ready }  { draw: Uint32Array, rows, cursorRow, cursorCol, waiting, taken }
-//                    { labels: Uint32Array (web_labels.h) }  { table }
+//                    { labels: Uint32Array (web_labels.h) }  { fields: JSON (web_fields.h) }  { table }
 //                    { chartRows: Float32Array }  { tableCsv: Uint8Array, last } (pieces; web_table.h)
 //                    { print: Uint8Array (Shift-JIS), utf8: Uint8Array }  { printEnd }
 //                    { ended: status, error? }
@@ -97,6 +97,7 @@ const page = {
   labels(words) {
     postMessage({ labels: words }, [words.buffer]);
   },
+  fields(json) { postMessage({ fields: json }); },
   nextByte(timeoutMs) {
     sendPrinted();
     if (!queue.length) postHeldFrame();

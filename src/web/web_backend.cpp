@@ -4,6 +4,7 @@
 
 #include "console/error.h"
 #include "web/host.h"
+#include "web/web_fields.h"
 #include "web/web_table.h"
 
 namespace veldor::web {
@@ -34,6 +35,10 @@ void WebBackend::draw(const Screen& screen, bool waiting) {
 }
 
 void WebBackend::show(const Screen& screen, Moment moment) { draw(screen, moment == Moment::InputWait); }
+
+void WebBackend::fields_shown(std::uint16_t screen_id, std::span<const FieldSpot> fields, Computed computed) {
+    web::send_fields(fields_json(screen_id, fields, computed));
+}
 
 void WebBackend::stopped() {
     // As SIGINT ends the program in the terminal.

@@ -33,6 +33,7 @@ public:
     void restore() override {}
     void resume(const Screen&) override {}
     void table_written(const TableRun& table) override;
+    void fields_shown(std::uint16_t screen_id, std::span<const FieldSpot> fields, Computed computed) override;
 
     // For other long work than screen lines (printing): true when the page
     // is due a turn (about every frame), which take_turn then gives it,
