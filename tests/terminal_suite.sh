@@ -957,7 +957,12 @@ group_long_output() {
     tm send-keys -t $s -l "stty -g > watch.before; VELDOR_PRINTER=watch.prn '$MIRTAS'"
     tm send-keys -t $s Enter
     table_ready $s 10000000 || return
-    pid=$(pgrep -n -f "^$MIRTAS\$" || pgrep -n mirtas)
+    # the pane's own mirtas: the child of the shell the relay runs (other
+    # tests start programs of the same path at the same time)
+    local shell_pid
+    shell_pid=$(pgrep -P "$(cat "$WORK/watch.relay")" | head -1)
+    pid=$(pgrep -P "$shell_pid" -f "^$MIRTAS\$" | head -1)
+    [[ -n $pid ]] || { fail "10,000,000 rows: no mirtas under the pane's shell"; return; }
     slow watch
     tm send-keys -t $s 7 Enter && wait_for $s "Ｋｕｔｔｅｒ公式か）?" || return
     tm send-keys -t $s -l MANN && tm send-keys -t $s Enter
