@@ -39,10 +39,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_batch(const char* args, int count, const
     cli::Io io;
     io.out = [](std::string_view bytes) { js_batch_out(bytes.data(), static_cast<int>(bytes.size())); };
     io.fault = [](std::string_view line) { js_batch_fault(line.data(), static_cast<int>(line.size())); };
-    io.read_input = [&stdin_text](std::string_view name, std::string& why) -> std::optional<std::string> {
-        if (name == "-") return stdin_text;
+    io.open_input = [&stdin_text](std::string_view name, std::string& why) -> cli::InputReader {
+        if (name == "-") return cli::text_reader(stdin_text);
         why = "only - (the pasted or opened text) can be read in the page";
-        return std::nullopt;
+        return {};
     };
     io.progress = [](std::uint64_t done, std::uint64_t total) {
         js_batch_progress(static_cast<double>(done), static_cast<double>(total));
