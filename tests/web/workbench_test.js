@@ -381,11 +381,34 @@ async function batchPanel(browser, url) {
       await page.waitForFunction(() => !window.veldorBatch.running && document.querySelectorAll('#batch-result tbody tr').length === 3, { timeout: 20000 }).catch(() => {});
       const got = await downloaded(page, '#batch-download', 'hw-flow.csv');
       check(want.toString().split('\r\n').length === 5 && got.equals(want), 'a pasted block of pipes (tab-separated) gives the command line\'s CSV of them', got.toString() + '\nexpected:\n' + want.toString());
+      await pastedWithIds(page);
       await page.$eval('#batch-input', (e) => { e.value = ''; });
+      await page.select('#batch-format', 'csv');
       await sweepMillion(page);
     }
     await page.close();
   }
+}
+
+// Pipes pasted with columns that are no condition: the panel offers them to
+// keep, and the TSV download is the command line's with the ticked ones kept.
+async function pastedWithIds(page) {
+  const pasted = 'ID\tD [mm]\tnote\tI\nP-1, main\t100\tnew\t0.005\n管-2\t200\t"old"\t0.004\nP-3\t300\t\t0.003\n';
+  await page.$eval('#batch-input', (e, t) => { e.value = t; e.dispatchEvent(new Event('input')); }, pasted);
+  const offered = await page.$$eval('#batch-keep:not([hidden]) input[type=checkbox]', (b) => b.map((x) => [x.value, x.checked]));
+  check(JSON.stringify(offered) === '[["ID",true],["note",true]]', 'pasted pipes: the columns that are no condition are offered to keep, ticked', JSON.stringify(offered));
+  await page.click('#batch-keep input[value="note"]');
+  await page.select('#batch-format', 'tsv');
+  await page.click('#batch-run');
+  await page.waitForFunction(() => !window.veldorBatch.running && document.querySelectorAll('#batch-result tbody tr').length === 3, { timeout: 20000 }).catch(() => {});
+  const head = await page.$$eval('#batch-result th', (h) => h.map((x) => x.textContent));
+  const got = await downloaded(page, '#batch-download', 'hw-flow.tsv');
+  // The command line reads the tab-separated cells itself; the unticked
+  // column is left out.
+  const withoutNote = pasted.split('\n').map((l) => l.split('\t').filter((f, i) => i !== 2).join('\t')).join('\n');
+  const want = commandLine('veldor', ['calc', 'hw-flow', 'C=110', '--format', 'tsv', '--input', '-', '--keep', 'ID'], withoutNote);
+  check(want.toString().split('\r\n').length === 5 && want.toString().startsWith('ID\tD [m]\t') && got.equals(want) && head[0] === 'ID' && head.length === 7,
+    'pasted pipes with an ID column: the TSV download is byte for byte the command line\'s --keep ID', got.toString() + '\nexpected:\n' + want.toString() + '\nshown: ' + JSON.stringify(head));
 }
 
 // A sweep of 1,000,000 cases: progress, no long task on the page, Stop.
