@@ -107,7 +107,7 @@ async function main() {
   const browser = await launch(puppeteer, chromium, { protocolTimeout: 1800000 });
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldor-big-'));
   try {
-    const page = await browser.newPage();
+    const page = await support.isolatedPage(browser);
     page.on('pageerror', (e) => check(false, 'no error in the page', String(e)));
     await page.goto(url, { waitUntil: 'load' });
     await page.waitForFunction(() => window.veldorPage && window.veldorPage.running && window.veldorPage.firstDrawMs !== null);
@@ -124,7 +124,7 @@ async function main() {
       !!document.querySelector('#chart svg'), { timeout: 1200000, polling: 500 }, ROWS);
     const shownMs = Date.now() - t0;
     const cdp = await page.createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir, ...(page.browserContext().id ? { browserContextId: page.browserContext().id } : {}) });
     const root = browser.process().pid;
     let peak = rendererRss(root);
     const before = peak;

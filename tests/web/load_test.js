@@ -102,7 +102,7 @@ async function downloaded(page, button, file) {
   if (!downloadDir) {
     downloadDir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldor-load-dl-'));
     const cdp = await page.createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloadDir });
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloadDir, ...(page.browserContext().id ? { browserContextId: page.browserContext().id } : {}) });
   }
   const full = path.join(downloadDir, file);
   fs.rmSync(full, { force: true });
@@ -125,7 +125,7 @@ async function main() {
   const browser = await launch(puppeteer, chromium, { protocolTimeout: 900000 });
   const figures = {};
   try {
-    const page = await browser.newPage();
+    const page = await support.isolatedPage(browser);
     await page.setViewport({ width: 1280, height: 900 });
     page.on('pageerror', (e) => check(false, 'no error in the page', String(e)));
 
