@@ -371,7 +371,7 @@
           .then((id) => { j.id = id; }));
       },
       piece(j, sjis, utf8) {
-        later(() => j.id !== undefined && tx(['jobs', 'pieces'], 'readwrite', (t) => {
+        later(() => j.id !== undefined && !j.cleared && tx(['jobs', 'pieces'], 'readwrite', (t) => {
           if (sjis) t.objectStore('pieces').add({ job: j.id, sjis, utf8 });
           t.objectStore('jobs').put(record(j));
         }));
@@ -712,6 +712,7 @@
   });
   window.addEventListener('afterprint', () => document.body.classList.remove('print-last'));
   document.getElementById('print-clear').addEventListener('click', () => {
+    for (const j of jobs) j.cleared = true;  // a job still printing is not stored again
     jobs.length = 0;
     printedEl.textContent = '';
     job = null;
