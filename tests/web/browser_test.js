@@ -72,6 +72,9 @@ const shows = (page, text, timeout) => waitForText(page, text, timeout).then(() 
 async function fresh(page, url) {
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.veldorPage && window.veldorPage.running && window.veldorPage.firstDrawMs !== null);
+  // As first opened: no print jobs kept from the loads before.
+  await page.waitForFunction(() => window.veldorPage.printsRestored);
+  await page.evaluate(() => { if (window.veldorPage.jobs) document.getElementById('print-clear').click(); return window.veldorPage.printsStored(); });
 }
 
 let failures = 0;

@@ -62,6 +62,9 @@ const waitForText = (page, text, timeout = 60000) => support.waitForText(page, t
 async function fresh(page, url) {
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.veldorPage && window.veldorPage.running && window.veldorPage.firstDrawMs !== null);
+  // As first opened: no print jobs kept from the loads before.
+  await page.waitForFunction(() => window.veldorPage.printsRestored);
+  await page.evaluate(() => { if (window.veldorPage.jobs) document.getElementById('print-clear').click(); return window.veldorPage.printsStored(); });
   // Main-thread tasks over 50 ms from now on.
   await page.evaluate(() => {
     window.longTasks = [];
