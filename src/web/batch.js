@@ -268,6 +268,7 @@ window.veldorBatch = (function () {
       let d = '';
       list.forEach((r, i) => { d += (i ? 'L' : 'M') + x(r[xi]).toFixed(2) + ' ' + y(r[yi]).toFixed(2); });
       svg.appendChild(el('path', { d, fill: 'none', stroke: colour, 'stroke-width': 2, class: 'series' }));
+      if (list.length === 1) svg.appendChild(el('circle', { cx: x(list[0][xi]).toFixed(2), cy: y(list[0][yi]).toFixed(2), r: 3, fill: colour }));
       if (gi >= 0 && n < 12) svg.appendChild(el('text', { x: L + 8, y: T + 14 + 14 * n, fill: colour, 'font-size': 12, 'font-family': 'sans-serif' }, `${head[gi]} = ${k}`));
       n++;
     }
@@ -286,7 +287,10 @@ window.veldorBatch = (function () {
     const swept = cols.filter((i) => varies[i]);
     xEl.value = String(swept.length ? swept[0] : cols[0]);
     yEl.value = String(cols[cols.length - 1]);
-    groupEl.value = swept.length > 2 ? String(swept[1]) : '';
+    // A line per value of a second swept condition, where its values repeat
+    // (rows of a pasted table seldom do: a line a row would draw nothing).
+    const repeats = (i) => new Set(rows.map((r) => r[i])).size * 2 <= rows.length;
+    groupEl.value = swept.length > 2 && repeats(swept[1]) ? String(swept[1]) : '';
     chartData = { head, rows };
     document.getElementById('batch-chart-pane').hidden = cols.length < 2;
     drawChart();
