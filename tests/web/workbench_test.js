@@ -460,6 +460,10 @@ async function pastedWithIds(page) {
   const want = commandLine('veldor', ['calc', 'hw-flow', 'C=110', '--format', 'tsv', '--input', '-', '--keep', 'ID'], withoutNote);
   check(want.toString().split('\r\n').length === 5 && want.toString().startsWith('ID\tD [m]\t') && got.equals(want) && head[0] === 'ID' && head.length === 7,
     'pasted pipes with an ID column: the TSV download is byte for byte the command line\'s --keep ID', got.toString() + '\nexpected:\n' + want.toString() + '\nshown: ' + JSON.stringify(head));
+  // The history keeps the columns kept apart from the conditions, to tick them again.
+  const entry = await page.evaluate(() => window.veldorHistory.settled.then(() => window.veldorHistory.all()).then((a) => a[a.length - 1]));
+  check(entry && entry.conditions === 'C=110' && JSON.stringify(entry.keep) === '["ID"]' && entry.format === 'tsv',
+    'pasted pipes: the history entry keeps the kept columns and the format', JSON.stringify(entry));
 }
 
 // A sweep of 1,000,000 cases: progress, no long task on the page, Stop.
