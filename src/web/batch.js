@@ -66,14 +66,22 @@ window.veldorBatch = (function () {
   const SHOWN_ROWS = 200;  // more in one table is a long task to lay out
   let running = null, last = null;
 
-  // The calculations, as `veldor calc --list` names them, then the tables.
+  // The calculations, as `veldor calc --list` names them, then the tables;
+  // the symbols of each one's conditions and results, which an input
+  // column names (any other column can only be kept).
   let listed = false;
+  const symbols = new Map();  // 'calc hw-flow' -> Set of 'D', 'I', 'C', 'Q'
   function fillChoices() {
     if (listed) return;
     listed = true;
     batch(['calc', '--list']).then((bytes) => {
-      const names = new TextDecoder().decode(bytes).split('\n').filter((l) => /^\S/.test(l))
-        .map((l) => { const m = /^(\S+)\s+(.*)$/.exec(l); return m ? [m[1], m[2]] : [l, '']; });
+      const names = [];
+      for (const l of new TextDecoder().decode(bytes).split('\n')) {
+        const m = /^(\S+)\s+(.*)$/.exec(l);
+        if (m) { names.push([m[1], m[2]]); symbols.set('calc ' + m[1], new Set()); continue; }
+        const q = /^ {4}(\S+)/.exec(l);
+        if (q && names.length) symbols.get('calc ' + names[names.length - 1][0]).add(q[1]);
+      }
       const calcs = document.createElement('optgroup');
       calcs.label = '計算 (veldor calc)';
       for (const [name, title] of names) calcs.appendChild(new Option(`${name} — ${title}`, 'calc ' + name));
@@ -81,6 +89,7 @@ window.veldorBatch = (function () {
       tables.label = '一覧表 (mirtas table)';
       tables.append(new Option('manning — Manning', 'table manning'), new Option('kutter — Kutter', 'table kutter'));
       whatEl.replaceChildren(calcs, tables);
+      fillKeep();
     }, (e) => { statusEl.textContent = e.message; listed = false; });
   }
   toggle.addEventListener('click', () => {
@@ -89,27 +98,100 @@ window.veldorBatch = (function () {
     if (!pane.hidden) { fillChoices(); whatEl.focus(); }
   });
 
-  // Cells pasted from a spreadsheet come tab-separated: as CSV for
-  // `--input -` (a field quoted where it holds a comma or a quote).
+  // The delimiter of a CSV as the command line finds it: the one of comma,
+  // semicolon and tab found most often outside quotes on the header line,
+  // a comma on a tie.
+  function delimiterOf(text) {
+    const n = { ',': 0, ';': 0, '\t': 0 };
+    let quoted = false;
+    for (let i = 0; i < text.length; i++) {
+      const c = text[i];
+      if (c === '"') quoted = !quoted;
+      else if (!quoted && (c === '\n' || c === '\r')) break;
+      else if (!quoted && c in n) n[c]++;
+    }
+    return n['\t'] > n[','] && n['\t'] > n[';'] ? '\t' : n[';'] > n[','] ? ';' : ',';
+  }
+  // Cells pasted from a spreadsheet come tab-separated, a quote in a cell
+  // being just a character (12" pipe): as CSV for `--input -`, a field
+  // quoted where it holds a comma or a quote.
   function asCsv(text) {
-    if (!text.includes('\t')) return text;
+    if (delimiterOf(text) !== '\t') return text;
     const quote = (f) => (/[",\r\n]/.test(f) ? '"' + f.replace(/"/g, '""') + '"' : f);
     return text.split(/\r?\n/).map((line) => line.split('\t').map(quote).join(',')).join('\r\n');
   }
+
+  // The input's columns that are no condition or result of the calculation
+  // chosen, offered to be carried through (--keep), ticked at first; an
+  // unticked one is left out of the text handed over, since a column
+  // neither a condition nor kept is a usage fault.
+  const keepPane = document.getElementById('batch-keep'), keepList = document.getElementById('batch-keep-list');
+  const unticked = new Set();
+  let only = null;  // the columns of a history entry, until the list is known
+  function otherColumns() {
+    const known = symbols.get(whatEl.value);
+    const text = asCsv(inputEl.value);
+    if (!known || !text.trim()) return [];
+    const header = csvRecords(text, 1, delimiterOf(text))[0] || [];
+    const names = header.map((h) => h.trim()).filter((h) => h !== '');
+    return names.filter((h, i) => names.indexOf(h) === i && h !== 'status' && h !== 'message' && !known.has(h.split('[')[0].trim()));
+  }
+  function fillKeep() {
+    const names = otherColumns();
+    keepPane.hidden = names.length === 0;
+    if (only && names.length) {
+      for (const n of names) if (only.includes(n)) unticked.delete(n); else unticked.add(n);
+      only = null;
+    }
+    const boxes = names.map((name) => {
+      const label = document.createElement('label');
+      const box = document.createElement('input');
+      box.type = 'checkbox';
+      box.value = name;
+      box.checked = !unticked.has(name);
+      box.addEventListener('change', () => { if (box.checked) unticked.delete(name); else unticked.add(name); });
+      label.append(box, name);
+      return label;
+    });
+    keepList.replaceChildren(...boxes);
+  }
+  function kept() { return [...keepList.querySelectorAll('input:checked')].map((b) => b.value); }
+  // The text for `--input -`: pasted cells as CSV, the unticked columns out.
+  function inputText() {
+    const text = asCsv(inputEl.value);
+    const dropped = [...keepList.querySelectorAll('input:not(:checked)')].map((b) => b.value);
+    if (!dropped.length) return text;
+    const delimiter = delimiterOf(text);
+    const records = csvRecords(text, Infinity, delimiter);
+    const out = (records[0] || []).map((h, i) => (dropped.includes(h.trim()) ? i : -1)).filter((i) => i >= 0);
+    const quote = (f) => (f.includes(delimiter) || /["\r\n]/.test(f) ? '"' + f.replace(/"/g, '""') + '"' : f);
+    return records.map((r) => r.filter((f, i) => !out.includes(i)).map(quote).join(delimiter) + '\r\n').join('');
+  }
+  // Ticks the columns named and only those (an entry of the history).
+  function setKeep(names) {
+    only = names;
+    fillKeep();
+  }
+  inputEl.addEventListener('input', fillKeep);
+  whatEl.addEventListener('change', fillKeep);
   fileEl.addEventListener('change', () => {
     const f = fileEl.files[0];
-    if (f) f.text().then((t) => { inputEl.value = t; });
+    if (f) f.text().then((t) => { inputEl.value = t; fillKeep(); });
   });
 
   function argsOfPanel() {
     const [command, name] = whatEl.value.split(' ');
     const args = [command, name].concat(condsEl.value.trim().split(/\s+/).filter(Boolean), ['--format', formatEl.value]);
-    if (inputEl.value.trim()) args.push('--input', '-');
+    if (inputEl.value.trim()) {
+      args.push('--input', '-');
+      // One --keep a column: a name may hold a comma.
+      for (const k of kept()) args.push('--keep', k);
+    }
     return args;
   }
 
-  // RFC 4180 records of the CSV, at most `most` of them.
-  function csvRecords(text, most) {
+  // RFC 4180 records (fields separated by `delimiter`), at most `most` of them.
+  function csvRecords(text, most, delimiter = ',') {
     const records = [];
     let field = '', record = [], quoted = false;
     for (let i = 0; i < text.length && records.length < most; i++) {
@@ -117,10 +199,11 @@ window.veldorBatch = (function () {
       if (quoted) {
         if (c === '"' && text[i + 1] === '"') { field += '"'; i++; } else if (c === '"') quoted = false; else field += c;
       } else if (c === '"') quoted = true;
-      else if (c === ',') { record.push(field); field = ''; }
+      else if (c === delimiter) { record.push(field); field = ''; }
       else if (c === '\n') { record.push(field.replace(/\r$/, '')); records.push(record); record = []; field = ''; }
       else field += c;
     }
+    if ((field !== '' || record.length) && records.length < most) { record.push(field.replace(/\r$/, '')); records.push(record); }
     return records;
   }
   // The text of the output's first pieces: enough for the rows shown.
@@ -185,6 +268,7 @@ window.veldorBatch = (function () {
       let d = '';
       list.forEach((r, i) => { d += (i ? 'L' : 'M') + x(r[xi]).toFixed(2) + ' ' + y(r[yi]).toFixed(2); });
       svg.appendChild(el('path', { d, fill: 'none', stroke: colour, 'stroke-width': 2, class: 'series' }));
+      if (list.length === 1) svg.appendChild(el('circle', { cx: x(list[0][xi]).toFixed(2), cy: y(list[0][yi]).toFixed(2), r: 3, fill: colour }));
       if (gi >= 0 && n < 12) svg.appendChild(el('text', { x: L + 8, y: T + 14 + 14 * n, fill: colour, 'font-size': 12, 'font-family': 'sans-serif' }, `${head[gi]} = ${k}`));
       n++;
     }
@@ -203,7 +287,10 @@ window.veldorBatch = (function () {
     const swept = cols.filter((i) => varies[i]);
     xEl.value = String(swept.length ? swept[0] : cols[0]);
     yEl.value = String(cols[cols.length - 1]);
-    groupEl.value = swept.length > 2 ? String(swept[1]) : '';
+    // A line per value of a second swept condition, where its values repeat
+    // (rows of a pasted table seldom do: a line a row would draw nothing).
+    const repeats = (i) => new Set(rows.map((r) => r[i])).size * 2 <= rows.length;
+    groupEl.value = swept.length > 2 && repeats(swept[1]) ? String(swept[1]) : '';
     chartData = { head, rows };
     document.getElementById('batch-chart-pane').hidden = cols.length < 2;
     drawChart();
@@ -215,8 +302,9 @@ window.veldorBatch = (function () {
     const lines = r.lines;
     const format = args[args.indexOf('--format') + 1];
     resultEl.textContent = '';
-    if (format === 'csv') {
-      const records = csvRecords(text, SHOWN_ROWS + 1);
+    if (format === 'csv' || format === 'tsv') {
+      const delimiter = format === 'tsv' ? '\t' : ',';
+      const records = csvRecords(text, SHOWN_ROWS + 1, delimiter);
       const table = document.createElement('table');
       table.id = 'batch-table';
       const cap = table.createCaption();
@@ -226,7 +314,7 @@ window.veldorBatch = (function () {
       const body = table.createTBody();
       for (const rec of records.slice(1)) { const tr = body.insertRow(); for (const f of rec) tr.insertCell().textContent = f; }
       resultEl.appendChild(table);
-      chartOf(csvRecords(text, CHART_CASES + 1));
+      chartOf(csvRecords(text, CHART_CASES + 1, delimiter));
     } else {
       chartData = null;
       document.getElementById('batch-chart-pane').hidden = true;
@@ -234,7 +322,7 @@ window.veldorBatch = (function () {
       pre.textContent = text.split('\n').slice(0, SHOWN_ROWS + 1).join('\n');
       resultEl.appendChild(pre);
     }
-    const cases = format === 'csv' || format === 'text' ? Math.max(0, lines - 1) : lines;
+    const cases = format === 'json' ? lines : Math.max(0, lines - 1);
     statusEl.textContent = r.status === null ? `中止 (stopped): ${cases} 件 (cases)` :
       (r.faults.length ? r.faults.join(' / ') + ' — ' : '') + `${cases} 件 (cases), 終了状態 ${r.status} (exit status)`;
   }
@@ -249,7 +337,7 @@ window.veldorBatch = (function () {
     progressEl.hidden = false;
     progressEl.removeAttribute('value');
     statusEl.textContent = '計算中 (computing)…';
-    const input = inputEl.value.trim() ? asCsv(inputEl.value) : '';
+    const input = inputEl.value.trim() ? inputText() : '';
     running = run(args, input, (done, total) => {
       progressEl.max = total;
       progressEl.value = done;
@@ -275,7 +363,8 @@ window.veldorBatch = (function () {
     if (!last) return;
     const format = last.args[last.args.indexOf('--format') + 1];
     const a = document.createElement('a');
-    a.href = URL.createObjectURL(new Blob(last.r.parts, { type: format === 'csv' ? 'text/csv;charset=utf-8' : 'text/plain;charset=utf-8' }));
+    const type = { csv: 'text/csv', tsv: 'text/tab-separated-values' }[format] || 'text/plain';
+    a.href = URL.createObjectURL(new Blob(last.r.parts, { type: type + ';charset=utf-8' }));
     a.download = `${last.args[1]}.${EXT[format] || 'txt'}`;
     document.body.appendChild(a);
     a.click();
@@ -290,5 +379,5 @@ window.veldorBatch = (function () {
       (e) => { statusEl.textContent = 'コピーできません (could not copy): ' + e.message; });
   });
 
-  return { run, batch, get running() { return !!running; } };
+  return { run, batch, setKeep, get running() { return !!running; } };
 })();

@@ -55,14 +55,15 @@ window.veldorHistory = (function () {
   }
   // A run of the batch panel: its arguments as the command line's.
   function batch(args, input, status, cases) {
-    const conds = [];
+    const conds = [], keep = [];
     for (let i = 2; i < args.length; i++) {
+      if (args[i] === '--keep') { keep.push(args[++i]); continue; }
       if (args[i] === '--format' || args[i] === '--input') { i++; continue; }
       conds.push(args[i]);
     }
     const format = args[args.indexOf('--format') + 1] || 'csv';
     return add({ kind: 'batch', name: `${args[0]} ${args[1]}`, conditions: conds.join(' '), results: `${cases} cases`,
-      status: status === null ? 'stopped' : String(status), format, input: input.length <= 1 << 20 ? input : '' });
+      status: status === null ? 'stopped' : String(status), format, input: input.length <= 1 << 20 ? input : '', keep });
   }
 
   // ----- the panel -----
@@ -106,6 +107,7 @@ window.veldorHistory = (function () {
     document.getElementById('batch-conds').value = e.conditions;
     document.getElementById('batch-format').value = e.format || 'csv';
     document.getElementById('batch-input').value = e.input || '';
+    window.veldorBatch.setKeep(e.keep || []);
     document.getElementById('batch-conds').focus();
   }
   toggle.addEventListener('click', () => {

@@ -324,8 +324,68 @@
   const BLOCK_LINES = 500;
   const SHOWN_BYTES = 2 * 1024 * 1024;
   const FOLD_BYTES = 8 * 1024 * 1024;
-  const jobs = [];          // { sjis: [Blob, Uint8Array...], utf8: [...], bytes, lines, el, noteEl, blocks, ... }
+  // What the page keeps of all its jobs (both encodings): a job that would
+  // go past it keeps what fits, says so and offers the rest as a file
+  // written while it prints (where the browser can write one).
+  let KEEP_BYTES = 256 * 1024 * 1024;
+  const jobs = [];          // { sjis: [Blob..., Uint8Array...], utf8: [...], folded, bytes, lines, el, noteEl, blocks, ... }
   let job = null, printFlush = 0;
+  const keptBytes = () => jobs.reduce((n, j) => n + j.keptSize, 0);
+
+  // The jobs kept in the browser's storage (IndexedDB) as the Blobs they
+  // are folded into, so that a reload shows and downloads them again. The
+  // writes go one after another: a job's record before its pieces.
+  const printStore = (function () {
+    let opened = null;
+    function db() {
+      if (!opened) {
+        opened = new Promise((resolve, reject) => {
+          const r = indexedDB.open('veldor-printer', 1);
+          r.onupgradeneeded = () => {
+            r.result.createObjectStore('jobs', { keyPath: 'id', autoIncrement: true });
+            r.result.createObjectStore('pieces', { autoIncrement: true }).createIndex('job', 'job');
+          };
+          r.onsuccess = () => resolve(r.result);
+          r.onerror = () => reject(r.error);
+        });
+      }
+      return opened;
+    }
+    function tx(stores, mode, act) {
+      return db().then((d) => new Promise((resolve, reject) => {
+        const t = d.transaction(stores, mode);
+        const r = act(t);
+        t.oncomplete = () => resolve(r && r.result);
+        t.onerror = t.onabort = () => reject(t.error);
+      }));
+    }
+    let chain = Promise.resolve();
+    const later = (act) => {
+      chain = chain.then(act).catch((e) => console.warn('print job not kept: ' + (e && e.message)));
+      return chain;
+    };
+    const record = (j) => ({ id: j.id, time: j.time, bytes: j.bytes, lines: j.lines, done: j.done, over: j.over });
+    return {
+      begin(j) {
+        later(() => tx(['jobs'], 'readwrite', (t) => t.objectStore('jobs').add({ time: j.time, bytes: 0, lines: 0, done: false }))
+          .then((id) => { j.id = id; }));
+      },
+      piece(j, sjis, utf8) {
+        later(() => j.id !== undefined && !j.cleared && tx(['jobs', 'pieces'], 'readwrite', (t) => {
+          if (sjis) t.objectStore('pieces').add({ job: j.id, sjis, utf8 });
+          t.objectStore('jobs').put(record(j));
+        }));
+      },
+      clear() { return later(() => tx(['jobs', 'pieces'], 'readwrite', (t) => { t.objectStore('jobs').clear(); t.objectStore('pieces').clear(); })); },
+      // [{ job, pieces: [{ sjis, utf8 }] }], oldest first.
+      load() {
+        return tx(['jobs', 'pieces'], 'readonly', (t) => t.objectStore('jobs').getAll()).then((list) =>
+          Promise.all(list.map((rec) => tx(['pieces'], 'readonly', (t) => t.objectStore('pieces').index('job').getAll(rec.id))
+            .then((pieces) => ({ job: rec, pieces })))));
+      },
+      get settled() { return chain; },
+    };
+  })();
   function countLines(text) {
     let n = 0;
     for (let i = text.indexOf('\n'); i !== -1; i = text.indexOf('\n', i + 1)) n++;
@@ -358,6 +418,13 @@
     let t = '';
     if (j.collapsed) t = `（印刷 ${j.lines} 行、${j.bytes} バイト: ダウンロードのみ / ${j.lines} lines, ${j.bytes} bytes: download only）\n`;
     else if (hidden > 0) t = `（先頭の ${hidden} 行は省略: 全体はダウンロードで / the first ${hidden} lines: download only）\n`;
+    if (j.over) {
+      t += `（この印刷はページに保てる ${KEEP_BYTES >> 20} MB を超えました: ダウンロードは先頭 ${j.keptBytes} バイトまで` +
+        ` / this job went past the ${KEEP_BYTES >> 20} MB the page keeps: the downloads hold its first ${j.keptBytes} bytes` +
+        (j.writer ? (j.done ? '; the whole job was saved to the file chosen' : '; the rest goes to the file chosen as it prints') : '') + '）\n';
+    }
+    if (j.lost) t += '（続きは保てませんでした: ファイルを選ぶのが遅すぎました / the rest came faster than a file was chosen and is not kept）\n';
+    if (j.overEl) j.overEl.hidden = !j.over || !!j.writer || !!j.lost || !window.showSaveFilePicker;
     if (j.noteEl.textContent !== t) j.noteEl.textContent = t;
     j.noteEl.hidden = t === '';
   }
@@ -435,25 +502,90 @@
       note(j);
     }
   }
+  function newJob(at) {
+    const el = document.createElement('div');
+    el.className = 'job';
+    const noteEl = document.createElement('div');
+    noteEl.className = 'cut';
+    noteEl.hidden = true;
+    el.appendChild(noteEl);
+    printedEl.insertBefore(el, at ? at.el : null);
+    return { sjis: [], utf8: [], folded: 0, keptSize: 0, keptBytes: 0, over: false, writer: null, done: false, time: Date.now(),
+      bytes: 0, lines: 0, el, noteEl, blocks: [], shownLines: 0,
+      pending: '', pendingLines: 0, dropShown: false, collapsed: false, decoder: new TextDecoder(), unfolded: 0 };
+  }
+  // The button that writes an over-long job to a file as it prints: what
+  // the page kept of it first, then every piece as it comes.
+  function offerFile(j) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.className = 'save-on';
+    b.textContent = 'ファイルに保存しながら印刷 (save to a file as it prints)';
+    b.addEventListener('click', async () => {
+      try {
+        const handle = await window.showSaveFilePicker({ suggestedName: 'veldor-printer.txt' });
+        const w = await handle.createWritable();
+        j.writer = { w, queue: Promise.resolve() };
+        const rest = [...j.waiting, ...j.unwaited];
+        j.waiting = [];
+        j.unwaited = [];
+        writeOn(j, new Blob([...j.utf8, ...rest]));
+        if (j.done) closeFile(j);
+      } catch (e) { if (e.name !== 'AbortError') console.warn('not saved: ' + e.message); }
+      note(j);
+    });
+    j.overEl = b;
+    j.el.insertBefore(b, j.noteEl.nextSibling);
+  }
+  // Until a file is chosen the rest is held back as Blobs (outside the
+  // page's own memory), up to WAIT_BYTES; past that the rest is lost to the
+  // file too, and the note says so.
+  const WAIT_BYTES = 64 * 1024 * 1024;
+  function holdBack(j, utf8) {
+    if (j.waitingSize + utf8.length > WAIT_BYTES) {
+      j.lost = true;
+      j.waiting = [];
+      j.unwaited = [];
+      note(j);
+      return;
+    }
+    j.unwaited.push(utf8);
+    j.waitingSize += utf8.length;
+    if (j.unwaited.length >= 64 || j.done) { j.waiting.push(new Blob(j.unwaited)); j.unwaited = []; }
+  }
+  function writeOn(j, data) { j.writer.queue = j.writer.queue.then(() => j.writer.w.write(data)); }
+  function closeFile(j) { j.writer.queue = j.writer.queue.then(() => j.writer.w.close()).catch((e) => console.warn('not saved: ' + e.message)); }
   function printBytes(sjis, utf8) {
     if (!job) {
       collapseOld();
-      const el = document.createElement('div');
-      el.className = 'job';
-      const noteEl = document.createElement('div');
-      noteEl.className = 'cut';
-      noteEl.hidden = true;
-      el.appendChild(noteEl);
-      printedEl.appendChild(el);
-      job = { sjis: [], utf8: [], bytes: 0, lines: 0, el, noteEl, blocks: [], shownLines: 0,
-        pending: '', pendingLines: 0, dropShown: false, collapsed: false, decoder: new TextDecoder(), unfolded: 0 };
+      job = newJob(null);
       jobs.push(job);
+      printStore.begin(job);
     }
-    job.sjis.push(sjis);
-    job.utf8.push(utf8);
     job.bytes += utf8.length;
-    job.unfolded += sjis.length + utf8.length;
-    if (job.unfolded >= FOLD_BYTES) fold(job);
+    if (!job.over && keptBytes() + sjis.length + utf8.length > KEEP_BYTES) {
+      // Past what the page keeps: what it has of this job stays, the rest
+      // goes only to a file the user chooses (held back, a piece's worth,
+      // until then).
+      fold(job);
+      job.over = true;
+      job.waiting = [];
+      job.waitingSize = 0;
+      job.unwaited = [];
+      offerFile(job);
+      printStore.piece(job, null, null);
+    }
+    if (job.over) {
+      if (job.writer) writeOn(job, utf8);
+      else if (!job.lost) holdBack(job, utf8);
+    } else {
+      job.sjis.push(sjis);
+      job.utf8.push(utf8);
+      job.keptSize += sjis.length + utf8.length;
+      job.keptBytes += utf8.length;
+      job.unfolded += sjis.length + utf8.length;
+      if (job.unfolded >= FOLD_BYTES) fold(job);
+    }
     const text = job.decoder.decode(utf8, { stream: true });
     const lines = countLines(text);
     job.lines += lines;
@@ -471,18 +603,61 @@
   // the browser keeps a Blob's bytes outside the page (on disk when large),
   // so however many big tables are printed the page holds at most a few
   // megabytes of them, and the downloads still have every job whole.
+  // Each folded piece is also what goes to the browser's storage.
   function fold(j) {
-    j.sjis = [new Blob(j.sjis)];
-    j.utf8 = [new Blob(j.utf8)];
+    if (j.folded === j.sjis.length) return;
+    const sjis = new Blob(j.sjis.slice(j.folded)), utf8 = new Blob(j.utf8.slice(j.folded));
+    j.sjis = j.sjis.slice(0, j.folded).concat(sjis);
+    j.utf8 = j.utf8.slice(0, j.folded).concat(utf8);
+    j.folded++;
     j.unfolded = 0;
+    printStore.piece(j, sjis, utf8);
   }
   function printEnd() {
     if (!job) return;
+    job.done = true;
     fold(job);
+    printStore.piece(job, null, null);
+    if (job.writer) closeFile(job);
     job.pending += job.decoder.decode();
     render(job, true);
     job = null;
   }
+  // The jobs kept before the page was loaded, ahead of any printed since.
+  async function restoreJobs() {
+    const kept = await printStore.load();
+    const first = jobs[0] || null;
+    const restored = [];
+    for (const { job: rec, pieces } of kept) {
+      if (!pieces.length && !rec.over) continue;  // begun, nothing folded before a reload
+      const j = newJob(first);
+      Object.assign(j, { id: rec.id, time: rec.time, bytes: rec.bytes, lines: rec.lines, done: rec.done, over: !!rec.over });
+      j.sjis = pieces.map((p) => p.sjis);
+      j.utf8 = pieces.map((p) => p.utf8);
+      j.folded = pieces.length;
+      for (const p of pieces) { j.keptSize += p.sjis.size + p.utf8.size; j.keptBytes += p.utf8.size; }
+      // The pane's last lines, from the last pieces.
+      let text = '';
+      for (let i = pieces.length - 1; i >= 0 && countLines(text) < PANE_LINES; i--) text = (await pieces[i].utf8.text()) + text;
+      j.pending = lastLines(text, PANE_LINES);
+      j.pendingLines = countLines(j.pending);
+      j.shownLines = 0;
+      restored.push(j);
+    }
+    jobs.unshift(...restored);
+    // The newest first while their text is within the pane's bound.
+    let shown = 0;
+    for (let i = restored.length - 1; i >= 0; i--) {
+      const j = restored[i];
+      shown += j.pending.length;
+      if (shown > SHOWN_BYTES) { j.pending = ''; j.collapsed = true; }
+      render(j, true);
+      note(j);
+    }
+    printsRestored = true;
+  }
+  let printsRestored = false;
+  restoreJobs().catch((e) => { printsRestored = true; console.warn('print jobs not read back: ' + (e && e.message)); });
   function download(name, parts, type) {
     const a = document.createElement('a');
     a.href = URL.createObjectURL(new Blob(parts, { type }));
@@ -537,9 +712,11 @@
   });
   window.addEventListener('afterprint', () => document.body.classList.remove('print-last'));
   document.getElementById('print-clear').addEventListener('click', () => {
+    for (const j of jobs) j.cleared = true;  // a job still printing is not stored again
     jobs.length = 0;
     printedEl.textContent = '';
     job = null;
+    printStore.clear();
   });
 
   // ----- keyboard -----
@@ -720,6 +897,12 @@
     // The screen shown is the one the program waits on, every key sent read.
     get waiting() { return running && inputWait && drawnTaken === sent; },
     get jobs() { return jobs.length; },
+    // Print jobs: every one read back after a load, every write stored.
+    get printsRestored() { return printsRestored; },
+    printsStored: () => printStore.settled,
+    // What the page keeps of its print jobs, in bytes (tests set a small one).
+    get keepBytes() { return KEEP_BYTES; },
+    set keepBytes(n) { KEEP_BYTES = n; },
     status: null,
     start,
     // The bytes the batch panel would download for the command line's

@@ -6,7 +6,6 @@
 // opened file); no other file is reachable from a page.
 #include <emscripten.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,12 +34,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_batch(const char* args, int count, const
         words.emplace_back(args);
         args += words.back().size() + 1;
     }
-    const std::string stdin_text(input, static_cast<std::size_t>(input_size));
+    std::string stdin_text(input, static_cast<std::size_t>(input_size));
     cli::Io io;
     io.out = [](std::string_view bytes) { js_batch_out(bytes.data(), static_cast<int>(bytes.size())); };
     io.fault = [](std::string_view line) { js_batch_fault(line.data(), static_cast<int>(line.size())); };
     io.open_input = [&stdin_text](std::string_view name, std::string& why) -> cli::InputReader {
-        if (name == "-") return cli::text_reader(stdin_text);
+        if (name == "-") return cli::text_reader(std::move(stdin_text));
         why = "only - (the pasted or opened text) can be read in the page";
         return {};
     };

@@ -107,7 +107,7 @@ async function main() {
   const browser = await launch(puppeteer, chromium, { protocolTimeout: 1800000 });
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldor-big-'));
   try {
-    const page = await browser.newPage();
+    const page = await support.isolatedPage(browser);
     page.on('pageerror', (e) => check(false, 'no error in the page', String(e)));
     await page.goto(url, { waitUntil: 'load' });
     await page.waitForFunction(() => window.veldorPage && window.veldorPage.running && window.veldorPage.firstDrawMs !== null);
@@ -124,7 +124,7 @@ async function main() {
       !!document.querySelector('#chart svg'), { timeout: 1200000, polling: 500 }, ROWS);
     const shownMs = Date.now() - t0;
     const cdp = await page.createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir, ...(page.browserContext().id ? { browserContextId: page.browserContext().id } : {}) });
     const root = browser.process().pid;
     let peak = rendererRss(root);
     const before = peak;
@@ -146,8 +146,9 @@ async function main() {
     }
     check(peak < BOUND, `the page's processes stay under ${BOUND >> 20} MB while it downloads (${peak >> 20} MB at most, ${before >> 20} MB before)`);
 
-    // Three printed tables of the same size: every job is kept for the
-    // downloads, and the page's processes still stay under the bound.
+    // Three printed tables of the same size, each past what the page keeps
+    // of its print jobs: each says so, and the page's processes still stay
+    // under the bound.
     const ANY_KEY = 'なにか、キーを押してください。';
     let printPeak = rendererRss(root);
     const t2 = Date.now();
@@ -169,12 +170,14 @@ async function main() {
         await new Promise((r) => setTimeout(r, 500));
       }
     }
-    // Each job whole: its note counts every line (a blank line, the title,
-    // the heading, the rows), shown or left to the download.
+    // Each job's note counts every line (a blank line, the title, the
+    // heading, the rows) and, for a table this size, says the page keeps
+    // only a first part of it.
     const notes = await page.evaluate(() => [...document.querySelectorAll('#printed .job .cut')].map((e) => e.textContent));
     const whole = notes.filter((t) => t.includes(`${ROWS + 3 - 10000} lines`) || t.includes(`${ROWS + 3} lines`)).length;
-    check(notes.length === 3 && whole === 3,
-      `three printed tables of ${ROWS} rows, each whole (${Math.round((Date.now() - t2) / 1000)} s)`, notes.join('\n'));
+    const over = notes.filter((t) => /went past the \d+ MB the page keeps/.test(t)).length;
+    check(notes.length === 3 && whole === 3 && (ROWS < 1000000 || over === 3),
+      `three printed tables of ${ROWS} rows, every line counted, each past the page's bound said so (${Math.round((Date.now() - t2) / 1000)} s)`, notes.join('\n'));
     check(printPeak < BOUND, `the page's processes stay under ${BOUND >> 20} MB through them (${printPeak >> 20} MB at most)`);
   } finally {
     await browser.close();

@@ -13,7 +13,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { serve, launch, screenRows, waitForText } = require('./page_support');
+const { serve, launch, screenRows, waitForText, isolatedPage } = require('./page_support');
 const { pageTable, headlessTable } = require('./table_timing');
 
 // Without the browser or the test's npm packages there is nothing to drive:
@@ -72,6 +72,9 @@ const shows = (page, text, timeout) => waitForText(page, text, timeout).then(() 
 async function fresh(page, url) {
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.veldorPage && window.veldorPage.running && window.veldorPage.firstDrawMs !== null);
+  // As first opened: no print jobs kept from the loads before.
+  await page.waitForFunction(() => window.veldorPage.printsRestored);
+  await page.evaluate(() => { if (window.veldorPage.jobs) document.getElementById('print-clear').click(); return window.veldorPage.printsStored(); });
 }
 
 let failures = 0;
@@ -114,7 +117,7 @@ async function devices(browser, url) {
   const fonts = {};
   for (const [width, height] of [[390, 844], [844, 390], [768, 1024]]) {
     const what = `${width}x${height}`;
-    const page = await browser.newPage();
+    const page = await isolatedPage(browser);
     await page.setViewport({ width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
     await fresh(page, url);
     await waitForText(page, 'ファンクションキーより選択');
@@ -437,7 +440,7 @@ async function accessible(page, url) {
 async function downloaded(page, button, name) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldor-dl-'));
   const cdp = await page.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir, ...(page.browserContext().id ? { browserContextId: page.browserContext().id } : {}) });
   await page.click(button);
   const file = path.join(dir, name);
   for (let i = 0; i < 200 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
@@ -556,7 +559,7 @@ async function main() {
   const browser = await launch(puppeteer, chromium);
   const figures = {};
   try {
-    const page = await browser.newPage();
+    const page = await isolatedPage(browser);
     await page.setViewport({ width: 1280, height: 900 });
     page.on('pageerror', (e) => check(false, 'no error in the page', String(e)));
 
@@ -596,7 +599,7 @@ async function main() {
     check(paneText === flow.printed.toString('utf8'), 'print job: the pane holds the printed text', paneText);
     const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'veldor-dl-'));
     const cdp = await page.createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, ...(page.browserContext().id ? { browserContextId: page.browserContext().id } : {}) });
     const sjis = headless('veldor', [...FLOW, 9, 10, 10], { VELDOR_PRINTER_ENCODING: 'shift_jis' });
     for (const [button, file, expected] of [['#download-utf8', 'veldor-printer.txt', flow.printed],
       ['#download-sjis', 'veldor-printer-sjis.txt', sjis.printed]]) {
@@ -721,7 +724,7 @@ async function main() {
     check(await page.evaluate(() => window.veldorPage.status) === 0, 'input method: the end has status 0');
 
     // ===== Opened from a file, where a browser starts no worker =====
-    const fromFile = await browser.newPage();
+    const fromFile = await isolatedPage(browser);
     await fromFile.goto('file://' + path.join(path.resolve(site), 'index.html'), { waitUntil: 'load' });
     const fileStatus = await fromFile.waitForFunction(() => document.getElementById('status').textContent, { timeout: 5000 })
       .then((h) => h.jsonValue(), () => '');

@@ -62,6 +62,9 @@ const waitForText = (page, text, timeout = 60000) => support.waitForText(page, t
 async function fresh(page, url) {
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.veldorPage && window.veldorPage.running && window.veldorPage.firstDrawMs !== null);
+  // As first opened: no print jobs kept from the loads before.
+  await page.waitForFunction(() => window.veldorPage.printsRestored);
+  await page.evaluate(() => { if (window.veldorPage.jobs) document.getElementById('print-clear').click(); return window.veldorPage.printsStored(); });
   // Main-thread tasks over 50 ms from now on.
   await page.evaluate(() => {
     window.longTasks = [];
@@ -102,7 +105,7 @@ async function downloaded(page, button, file) {
   if (!downloadDir) {
     downloadDir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldor-load-dl-'));
     const cdp = await page.createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloadDir });
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloadDir, ...(page.browserContext().id ? { browserContextId: page.browserContext().id } : {}) });
   }
   const full = path.join(downloadDir, file);
   fs.rmSync(full, { force: true });
@@ -125,7 +128,7 @@ async function main() {
   const browser = await launch(puppeteer, chromium, { protocolTimeout: 900000 });
   const figures = {};
   try {
-    const page = await browser.newPage();
+    const page = await support.isolatedPage(browser);
     await page.setViewport({ width: 1280, height: 900 });
     page.on('pageerror', (e) => check(false, 'no error in the page', String(e)));
 

@@ -47,4 +47,13 @@ async function waitForText(page, text, timeout = 20000, polling = 'raf') {
   }
 }
 
-module.exports = { serve, launch, screenRows, waitForText };
+// A page in a browser context of its own: its storage (the print jobs and
+// the history the page keeps) starts empty, whatever pages before it did.
+async function isolatedPage(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.once('close', () => { context.close().catch(() => {}); });
+  return page;
+}
+
+module.exports = { serve, launch, screenRows, waitForText, isolatedPage };

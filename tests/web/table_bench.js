@@ -21,7 +21,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
-const { serve, launch } = require('./page_support');
+const { serve, launch, isolatedPage } = require('./page_support');
 const { pageTable, headlessTable } = require('./table_timing');
 
 const opts = { rounds: '3', rows: '1000000', native: 'build/bin' };
@@ -69,7 +69,7 @@ async function staticCopy(page, site) {
 async function main() {
   const servers = await Promise.all(sites.map(serve));
   const browser = await launch(puppeteer, process.env.CHROMIUM || '/usr/bin/chromium');
-  const page = await browser.newPage();
+  const page = await isolatedPage(browser);
   await page.setViewport({ width: 1280, height: 900 });
   const result = { native_ms: [], native_whole_ms: [], node_ms: [], node_whole_ms: [], sites: sites.map((s) => ({ site: s, runs: [], first_screen: [] })) };
   const statics = [];

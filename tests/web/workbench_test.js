@@ -11,7 +11,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { serve, launch, waitForText } = require('./page_support');
+const { serve, launch, waitForText, isolatedPage } = require('./page_support');
 
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 let puppeteer;
@@ -64,7 +64,7 @@ const ANY_KEY = 'なにか、キーを押してください。';
 async function printPane(browser, url) {
   for (const [width, height, mobile] of SIZES) {
     const what = `${width}x${height}`;
-    const page = await browser.newPage();
+    const page = await isolatedPage(browser);
     page.on('pageerror', (e) => check(false, `${what}: no error in the page`, String(e)));
     await page.setViewport({ width, height, isMobile: mobile, hasTouch: mobile });
     await fresh(page, url);
@@ -109,6 +109,57 @@ async function printPane(browser, url) {
     if (width === 390) await printSheet(page, what);
     await page.close();
   }
+}
+
+// ===== Print jobs kept across a reload; a job past what the page keeps =====
+async function printKept(browser, url) {
+  const page = await isolatedPage(browser);
+  page.on('pageerror', (e) => check(false, 'print jobs kept: no error in the page', String(e)));
+  await page.setViewport({ width: 1366, height: 900 });
+  await fresh(page, url);
+  await page.waitForFunction(() => window.veldorPage.printsRestored, { timeout: 20000 });
+  await waitForText(page, 'ファンクションキーより選択');
+  await press(page, ['8\n', 5, ...PIPE, '3\n0\n4\n12\n9\nMANN\n']);
+  await waitForText(page, ANY_KEY);
+  await page.waitForFunction(() => window.veldorPage.jobs === 1, { timeout: 20000 });
+  const one = await downloaded(page, '#download-utf8', 'veldor-printer.txt');
+  const oneSjis = await downloaded(page, '#download-sjis', 'veldor-printer-sjis.txt');
+  // The same table again, the page keeping a little more than the first:
+  // the second keeps a first part and offers a file (the picker a stand-in
+  // that gathers what is written).
+  await page.evaluate((n) => {
+    window.veldorPage.keepBytes = n;
+    window.saved = [];
+    window.showSaveFilePicker = async () => ({ createWritable: async () => ({
+      write: async (d) => { window.saved.push(...new Uint8Array(await new Blob([d]).arrayBuffer())); },
+      close: async () => { window.savedClosed = true; } }) });
+  }, one.length + oneSjis.length + 300);
+  await press(page, ['x', '9\nMANN\n']);
+  await page.waitForFunction(() => window.veldorPage.jobs === 2 && !!document.querySelector('#printed .save-on:not([hidden])'), { timeout: 20000 }).catch(() => {});
+  const noted = await page.$$eval('#printed .cut', (n) => n.map((e) => e.textContent).join(''));
+  const m = /the downloads hold its first (\d+) bytes/.exec(noted);
+  const both = await downloaded(page, '#download-utf8', 'veldor-printer.txt');
+  check(!!m && +m[1] < one.length && both.equals(Buffer.concat([one, one.subarray(0, +m[1])])),
+    'a job past what the page keeps: it says so, and the download holds the first part of it', noted + '\n' + both.length);
+  await page.click('#printed .save-on');
+  await page.waitForFunction(() => window.savedClosed, { timeout: 10000 }).catch(() => {});
+  const saved = Buffer.from(await page.evaluate(() => window.saved));
+  check(saved.equals(one), 'a job past what the page keeps: the file chosen gets all of it', `${saved.length} bytes, expected ${one.length}`);
+  // A reload shows both again and downloads what was kept.
+  await page.evaluate(() => window.veldorPage.printsStored());
+  await fresh(page, url);
+  await page.waitForFunction(() => window.veldorPage.printsRestored, { timeout: 20000 });
+  const after = await page.evaluate(() => ({ jobs: window.veldorPage.jobs, text: document.getElementById('printed').textContent }));
+  const again = await downloaded(page, '#download-utf8', 'veldor-printer.txt');
+  const againSjis = await downloaded(page, '#download-sjis', 'veldor-printer-sjis.txt');
+  check(after.jobs === 2 && after.text.includes('Ｑ（ｍ3／sec）') && again.equals(both) && againSjis.subarray(0, oneSjis.length).equals(oneSjis),
+    'print jobs: kept across a reload, shown and downloaded as before', JSON.stringify({ jobs: after.jobs, bytes: again.length, expected: both.length }));
+  await page.click('#print-clear');
+  await page.evaluate(() => window.veldorPage.printsStored());
+  await fresh(page, url);
+  await page.waitForFunction(() => window.veldorPage.printsRestored, { timeout: 20000 });
+  check(await page.evaluate(() => window.veldorPage.jobs) === 0, 'print jobs: Clear removes them for good');
+  await page.close();
 }
 
 // ===== The chart of that table: legible ticks, a caption and the data for a screen reader =====
@@ -192,7 +243,7 @@ async function runAxe(page, what) {
 async function fullDigits(browser, url) {
   for (const [width, height, mobile] of SIZES) {
     const what = `${width}x${height}`;
-    const page = await browser.newPage();
+    const page = await isolatedPage(browser);
     page.on('pageerror', (e) => check(false, `${what}: no error in the page`, String(e)));
     await page.setViewport({ width, height, isMobile: mobile, hasTouch: mobile });
     await fresh(page, url);
@@ -246,7 +297,7 @@ async function fullDigits(browser, url) {
 
 // ===== Legible on a phone: sideways, the keys beside the screen; upright, the zoom =====
 async function phone(browser, url) {
-  const side = await browser.newPage();
+  const side = await isolatedPage(browser);
   side.on('pageerror', (e) => check(false, 'sideways: no error in the page', String(e)));
   await side.setViewport({ width: 844, height: 390, isMobile: true, hasTouch: true });
   await fresh(side, url);
@@ -276,7 +327,7 @@ async function phone(browser, url) {
   check(await waitForText(side, 'Ｈazen－Ｗilliams  式より流量Ｑ').then(() => true, () => false), 'sideways: a tap on the screen\'s label of key 1 is key 1');
   await side.close();
 
-  const up = await browser.newPage();
+  const up = await isolatedPage(browser);
   up.on('pageerror', (e) => check(false, 'upright: no error in the page', String(e)));
   await up.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
   await fresh(up, url);
@@ -309,7 +360,7 @@ function commandLine(program, argv, input) {
 async function downloaded(page, button, name, context) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldor-dl-'));
   const cdp = await page.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir, ...(context ? { browserContextId: context.id } : {}) });
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir, ...(page.browserContext().id ? { browserContextId: page.browserContext().id } : {}) });
   await page.click(button);
   const file = path.join(dir, name);
   for (let i = 0; i < 200 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
@@ -323,7 +374,7 @@ async function batchPanel(browser, url) {
   const expected = commandLine('veldor', ['calc', 'hw-flow', ...SWEEP, '--format', 'csv']);
   for (const [width, height, mobile] of SIZES) {
     const what = `${width}x${height}`;
-    const page = await browser.newPage();
+    const page = await isolatedPage(browser);
     page.on('pageerror', (e) => check(false, `${what}: no error in the page`, String(e)));
     await page.setViewport({ width, height, isMobile: mobile, hasTouch: mobile });
     await fresh(page, url);
@@ -381,11 +432,38 @@ async function batchPanel(browser, url) {
       await page.waitForFunction(() => !window.veldorBatch.running && document.querySelectorAll('#batch-result tbody tr').length === 3, { timeout: 20000 }).catch(() => {});
       const got = await downloaded(page, '#batch-download', 'hw-flow.csv');
       check(want.toString().split('\r\n').length === 5 && got.equals(want), 'a pasted block of pipes (tab-separated) gives the command line\'s CSV of them', got.toString() + '\nexpected:\n' + want.toString());
+      await pastedWithIds(page);
       await page.$eval('#batch-input', (e) => { e.value = ''; });
+      await page.select('#batch-format', 'csv');
       await sweepMillion(page);
     }
     await page.close();
   }
+}
+
+// Pipes pasted with columns that are no condition: the panel offers them to
+// keep, and the TSV download is the command line's with the ticked ones kept.
+async function pastedWithIds(page) {
+  const pasted = 'ID\tD [mm]\tnote\tI\nP-1, main\t100\tnew\t0.005\n管-2\t200\t"old"\t0.004\nP-3\t300\t\t0.003\n';
+  await page.$eval('#batch-input', (e, t) => { e.value = t; e.dispatchEvent(new Event('input')); }, pasted);
+  const offered = await page.$$eval('#batch-keep:not([hidden]) input[type=checkbox]', (b) => b.map((x) => [x.value, x.checked]));
+  check(JSON.stringify(offered) === '[["ID",true],["note",true]]', 'pasted pipes: the columns that are no condition are offered to keep, ticked', JSON.stringify(offered));
+  await page.click('#batch-keep input[value="note"]');
+  await page.select('#batch-format', 'tsv');
+  await page.click('#batch-run');
+  await page.waitForFunction(() => !window.veldorBatch.running && document.querySelectorAll('#batch-result tbody tr').length === 3, { timeout: 20000 }).catch(() => {});
+  const head = await page.$$eval('#batch-result th', (h) => h.map((x) => x.textContent));
+  const got = await downloaded(page, '#batch-download', 'hw-flow.tsv');
+  // The command line reads the tab-separated cells itself; the unticked
+  // column is left out.
+  const withoutNote = pasted.split('\n').map((l) => l.split('\t').filter((f, i) => i !== 2).join('\t')).join('\n');
+  const want = commandLine('veldor', ['calc', 'hw-flow', 'C=110', '--format', 'tsv', '--input', '-', '--keep', 'ID'], withoutNote);
+  check(want.toString().split('\r\n').length === 5 && want.toString().startsWith('ID\tD [m]\t') && got.equals(want) && head[0] === 'ID' && head.length === 7,
+    'pasted pipes with an ID column: the TSV download is byte for byte the command line\'s --keep ID', got.toString() + '\nexpected:\n' + want.toString() + '\nshown: ' + JSON.stringify(head));
+  // The history keeps the columns kept apart from the conditions, to tick them again.
+  const entry = await page.evaluate(() => window.veldorHistory.settled.then(() => window.veldorHistory.all()).then((a) => a[a.length - 1]));
+  check(entry && entry.conditions === 'C=110' && JSON.stringify(entry.keep) === '["ID"]' && entry.format === 'tsv',
+    'pasted pipes: the history entry keeps the kept columns and the format', JSON.stringify(entry));
 }
 
 // A sweep of 1,000,000 cases: progress, no long task on the page, Stop.
@@ -475,6 +553,7 @@ async function main() {
   const browser = await launch(puppeteer, chromium);
   try {
     await printPane(browser, url);
+    await printKept(browser, url);
     await fullDigits(browser, url);
     await phone(browser, url);
     await batchPanel(browser, url);
