@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/screen_registry.h"
 #include "cli/cli.h"
 #include "cli/csv.h"
 #include "cli/values.h"
 #include "console/error.h"
 #include "console/line_parse.h"
 #include "e2e_support.h"
-#include "shell/screen_registry.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "calc_screen/calc_screen.h"
 #include "calculators/calculators.h"
+#include "catalogue/screen_registry.h"
 #include "console/sjis.h"
 #include "scripted_backend.h"
-#include "shell/screen_registry.h"
 
 namespace veldor {
 namespace {

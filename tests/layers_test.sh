@@ -30,6 +30,26 @@ while IFS= read -r line; do
   echo "src/cli reaches the machine side: $line" >&2
   status=1
 done < <(grep -HnE '^#include "(posix|programs|web)/' "$src"/cli/*.h "$src"/cli/*.cpp || true)
+# The catalogue of screens (src/catalogue) sits below the menus, the
+# command line and the programs, which read it, and above the screens it
+# lists: the screens never look themselves up in it, and it includes
+# nothing of the rooms that read it. Pure as well, for the browser edition.
+while IFS= read -r line; do
+  echo "not a standard C++ header in src/catalogue: $line" >&2
+  status=1
+done < <(grep -HnE '^#include <' "$src"/catalogue/*.h "$src"/catalogue/*.cpp | grep -vE "#include <($std|stdexcept)>" || true)
+while IFS= read -r line; do
+  echo "src/catalogue reaches above the screens: $line" >&2
+  status=1
+done < <(grep -HnE '^#include "' "$src"/catalogue/*.h "$src"/catalogue/*.cpp |
+           grep -vE '#include "(console|calc_screen|calculators|conversions|catalogue)/' || true)
+for dir in calc_screen calculators conversions gradient_table; do
+  while IFS= read -r line; do
+    echo "src/$dir reaches above the screens: $line" >&2
+    status=1
+  done < <(grep -HnE '^#include "' "$src/$dir"/*.h "$src/$dir"/*.cpp |
+             grep -vE '#include "(console|calc_screen|calculators|conversions|gradient_table)/' || true)
+done
 # The model does not know the terminal renderer.
 if grep -HnE '^#include "terminal/' "$src"/console/*.h "$src"/console/*.cpp; then status=1; fi
 exit $status

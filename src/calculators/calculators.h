@@ -44,7 +44,4 @@ std::optional<Outcome> hand_over_to_mirtas(Console& con, const CalcScreen&, Valu
     hand_over_pipe_to_mirtas(con, q[D], q[n]);
 }
 
-// The screen of main-menu choice k (1-9).
-const CalcScreen& by_menu_number(int k);
-
 }  // namespace veldor::calculators

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/screen_registry.h"
 #include "cli/cli.h"
 #include "cli/csv.h"
 #include "cli/records.h"
 #include "cli/values.h"
-#include "shell/screen_registry.h"
 
 namespace veldor::cli {
 
