@@ -21,12 +21,6 @@ void report(Io& io, std::string_view message) { io.fault(one_line(message)); }
 using registry::QuantityInfo;
 using registry::ScreenEntry;
 
-// A usage fault, thrown out of the argument readers to the one place that
-// reports it.
-struct Usage {
-    std::string message;
-};
-
 // ===== The screen's result fields =====
 
 // The field of the last step of the screen's body that shows the quantity:

@@ -177,8 +177,8 @@ int table_command(std::span<const std::string> args, Io& io) {
     return write_table(in, writer);
 }
 
-int write_table_csv(TableMethod method, float D, float n, float I0, float p, float k, const Sink& sink) {
-    TableInputs in{method == TableMethod::Manning ? Method::Manning : Method::Kutter, D, n, I0, p, k};
+int write_table_csv(Method method, float D, float n, float I0, float p, float k, const Sink& sink) {
+    TableInputs in{method, D, n, I0, p, k};
     RecordWriter writer(Format::Csv, Digits::Full, table_columns(Digits::Full), sink);
     return write_table(in, writer);
 }
