@@ -13,9 +13,6 @@ namespace veldor::cli {
 
 namespace {
 
-// A usage fault: one line on standard error.
-void report(Io& io, std::string_view message) { io.fault(one_line(message)); }
-
 using gradient_table::Method;
 using gradient_table::Quantity;
 using registry::Dimension;
@@ -49,12 +46,6 @@ std::vector<Column> table_columns(Digits digits) {
         }
     }
     return c;
-}
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
 }
 
 int write_table(const TableInputs& in, RecordWriter& writer) {
