@@ -50,6 +50,17 @@ for dir in calc_screen calculators conversions gradient_table; do
   done < <(grep -HnE '^#include "' "$src/$dir"/*.h "$src/$dir"/*.cpp |
              grep -vE '#include "(console|calc_screen|calculators|conversions|gradient_table)/' || true)
 done
+# The program kit (src/program_kit) is shared by the native programs and
+# the browser edition: the standard library, read and write on a
+# descriptor, and the console model; nothing of the terminal backend.
+while IFS= read -r line; do
+  echo "not a standard C++ header in src/program_kit: $line" >&2
+  status=1
+done < <(grep -HnE '^#include <' "$src"/program_kit/*.h "$src"/program_kit/*.cpp | grep -vE "#include <($std|unistd\.h)>" || true)
+while IFS= read -r line; do
+  echo "src/program_kit reaches outside the console model: $line" >&2
+  status=1
+done < <(grep -HnE '^#include "' "$src"/program_kit/*.h "$src"/program_kit/*.cpp | grep -vE '#include "(console|program_kit)/' || true)
 # The model does not know the terminal renderer.
 if grep -HnE '^#include "terminal/' "$src"/console/*.h "$src"/console/*.cpp; then status=1; fi
 exit $status

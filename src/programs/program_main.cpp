@@ -16,12 +16,12 @@
 
 #include "console/sjis.h"
 #include "console/text_encoding.h"
-#include "posix/headless_backend.h"
 #include "posix/history_file.h"
 #include "posix/printer_sink.h"
 #include "posix/program_start.h"
 #include "posix/terminal_backend.h"
 #include "posix/terminal_setup.h"
+#include "program_kit/headless_backend.h"
 #include "programs/usage.h"
 
 #ifndef VELDOR_VERSION

@@ -32,7 +32,7 @@
 #include "web/web_printer.h"
 
 #if VELDOR_WEB_NODE
-#include "posix/headless_backend.h"
+#include "program_kit/headless_backend.h"
 #include "programs/usage.h"
 #include "web/node_cli.h"
 #include "web/page_cells.h"
