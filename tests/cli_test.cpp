@@ -15,7 +15,7 @@
 #include "console/error.h"
 #include "console/line_parse.h"
 #include "e2e_support.h"
-#include "gradient_table/table_rows.h"
+#include "mirtas/table_rows.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "calc_screen/block.h"
 #include "catalogue/screen_registry.h"
 #include "console/sjis.h"
+#include "screen_kit/block.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "catalogue/screen_registry.h"
 #include "console/line_parse.h"
-#include "gradient_table/gradient_table.h"
+#include "mirtas/gradient_table.h"
 #include "scripted_backend.h"
 
 namespace veldor::exact {

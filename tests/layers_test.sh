@@ -42,13 +42,13 @@ while IFS= read -r line; do
   echo "src/catalogue reaches above the screens: $line" >&2
   status=1
 done < <(grep -HnE '^#include "' "$src"/catalogue/*.h "$src"/catalogue/*.cpp |
-           grep -vE '#include "(console|calc_screen|calculators|conversions|catalogue)/' || true)
-for dir in calc_screen calculators conversions gradient_table; do
+           grep -vE '#include "(console|screen_kit|calculators|conversions|catalogue)/' || true)
+for dir in screen_kit calculators conversions mirtas; do
   while IFS= read -r line; do
     echo "src/$dir reaches above the screens: $line" >&2
     status=1
   done < <(grep -HnE '^#include "' "$src/$dir"/*.h "$src/$dir"/*.cpp |
-             grep -vE '#include "(console|calc_screen|calculators|conversions|gradient_table)/' || true)
+             grep -vE '#include "(console|screen_kit|calculators|conversions|mirtas)/' || true)
 done
 # The program kit (src/program_kit) is shared by the native programs and
 # the browser edition: the standard library, read and write on a

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <type_traits>
 
-#include "calc_screen/calc_screen.h"
 #include "calculators/calculators.h"
 #include "catalogue/dimension.h"
 #include "conversions/conversion_screens.h"
+#include "screen_kit/calc_screen.h"
 
 namespace veldor::registry {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "calc_screen/calc_screen.h"
 #include "cli/cli.h"
 #include "cli/command_line.h"
 #include "cli/csv.h"
 #include "console/error.h"
 #include "console/sjis.h"
+#include "screen_kit/calc_screen.h"
 
 namespace veldor::cli {
 

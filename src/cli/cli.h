@@ -14,7 +14,7 @@
 #include "cli/records.h"
 
 namespace veldor::gradient_table {
-enum class Method : std::uint8_t;  // gradient_table/table_rows.h
+enum class Method : std::uint8_t;  // mirtas/table_rows.h
 }  // namespace veldor::gradient_table
 
 namespace veldor::cli {

@@ -7,7 +7,7 @@
 #include "cli/command_line.h"
 #include "console/error.h"
 #include "console/sjis.h"
-#include "gradient_table/table_rows.h"
+#include "mirtas/table_rows.h"
 
 namespace veldor::cli {
 

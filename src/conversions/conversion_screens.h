@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "calc_screen/calc_screen.h"
 #include "console/console.h"
+#include "screen_kit/calc_screen.h"
 
 namespace veldor {
 

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "gradient_table/mirtas.h"
+#include "mirtas/mirtas.h"
 #include "program_kit/program_names.h"
-#include "shell/main_menu.h"
+#include "veldor/main_menu.h"
 #include "web/host.h"
 #include "web/web_printer.h"
 

@@ -6,9 +6,9 @@
 #include <span>
 #include <utility>
 
-#include "calc_screen/calc_screen.h"
-#include "calc_screen/pipe_formulas.h"
-#include "gradient_table/gradient_table.h"
+#include "mirtas/gradient_table.h"
+#include "screen_kit/calc_screen.h"
+#include "screen_kit/pipe_formulas.h"
 
 namespace veldor::gradient_table {
 

@@ -22,8 +22,8 @@
 #include <span>
 #include <string>
 
-#include "calc_screen/block.h"
 #include "console/console.h"
+#include "screen_kit/block.h"
 
 namespace veldor {
 

@@ -1,4 +1,4 @@
-#include "calc_screen/calc_screen.h"
+#include "screen_kit/calc_screen.h"
 
 #include <array>
 #include <cstdio>

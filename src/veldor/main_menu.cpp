@@ -1,17 +1,17 @@
-#include "shell/main_menu.h"
+#include "veldor/main_menu.h"
 
 #include <array>
 #include <span>
 #include <string>
 
-#include "calc_screen/block.h"
-#include "calc_screen/credits.h"
-#include "calc_screen/menu.h"
 #include "catalogue/digits_view.h"
 #include "catalogue/screen_registry.h"
 #include "console/padded.h"
 #include "console/sjis.h"
-#include "shell/conversion_menu.h"
+#include "screen_kit/block.h"
+#include "screen_kit/credits.h"
+#include "screen_kit/menu.h"
+#include "veldor/conversion_menu.h"
 
 namespace veldor {
 

@@ -1,17 +1,17 @@
 // The equivalent-conversion menu: ten conversions in four groups, the
 // about screen, and the way back to the main menu.
-#include "shell/conversion_menu.h"
+#include "veldor/conversion_menu.h"
 
 #include <cstdint>
 #include <string>
 
-#include "calc_screen/block.h"
-#include "calc_screen/menu.h"
 #include "catalogue/digits_view.h"
 #include "catalogue/screen_registry.h"
 #include "console/sjis.h"
 #include "conversions/about.h"
 #include "conversions/conversion_screens.h"
+#include "screen_kit/block.h"
+#include "screen_kit/menu.h"
 
 namespace veldor {
 
