@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "calc_screen/pipe_formulas.h"
 #include "console/sjis.h"
 #include "console/using_format.h"
+#include "screen_kit/pipe_formulas.h"
 
 namespace veldor::bench {
 namespace {

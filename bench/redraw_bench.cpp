@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "calc_screen/calc_screen.h"
 #include "calculators/calculators.h"
 #include "posix/terminal_backend.h"
+#include "screen_kit/calc_screen.h"
 #include "scripted_backend.h"
 
 namespace veldor::bench {

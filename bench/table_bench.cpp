@@ -27,11 +27,11 @@
 #include <string>
 
 #include "bench_support.h"
-#include "calc_screen/calc_screen.h"
-#include "calc_screen/pipe_formulas.h"
-#include "posix/printer_sink.h"
 #include "console/sjis.h"
-#include "gradient_table/gradient_table.h"
+#include "mirtas/gradient_table.h"
+#include "posix/printer_sink.h"
+#include "screen_kit/calc_screen.h"
+#include "screen_kit/pipe_formulas.h"
 #include "scripted_backend.h"
 
 namespace veldor::bench {

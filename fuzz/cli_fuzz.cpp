@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/screen_registry.h"
 #include "cli/cli.h"
 #include "cli/csv.h"
 #include "fuzz_check.h"
-#include "shell/screen_registry.h"
 
 namespace {
 

@@ -35,9 +35,9 @@
 #include "console/screen_text.h"
 #include "console/sjis.h"
 #include "fuzz_check.h"
-#include "gradient_table/mirtas.h"
+#include "mirtas/mirtas.h"
 #include "scripted_backend.h"
-#include "shell/main_menu.h"
+#include "veldor/main_menu.h"
 
 using veldor::Console;
 using veldor::Key;

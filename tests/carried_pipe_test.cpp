@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "calc_screen/handed_values.h"
 #include "e2e_support.h"
+#include "screen_kit/handed_values.h"
 
 namespace veldor {
 namespace {

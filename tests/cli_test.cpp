@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/screen_registry.h"
 #include "cli/cli.h"
 #include "cli/csv.h"
 #include "cli/values.h"
 #include "console/error.h"
 #include "console/line_parse.h"
 #include "e2e_support.h"
-#include "shell/screen_registry.h"
+#include "mirtas/table_rows.h"
 
 namespace {
 
@@ -1174,7 +1175,7 @@ TEST(TableCommand, ARowThatFailsEndsTheTable) {
 
 TEST(TableCommand, TheCsvFunctionWritesWhatTheCommandWrites) {
     std::string rows;
-    const int status = cli::write_table_csv(cli::TableMethod::Kutter, 0.2f, 0.012f, 0.001f, 0.002f, 5.0f,
+    const int status = cli::write_table_csv(veldor::gradient_table::Method::Kutter, 0.2f, 0.012f, 0.001f, 0.002f, 5.0f,
                                             [&](std::string_view s) { rows += s; });
     const Result r = run({"kutter", "D=0.2", "n=0.012", "I0=0.001", "p=0.002", "k=5", "--format", "csv"}, "", true);
     EXPECT_EQ(status, 0);

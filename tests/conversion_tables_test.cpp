@@ -3,16 +3,19 @@
 
 #include <string>
 
-#include "calc_screen/block.h"
+#include "catalogue/screen_registry.h"
 #include "console/sjis.h"
-#include "conversions/conversion_screens.h"
+#include "screen_kit/block.h"
 
 namespace {
 
 using veldor::literal_width;
 using veldor::Op;
 using veldor::Out;
-namespace conversions = veldor::conversions;
+
+const veldor::CalcScreen& conversion(int k) {
+    return veldor::registry::screen_on(veldor::registry::MenuPlace::Conversions, k);
+}
 
 bool writes_text(const Out& o) { return o.op == Op::Line || o.op == Op::Text; }
 
@@ -22,7 +25,7 @@ TEST(ConversionTables, OnlyTwoTitlesRunPastTheScreen) {
     for (int k = 1; k <= 10; ++k) {
         SCOPED_TRACE("conversion " + std::to_string(k));
         int overlong = 0;
-        for (const Out& o : conversions::by_number(k).body) {
+        for (const Out& o : conversion(k).body) {
             if (!writes_text(o) || literal_width(o) <= 80) continue;
             ++overlong;
             const std::string marker = "    [ " + std::to_string(k) + " ]";
@@ -38,7 +41,7 @@ TEST(ConversionTables, PrintedTextsStayWithinTheLine) {
     // paper: the long titles are broken in two for the printer.
     for (int k = 1; k <= 10; ++k) {
         SCOPED_TRACE("conversion " + std::to_string(k));
-        for (const Out& o : conversions::by_number(k).printed) {
+        for (const Out& o : conversion(k).printed) {
             if (!writes_text(o)) continue;
             EXPECT_LT(literal_width(o), 80) << o.text;
         }
@@ -50,7 +53,7 @@ TEST(ConversionTables, EveryTextHasAShiftJisForm) {
     // screen and the paper.
     for (int k = 1; k <= 10; ++k) {
         SCOPED_TRACE("conversion " + std::to_string(k));
-        const veldor::CalcScreen& s = conversions::by_number(k);
+        const veldor::CalcScreen& s = conversion(k);
         for (const veldor::Block block : {s.body, s.printed}) {
             for (const Out& o : block) {
                 for (const char* t : {o.text, o.image, o.unit}) {

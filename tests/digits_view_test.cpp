@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "calc_screen/calc_screen.h"
+#include "catalogue/digits_view.h"
+#include "catalogue/units.h"
 #include "e2e_support.h"
-#include "shell/digits_view.h"
-#include "shell/units.h"
+#include "screen_kit/calc_screen.h"
 
 using veldor::e2e::fkey;
 using veldor::e2e::lines_of;

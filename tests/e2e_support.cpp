@@ -11,9 +11,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "gradient_table/mirtas.h"
+#include "mirtas/mirtas.h"
 #include "scripted_backend.h"
-#include "shell/main_menu.h"
+#include "veldor/main_menu.h"
 
 extern char** environ;
 

@@ -3,10 +3,10 @@
 #include <span>
 #include <stdexcept>
 
+#include "catalogue/screen_registry.h"
 #include "console/line_parse.h"
-#include "gradient_table/gradient_table.h"
+#include "mirtas/gradient_table.h"
 #include "scripted_backend.h"
-#include "shell/screen_registry.h"
 
 namespace veldor::exact {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "calc_screen/calc_screen.h"
 #include "calculators/calculators.h"
+#include "catalogue/screen_registry.h"
 #include "console/sjis.h"
+#include "screen_kit/calc_screen.h"
 #include "scripted_backend.h"
-#include "shell/screen_registry.h"
 
 namespace veldor {
 namespace {

@@ -14,8 +14,8 @@
 #include "console/console.h"
 #include "console/sjis.h"
 #include "e2e_support.h"
-#include "gradient_table/mirtas.h"
-#include "calc_screen/credits.h"
+#include "mirtas/mirtas.h"
+#include "screen_kit/credits.h"
 
 using veldor::e2e::dir_with_programs;
 using veldor::e2e::fkey;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "posix/printer_setting.h"
+#include "program_kit/printer_setting.h"
 
 namespace veldor {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "console/error.h"
+#include "console/safe_text.h"
 #include "e2e_support.h"
-#include "posix/printer_setting.h"
 #include "posix/printer_sink.h"
-#include "posix/safe_text.h"
+#include "program_kit/printer_setting.h"
 
 namespace veldor {
 namespace {

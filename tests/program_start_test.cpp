@@ -7,10 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "e2e_support.h"
+#include "program_kit/program_names.h"
 
 using veldor::e2e::fkey;
 using veldor::e2e::Options;
@@ -140,6 +143,34 @@ TEST(ExecStarter, LooksOnlyInItsDirectory) {
     } catch (const veldor::Error& e) {
         EXPECT_EQ(e.code, veldor::err::kFileNotFound);
     }
+}
+
+// ===== The programs' names =====
+
+TEST(ProgramNames, PlainNamesAndCases) {
+    // A started name never reaches a path, and stays within 64 bytes.
+    for (const char* ok : {"MIRTAS", "veldor", "a", "x-y_9"}) EXPECT_TRUE(veldor::plain_name(ok)) << ok;
+    for (const char* bad : {"", "../mirtas", "/bin/sh", "a b", "mirtas.sh", "\x83\x7e"})
+        EXPECT_FALSE(veldor::plain_name(bad)) << bad;
+    EXPECT_TRUE(veldor::plain_name(std::string(64, 'a')));
+    EXPECT_FALSE(veldor::plain_name(std::string(65, 'a')));
+    // ASCII letters only, under any locale: bytes above 0x7f go through unchanged.
+    EXPECT_EQ(veldor::lower_case("VELDOR-2_x\x82\xa0"), "veldor-2_x\x82\xa0");
+    EXPECT_EQ(veldor::upper_case("mirtas-2_X\x82\xa0"), "MIRTAS-2_X\x82\xa0");
+}
+
+TEST(ProgramNames, EndOfRunLines) {
+    const std::vector<std::string> none;
+    const std::vector<std::string> running = {"printer command \"lp\" still running", "another"};
+    // The cause only after an error report (status 1); the printer's notes always.
+    EXPECT_EQ(veldor::end_of_run_lines("veldor", 1, "E053 file not found", none), "veldor: E053 file not found\n");
+    EXPECT_EQ(veldor::end_of_run_lines("veldor", 0, "E053 file not found", none), "");
+    EXPECT_EQ(veldor::end_of_run_lines("veldor", 130, "E053 file not found", none), "");
+    EXPECT_EQ(veldor::end_of_run_lines("mirtas", 1, "", none), "");
+    EXPECT_EQ(veldor::end_of_run_lines("mirtas", 1, "why", running),
+              "mirtas: why\nmirtas: printer command \"lp\" still running\nmirtas: another\n");
+    EXPECT_EQ(veldor::end_of_run_lines("mirtas", 0, "", running),
+              "mirtas: printer command \"lp\" still running\nmirtas: another\n");
 }
 
 }  // namespace

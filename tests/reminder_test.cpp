@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "calc_screen/calc_screen.h"
 #include "calculators/calculators.h"
 #include "console/screen_text.h"
 #include "console/sjis.h"
 #include "conversions/conversion_screens.h"
-#include "gradient_table/gradient_table.h"
+#include "mirtas/gradient_table.h"
 #include "posix/terminal_backend.h"
+#include "screen_kit/calc_screen.h"
 #include "scripted_backend.h"
 #include "terminal_emulator.h"
 

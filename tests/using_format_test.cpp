@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,23 @@ TEST(UsingFormat, ImageTakenApartBeforehand) {
             EXPECT_EQ(e.code, err::kBadArgument) << image;
         }
     }
+}
+
+TEST(ImageFields, TheFieldsTheFormatterFills) {
+    // Each field as using_format takes it: a lone "." is text, ".##" has no
+    // integer positions, "#." a point and no decimals; a full-width
+    // character is text whatever its bytes.
+    const std::string image = sjis::from_utf8("Ｄ＝##.#### m.  ### ．.##%#. x");
+    const std::vector<FieldImage> fields = image_fields(image);
+    const std::vector<std::tuple<int, int, bool>> want = {{2, 4, true}, {3, 0, false}, {0, 2, true}, {1, 0, true}};
+    ASSERT_EQ(fields.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(std::tuple(fields[i].P, fields[i].F, fields[i].point), want[i]) << "field " << i;
+    }
+    // The fields filled agree with them: a value per field and nothing left.
+    EXPECT_EQ(fmt("Ｄ＝##.#### m.  ### ．.##%#. x", {1.5f, 12.0f, 0.25f, 3.0f}),
+              "Ｄ＝ 1.5000 m.   12 ．.25%3. x");
+    EXPECT_TRUE(image_fields(sjis::from_utf8("項目 . 番号")).empty());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "calc_screen/calc_screen.h"
+#include "screen_kit/calc_screen.h"
 
 namespace veldor::calculators {
 
@@ -43,8 +43,5 @@ std::optional<Outcome> hand_over_to_mirtas(Console& con, const CalcScreen&, Valu
     const ValuesOf<decltype(D)> q(v);
     hand_over_pipe_to_mirtas(con, q[D], q[n]);
 }
-
-// The screen of main-menu choice k (1-9).
-const CalcScreen& by_menu_number(int k);
 
 }  // namespace veldor::calculators

@@ -1,5 +1,5 @@
-#include "calc_screen/handed_values.h"
 #include "calculators/calculators.h"
+#include "screen_kit/handed_values.h"
 
 namespace veldor::calculators {
 

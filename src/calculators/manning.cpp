@@ -3,8 +3,8 @@
 // (D in m, I = h/L as a decimal, n without unit, V in m/s, Q in m3/s).
 // Key 5 hands the machine over to MIRTAS, which tabulates the same formula
 // over a series of gradients.
-#include "calc_screen/pipe_formulas.h"
 #include "calculators/calculators.h"
+#include "screen_kit/pipe_formulas.h"
 
 namespace veldor::calculators {
 

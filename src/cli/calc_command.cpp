@@ -4,28 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "calc_screen/calc_screen.h"
 #include "cli/cli.h"
 #include "cli/command_line.h"
 #include "cli/csv.h"
 #include "console/error.h"
 #include "console/sjis.h"
+#include "screen_kit/calc_screen.h"
 
 namespace veldor::cli {
 
 namespace {
 
-// A usage fault: one line on standard error.
-void report(Io& io, std::string_view message) { io.fault(one_line(message)); }
-
 using registry::QuantityInfo;
 using registry::ScreenEntry;
-
-// A usage fault, thrown out of the argument readers to the one place that
-// reports it.
-struct Usage {
-    std::string message;
-};
 
 // ===== The screen's result fields =====
 
@@ -49,12 +40,6 @@ bool result_field(const CalcScreen& s, int q, FieldImage& out) {
 
 // ===== One case =====
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-
 struct CaseResult {
     Status status = Status::Ok;
     const char* message = "";  // UTF-8; a guard's message trimmed of its blanks below
@@ -66,8 +51,7 @@ struct CaseResult {
 // numbered errors end the case, and the check of its range.
 CaseResult evaluate(const CalcScreen& s, Values& v) {
     if (s.shape == ComputeShape::Guarded) {
-        for (const Guard& g : s.guards)
-            if (v[static_cast<std::size_t>(g.quantity)] == Single()) return {Status::Guard, g.message};
+        if (const Guard* g = first_zero_guard(s.guards, v)) return {Status::Guard, g->message};
     }
     try {
         s.formula(v);

@@ -13,6 +13,10 @@
 
 #include "cli/records.h"
 
+namespace veldor::gradient_table {
+enum class Method : std::uint8_t;  // mirtas/table_rows.h
+}  // namespace veldor::gradient_table
+
 namespace veldor::cli {
 
 // Appends the input's next bytes to `text` (none at its end) and returns
@@ -45,10 +49,12 @@ struct Io {
 int calc_command(std::span<const std::string> args, Io& io);   // the arguments after "calc"
 int table_command(std::span<const std::string> args, Io& io);  // the arguments after "table"
 
+// The browser's table page still spells the method so.
+using TableMethod = gradient_table::Method;
+
 // The rows of a gradient table as CSV records, header first, exactly as
 // `mirtas table ... --format csv` writes them (full digits), into `sink`.
 // Returns the exit status the command would give (0 or 1).
-enum class TableMethod : std::uint8_t { Manning, Kutter };
-int write_table_csv(TableMethod method, float D, float n, float I0, float p, float k, const Sink& sink);
+int write_table_csv(gradient_table::Method method, float D, float n, float I0, float p, float k, const Sink& sink);
 
 }  // namespace veldor::cli

@@ -9,6 +9,14 @@
 
 namespace veldor::cli {
 
+void report(Io& io, std::string_view message) { io.fault(one_line(message)); }
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
+}
+
 namespace {
 
 using registry::QuantityInfo;

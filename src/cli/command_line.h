@@ -7,13 +7,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "catalogue/screen_registry.h"
 #include "cli/cli.h"
 #include "cli/csv.h"
 #include "cli/records.h"
 #include "cli/values.h"
-#include "shell/screen_registry.h"
 
 namespace veldor::cli {
 
@@ -34,6 +35,12 @@ struct CommandLine {
     Format format = Format::Text;
     Digits digits = Digits::Full;
 };
+
+// A usage fault: one line on standard error.
+void report(Io& io, std::string_view message);
+
+// s without its blanks at either end: a guard's message as a record holds it.
+std::string trimmed(std::string_view s);
 
 // The options and assignments; the first other argument is the name.
 std::optional<Fault> parse_command_line(std::span<const std::string> args, CommandLine& cl);

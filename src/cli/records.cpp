@@ -54,41 +54,6 @@ std::string text_cell(std::string_view utf8) { return utf8.empty() ? std::string
 
 std::size_t text_cell_width(std::string_view utf8) { return display_width(text_cell(utf8)); }
 
-std::vector<FieldImage> image_fields(std::string_view image) {
-    std::vector<FieldImage> fields;
-    std::size_t i = 0;
-    auto hashes = [&](std::size_t j) {
-        while (j < image.size() && image[j] == '#') ++j;
-        return j;
-    };
-    while (i < image.size()) {
-        const auto b = static_cast<unsigned char>(image[i]);
-        if (sjis::is_lead(b)) {
-            i += sjis::char_size(image, i);
-            continue;
-        }
-        if (b == '#') {
-            const std::size_t a = hashes(i);
-            FieldImage f{static_cast<int>(a - i), 0, false};
-            i = a;
-            if (i < image.size() && image[i] == '.') {
-                const std::size_t e = hashes(i + 1);
-                f.point = true;
-                f.F = static_cast<int>(e - i - 1);
-                i = e;
-            }
-            fields.push_back(f);
-        } else if (b == '.' && i + 1 < image.size() && image[i + 1] == '#') {
-            const std::size_t e = hashes(i + 1);
-            fields.push_back({0, static_cast<int>(e - i - 1), true});
-            i = e;
-        } else {
-            ++i;
-        }
-    }
-    return fields;
-}
-
 std::string error_text(std::string_view message, std::string_view cause) {
     std::string out(message);
     if (!cause.empty()) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/values.h"
+#include "console/using_format.h"
 
 namespace veldor::cli {
 
@@ -29,17 +30,6 @@ const char* status_name(Status s);
 // An error record's message: the error's, then what failed where the
 // error names it ("... (ERR=5) Ｉ^0.54：Ｉ＝－0.005").
 std::string error_text(std::string_view message, std::string_view cause);
-
-// A field image's one number field: P integer positions, F decimals.
-struct FieldImage {
-    int P = 0;
-    int F = 0;
-    bool point = false;
-};
-
-// The number fields of a field image (Shift-JIS), in order, as the field
-// formatter finds them.
-std::vector<FieldImage> image_fields(std::string_view image);
 
 struct Column {
     std::string symbol;

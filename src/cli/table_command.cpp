@@ -7,14 +7,11 @@
 #include "cli/command_line.h"
 #include "console/error.h"
 #include "console/sjis.h"
-#include "gradient_table/table_rows.h"
+#include "mirtas/table_rows.h"
 
 namespace veldor::cli {
 
 namespace {
-
-// A usage fault: one line on standard error.
-void report(Io& io, std::string_view message) { io.fault(one_line(message)); }
 
 using gradient_table::Method;
 using gradient_table::Quantity;
@@ -49,12 +46,6 @@ std::vector<Column> table_columns(Digits digits) {
         }
     }
     return c;
-}
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
 }
 
 int write_table(const TableInputs& in, RecordWriter& writer) {
@@ -177,8 +168,8 @@ int table_command(std::span<const std::string> args, Io& io) {
     return write_table(in, writer);
 }
 
-int write_table_csv(TableMethod method, float D, float n, float I0, float p, float k, const Sink& sink) {
-    TableInputs in{method == TableMethod::Manning ? Method::Manning : Method::Kutter, D, n, I0, p, k};
+int write_table_csv(Method method, float D, float n, float I0, float p, float k, const Sink& sink) {
+    TableInputs in{method, D, n, I0, p, k};
     RecordWriter writer(Format::Csv, Digits::Full, table_columns(Digits::Full), sink);
     return write_table(in, writer);
 }

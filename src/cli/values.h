@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/screen_registry.h"
-#include "shell/units.h"
+#include "catalogue/dimension.h"
+#include "catalogue/units.h"
 
 namespace veldor::cli {
 

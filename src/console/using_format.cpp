@@ -585,6 +585,16 @@ Layout take_apart(std::string_view image) {
     }
 }
 
+}  // namespace
+
+std::vector<FieldImage> image_fields(std::string_view image) {
+    std::vector<FieldImage> fields;
+    for (const Field& f : take_apart(image).fields) fields.push_back({f.P, f.F, f.point});
+    return fields;
+}
+
+namespace {
+
 // One set of kept images a thread; the browser edition has only one thread
 // (and its WebAssembly target no thread-local storage).
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/single.h"
 
@@ -52,6 +53,16 @@ private:
 
 // using_format_into for an image taken apart beforehand: the same line.
 std::string_view using_format_into(std::string& scratch, const UsingImage& image, std::span<const Single> values);
+
+// An image's number field: P integer positions, F decimals.
+struct FieldImage {
+    int P = 0;
+    int F = 0;
+    bool point = false;
+};
+
+// The number fields of an image, in order, as the formatter takes them.
+std::vector<FieldImage> image_fields(std::string_view image);
 
 // One value formatted into one field of P integer positions and F decimals,
 // with or without a point.

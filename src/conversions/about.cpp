@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "calc_screen/credits.h"
 #include "console/padded.h"
 #include "console/sjis.h"
+#include "screen_kit/credits.h"
 
 namespace veldor {
 

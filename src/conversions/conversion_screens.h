@@ -1,5 +1,5 @@
 // The ten equivalent-pipe conversions of the conversion menu, each a
-// CalcScreen run by the shared loop as a ConversionScreen.
+// CalcScreen run by the shared loop.
 //
 // A conversion screen differs from a formula screen only in its data: it
 // keeps the conversion menu's key strings and defines key 4 alone
@@ -10,17 +10,10 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "calc_screen/calc_screen.h"
 #include "console/console.h"
+#include "screen_kit/calc_screen.h"
 
 namespace veldor {
-
-struct ConversionScreen {
-    // Runs conversion k (1-10) with every quantity 0. Exit: back to the
-    // conversion menu; ToMainMenu: the screen was cleared and every
-    // variable reset for the main menu.
-    static Outcome run(Console& con, int k);
-};
 
 namespace conversions {
 
@@ -71,9 +64,6 @@ const ScreenOf<HeadLossForDiameterQuantity>& head_loss_for_diameter();  // 7: h2
 const ScreenOf<DiameterForHeadLossQuantity>& diameter_for_head_loss();  // 8: d2 of h2 for h1 of d1
 const ScreenOf<FlowForDiameterQuantity>& flow_for_diameter();          // 9: Q2 of d2 for Q1 of d1
 const ScreenOf<DiameterForFlowQuantity>& diameter_for_flow();          // 10: d2 of Q2 for Q1 of d1
-
-// The screen of conversion k (1-10).
-const CalcScreen& by_number(int k);
 
 }  // namespace conversions
 

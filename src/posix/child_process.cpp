@@ -6,7 +6,7 @@
 #include <csignal>
 #include <string_view>
 
-#include "posix/safe_text.h"
+#include "console/safe_text.h"
 
 extern char** environ;
 

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <string>
 
-#include "posix/interrupts.h"
+#include "program_kit/interrupts.h"
 
 namespace veldor::child {
 

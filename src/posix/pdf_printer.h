@@ -20,8 +20,8 @@
 #include <string>
 
 #include "console/printer.h"
-#include "posix/interrupts.h"
-#include "posix/printer_setting.h"
+#include "program_kit/interrupts.h"
+#include "program_kit/printer_setting.h"
 
 namespace veldor {
 

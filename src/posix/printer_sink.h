@@ -1,5 +1,5 @@
 // Where printed output goes on this machine: the file or command of the
-// printer setting (posix/printer_setting.h).
+// printer setting (program_kit/printer_setting.h).
 //
 // One print job, one opening: a file is opened and appended to, a command
 // started with the job's first line and its input closed and the command
@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "console/printer.h"
-#include "posix/interrupts.h"
-#include "posix/printer_setting.h"
+#include "program_kit/interrupts.h"
+#include "program_kit/printer_setting.h"
 
 namespace veldor {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "posix/pdf_printer.h"
+#include "program_kit/program_names.h"
 
 namespace veldor {
 
@@ -36,13 +37,6 @@ int start_error(int e) {
         case ETXTBSY: return err::kPathAccess;
         default: return err::kFileNotFound;
     }
-}
-
-bool plain_name(std::string_view name) {
-    if (name.empty() || name.size() > 64) return false;
-    for (char c : name)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return false;
-    return true;
 }
 
 }  // namespace
@@ -86,9 +80,7 @@ std::string program_directory(const char* self_exe, const char* argv0) {
 ExecStarter::ExecStarter(std::string directory) : directory_(std::move(directory)) {}
 
 std::string ExecStarter::path_of(std::string_view name) const {
-    std::string file;
-    for (char c : name) file += static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
-    return directory_ + "/" + file;
+    return directory_ + "/" + lower_case(name);
 }
 
 void ExecStarter::check(std::string_view name) {

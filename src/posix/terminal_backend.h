@@ -17,9 +17,9 @@
 #include "console/backend.h"
 #include "console/key_decoder.h"
 #include "console/screen.h"
-#include "posix/interrupts.h"
 #include "posix/terminal_signals.h"
 #include "posix/terminfo.h"
+#include "program_kit/interrupts.h"
 #include "terminal/terminal_render.h"
 
 namespace veldor {

@@ -1,5 +1,5 @@
 // MIRTAS: Manning and Kutter tables over a series of gradients.
-#include "gradient_table/mirtas.h"
+#include "mirtas/mirtas.h"
 #include "programs/cli_main.h"
 #include "programs/program_main.h"
 

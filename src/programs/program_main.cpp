@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -16,12 +15,13 @@
 
 #include "console/sjis.h"
 #include "console/text_encoding.h"
-#include "posix/headless_backend.h"
 #include "posix/history_file.h"
 #include "posix/printer_sink.h"
 #include "posix/program_start.h"
 #include "posix/terminal_backend.h"
 #include "posix/terminal_setup.h"
+#include "program_kit/headless_backend.h"
+#include "program_kit/program_names.h"
 #include "programs/usage.h"
 
 #ifndef VELDOR_VERSION
@@ -31,13 +31,6 @@
 namespace veldor {
 
 namespace {
-
-// "VELDOR" is the program veldor.
-std::string lower_case(const char* name) {
-    std::string s = name;
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The usage in the locale's character set: Japanese written as UTF-8 is
 // unreadable on a Shift-JIS or EUC-JP terminal. Through the model's
@@ -146,9 +139,7 @@ int program_main(const char* name, int argc, char** argv, const Body& body, cons
 
     // Ended at an error report: what failed, and why, is told again here,
     // on a plain line, once the terminal is the user's again.
-    const std::string program = lower_case(name);
-    if (status == 1 && !cause.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), cause.c_str());
-    for (const std::string& note : notes.left_running) std::fprintf(stderr, "%s: %s\n", program.c_str(), note.c_str());
+    std::fputs(end_of_run_lines(lower_case(name), status, cause, notes.left_running).c_str(), stderr);
 
     if (status > 128) {
         // Ended by a signal: end the same way, so the caller sees it.

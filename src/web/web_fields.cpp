@@ -1,9 +1,9 @@
 #include "web/web_fields.h"
 
+#include "catalogue/screen_registry.h"
+#include "catalogue/units.h"
 #include "cli/values.h"
 #include "console/shortest.h"
-#include "shell/screen_registry.h"
-#include "shell/units.h"
 
 namespace veldor::web {
 

@@ -26,13 +26,14 @@
 #include <vector>
 
 #include "console/console.h"
-#include "gradient_table/mirtas.h"
-#include "shell/main_menu.h"
+#include "mirtas/mirtas.h"
+#include "program_kit/program_names.h"
+#include "veldor/main_menu.h"
 #include "web/host.h"
 #include "web/web_printer.h"
 
 #if VELDOR_WEB_NODE
-#include "posix/headless_backend.h"
+#include "program_kit/headless_backend.h"
 #include "programs/usage.h"
 #include "web/node_cli.h"
 #include "web/page_cells.h"
@@ -65,27 +66,6 @@ Body body_of(std::string_view name) {
     return nullptr;
 }
 
-bool plain_name(std::string_view name) {
-    if (name.empty() || name.size() > 64) return false;
-    for (char c : name)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return false;
-    return true;
-}
-
-#if VELDOR_WEB_NODE
-std::string lower(std::string_view name) {
-    std::string s;
-    for (char c : name) s += static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
-    return s;
-}
-#endif
-
-std::string upper(std::string_view name) {
-    std::string s;
-    for (char c : name) s += static_cast<char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
-    return s;
-}
-
 class WebStarter : public ProgramStarter {
 public:
     // directory: where the program files are (Node); empty in a page.
@@ -94,16 +74,16 @@ public:
     void check(std::string_view name) override {
         if (!plain_name(name)) throw Error{err::kBadFileName};
 #if VELDOR_WEB_NODE
-        const std::string path = directory_ + "/" + lower(name);
+        const std::string path = directory_ + "/" + lower_case(name);
         if (const int e = node_check_program(path.c_str())) throw Error{e};
 #else
-        if (body_of(upper(name)) == nullptr) throw Error{err::kFileNotFound};
+        if (body_of(upper_case(name)) == nullptr) throw Error{err::kFileNotFound};
 #endif
     }
 
     int replace(std::string_view name, std::span<const std::string> args) override {
-        if (body_of(upper(name)) == nullptr) return err::kFileNotFound;
-        throw HandOver{upper(name), {args.begin(), args.end()}};
+        if (body_of(upper_case(name)) == nullptr) return err::kFileNotFound;
+        throw HandOver{upper_case(name), {args.begin(), args.end()}};
     }
 
 private:
@@ -137,9 +117,7 @@ int run_programs(std::string name, const std::string& directory, std::vector<std
             std::string cause;
             const int status = run_one(body_of(name), args, name, backend, node_printer(&notes), starter, &cause);
             // As the native programs tell it, after the screen's last dump.
-            const std::string program = lower(name);
-            if (status == 1 && !cause.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), cause.c_str());
-            for (const std::string& note : notes.left_running) std::fprintf(stderr, "%s: %s\n", program.c_str(), note.c_str());
+            std::fputs(end_of_run_lines(lower_case(name), status, cause, notes.left_running).c_str(), stderr);
             return status;
 #else
             WebBackend backend;
@@ -190,7 +168,7 @@ int write_first_screen() {
 #if !VELDOR_WEB_NODE
 // Called by the page (asynchronously: the program suspends while it waits).
 extern "C" EMSCRIPTEN_KEEPALIVE int web_run(const char* name) {
-    const std::string n = veldor::web::upper(name);
+    const std::string n = veldor::upper_case(name);
     if (veldor::web::body_of(n) == nullptr) return 2;
     return veldor::web::run_programs(n, {});
 }
@@ -216,7 +194,7 @@ int main(int argc, char** argv) {
             break;
         }
         if (i + 1 >= argc) break;
-        if (opt == "--program") program = upper(argv[i + 1]);
+        if (opt == "--program") program = upper_case(argv[i + 1]);
         else if (opt == "--dir") directory = argv[i + 1];
         else if (opt == "--closed") stdout_closed = std::string_view(argv[i + 1]) == "1";
         else break;
@@ -230,7 +208,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no such program: %s\n", program.c_str());
         node_exit(2);
     }
-    const std::string prog = lower(program);
+    const std::string prog = lower_case(program);
     if (const int status = run_node_subcommand(prog.c_str(), program == "VELDOR" ? "calc" : "table", argc - i, argv + i,
                                               stdout_closed);
         status >= 0) {

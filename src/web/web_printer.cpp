@@ -5,9 +5,9 @@
 #include <string>
 
 #include "console/error.h"
+#include "console/safe_text.h"
 #include "console/sjis.h"
-#include "posix/printer_setting.h"
-#include "posix/safe_text.h"
+#include "program_kit/printer_setting.h"
 #include "web/host.h"
 
 namespace veldor::web {

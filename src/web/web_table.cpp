@@ -7,7 +7,7 @@
 
 #include "cli/cli.h"
 #include "console/error.h"
-#include "gradient_table/table_rows.h"
+#include "mirtas/table_rows.h"
 
 // clang-format off
 EM_JS(void, js_table, (int kutter, float D, float n, float I0, float p, float k, int printed), {

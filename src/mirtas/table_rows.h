@@ -6,9 +6,9 @@
 #include <span>
 #include <utility>
 
-#include "calc_screen/calc_screen.h"
-#include "calc_screen/pipe_formulas.h"
-#include "gradient_table/gradient_table.h"
+#include "mirtas/gradient_table.h"
+#include "screen_kit/calc_screen.h"
+#include "screen_kit/pipe_formulas.h"
 
 namespace veldor::gradient_table {
 
@@ -51,8 +51,7 @@ inline Values table_values(Single D, Single n, Single I0, Single p, Single k) {
 inline const char* refusal(Method m, const Values& values) {
     const std::span<const Guard> guards = m == Method::Manning ? std::span<const Guard>(kUntyped<kManningGuards>)
                                                                : std::span<const Guard>(kUntyped<kKutterGuards>);
-    for (const Guard& g : guards)
-        if (values[static_cast<std::size_t>(g.quantity)] == Single()) return g.message;
+    if (const Guard* g = first_zero_guard(guards, values)) return g->message;
     if (values[static_cast<std::size_t>(index(Quantity::k))] >= kUncountable) return kCountTooLarge;
     return nullptr;
 }

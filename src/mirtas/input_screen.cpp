@@ -2,10 +2,10 @@
 // (first gradient I0, count k, pitch p) that the tables run over.
 #include <string>
 
-#include "calc_screen/credits.h"
 #include "console/padded.h"
 #include "console/sjis.h"
-#include "gradient_table/gradient_table.h"
+#include "mirtas/gradient_table.h"
+#include "screen_kit/credits.h"
 
 namespace veldor::gradient_table {
 

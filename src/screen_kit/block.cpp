@@ -1,4 +1,4 @@
-#include "calc_screen/block.h"
+#include "screen_kit/block.h"
 
 #include <array>
 #include <charconv>

@@ -14,21 +14,12 @@
 #include <string_view>
 #include <type_traits>
 
-#include "calc_screen/calc_screen.h"
 #include "calculators/calculators.h"
+#include "catalogue/dimension.h"
 #include "conversions/conversion_screens.h"
+#include "screen_kit/calc_screen.h"
 
 namespace veldor::registry {
-
-// What a quantity measures, which gives the units it may be given in.
-enum class Dimension : std::uint8_t {
-    Length,       // m, cm, ...
-    Flow,         // m3/s, cm3/s, L/s, ...
-    Velocity,     // m/s
-    Gradient,     // h/L as a decimal
-    Coefficient,  // C, n: no unit
-    Count,        // a number of pipes
-};
 
 // A quantity of a screen: its ASCII symbol (as on the command line), its
 // meaning (UTF-8, the screen's legend), what it measures, the unit the
@@ -105,6 +96,10 @@ std::span<const ScreenEntry> screens();
 
 // The screen of choice `number` on `menu`; nullptr when there is none.
 const ScreenEntry* on_menu(MenuPlace menu, int number);
+
+// The screen of choice `number` on `menu` (main 1-9, conversions 1-10);
+// std::out_of_range when there is none.
+const CalcScreen& screen_on(MenuPlace menu, int number);
 
 // The screen of a command-line name; nullptr when there is none.
 const ScreenEntry* by_name(std::string_view name);

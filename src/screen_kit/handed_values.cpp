@@ -1,4 +1,4 @@
-#include "calc_screen/handed_values.h"
+#include "screen_kit/handed_values.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "shell/units.h"
+#include "catalogue/units.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "shell/digits_view.h"
+#include "catalogue/digits_view.h"
 
 #include <string_view>
 
+#include "catalogue/units.h"
 #include "console/padded.h"
 #include "console/shortest.h"
 #include "console/sjis.h"
-#include "shell/units.h"
 
 namespace veldor {
 

@@ -22,8 +22,8 @@
 #include <span>
 #include <string>
 
-#include "calc_screen/block.h"
 #include "console/console.h"
+#include "screen_kit/block.h"
 
 namespace veldor {
 
@@ -179,6 +179,15 @@ Outcome run(Console& con, const CalcScreen& screen, Values& values, DigitsView v
 // screen's id and the key's number ("0031.F1"), the same in both programs
 // and from one run to the next.
 std::string remembered_as(const CalcScreen& screen, int key_number);
+
+// The compute key's refusal: the first guard whose quantity is 0 in v, or
+// nullptr when none is. The screens, the table's refusal and the command
+// line all refuse by it.
+inline const Guard* first_zero_guard(std::span<const Guard> guards, const Values& v) {
+    for (const Guard& g : guards)
+        if (v[static_cast<std::size_t>(g.quantity)] == Single()) return &g;
+    return nullptr;
+}
 
 // The zero-divisor guard: colour 30, then the message of the first guarded
 // quantity that is 0 and the pause. True when a message was shown. Shared

@@ -1,4 +1,4 @@
-#include "calc_screen/calc_screen.h"
+#include "screen_kit/calc_screen.h"
 
 #include <array>
 #include <cstdio>
@@ -138,14 +138,11 @@ const CalcKey* selected_key(const CalcScreen& s, std::string_view selection, int
 
 bool zero_divisor_guard(Console& con, std::span<const Guard> guards, const Values& v) {
     con.set_colour(30);
-    for (const Guard& g : guards) {
-        if (v[static_cast<std::size_t>(g.quantity)] == Single()) {
-            con.put_line(sjis::lit(g.message));
-            con.pause();
-            return true;
-        }
-    }
-    return false;
+    const Guard* g = first_zero_guard(guards, v);
+    if (g == nullptr) return false;
+    con.put_line(sjis::lit(g->message));
+    con.pause();
+    return true;
 }
 
 void out_of_range_message(Console& con, const char* message) {

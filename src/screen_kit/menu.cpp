@@ -1,9 +1,9 @@
-#include "calc_screen/menu.h"
+#include "screen_kit/menu.h"
 
 #include <string>
 
-#include "calc_screen/block.h"
 #include "console/sjis.h"
+#include "screen_kit/block.h"
 
 namespace veldor {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "calc_screen/calc_screen.h"
-#include "shell/screen_registry.h"
+#include "catalogue/screen_registry.h"
+#include "screen_kit/calc_screen.h"
 
 namespace veldor {
 

@@ -4,8 +4,8 @@
 // in the order written; 0.7854 is the factor as written, not pi/4.
 #pragma once
 
-#include "calc_screen/quantity.h"
 #include "console/single.h"
+#include "screen_kit/quantity.h"
 
 namespace veldor {
 

@@ -14,7 +14,7 @@
 
 #include "console/backend.h"
 #include "console/key_decoder.h"
-#include "posix/interrupts.h"
+#include "program_kit/interrupts.h"
 
 namespace veldor {
 

@@ -1,4 +1,4 @@
-#include "posix/printer_setting.h"
+#include "program_kit/printer_setting.h"
 
 #include <cstdlib>
 #include <string_view>

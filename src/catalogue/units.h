@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/screen_registry.h"
+#include "catalogue/dimension.h"
 
 namespace veldor::registry {
 

@@ -13,9 +13,9 @@
 #include <span>
 #include <string_view>
 
-#include "calc_screen/quantity.h"
 #include "console/console.h"
 #include "console/single.h"
+#include "screen_kit/quantity.h"
 
 namespace veldor {
 

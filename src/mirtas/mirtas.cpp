@@ -1,9 +1,9 @@
-#include "gradient_table/mirtas.h"
+#include "mirtas/mirtas.h"
 
-#include "calc_screen/handed_values.h"
 #include "console/safe_text.h"
 #include "console/sjis.h"
-#include "gradient_table/gradient_table.h"
+#include "mirtas/gradient_table.h"
+#include "screen_kit/handed_values.h"
 
 namespace veldor {
 

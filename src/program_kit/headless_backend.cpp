@@ -1,4 +1,4 @@
-#include "posix/headless_backend.h"
+#include "program_kit/headless_backend.h"
 
 #include <unistd.h>
 

@@ -1,18 +1,17 @@
-#include "shell/main_menu.h"
+#include "veldor/main_menu.h"
 
 #include <array>
 #include <span>
 #include <string>
 
-#include "calc_screen/block.h"
-#include "calc_screen/credits.h"
-#include "calc_screen/menu.h"
-#include "calculators/calculators.h"
+#include "catalogue/digits_view.h"
+#include "catalogue/screen_registry.h"
 #include "console/padded.h"
 #include "console/sjis.h"
-#include "conversions/conversion_menu.h"
-#include "shell/digits_view.h"
-#include "shell/screen_registry.h"
+#include "screen_kit/block.h"
+#include "screen_kit/credits.h"
+#include "screen_kit/menu.h"
+#include "veldor/conversion_menu.h"
 
 namespace veldor {
 
@@ -118,7 +117,7 @@ bool act(Console& con, int choice) {
     con.clear_screen();
     con.reset_variables();
     Values v{};
-    run(con, calculators::by_menu_number(choice), v, digits_view);
+    run(con, registry::screen_on(registry::MenuPlace::Main, choice), v, digits_view);
     return true;
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "calc_screen/calc_screen.h"
+#include "screen_kit/calc_screen.h"
 
 namespace veldor::gradient_table {
 

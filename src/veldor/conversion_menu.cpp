@@ -1,16 +1,17 @@
 // The equivalent-conversion menu: ten conversions in four groups, the
 // about screen, and the way back to the main menu.
-#include "conversions/conversion_menu.h"
+#include "veldor/conversion_menu.h"
 
 #include <cstdint>
 #include <string>
 
-#include "calc_screen/block.h"
-#include "calc_screen/menu.h"
+#include "catalogue/digits_view.h"
+#include "catalogue/screen_registry.h"
 #include "console/sjis.h"
 #include "conversions/about.h"
 #include "conversions/conversion_screens.h"
-#include "shell/screen_registry.h"
+#include "screen_kit/block.h"
+#include "screen_kit/menu.h"
 
 namespace veldor {
 
@@ -72,6 +73,16 @@ constexpr MenuChoice kChoices[] = {
     {conversions::kBackLabel, 0, kBackChoice},
 };
 
+// Runs conversion k (1-10) with every quantity 0. Exit: back to the
+// conversion menu; ToMainMenu: the screen was cleared and every variable
+// reset for the main menu.
+Outcome run_conversion(Console& con, int k) {
+    // Every entry starts from nothing: the values live only as long as
+    // the screen.
+    Values v{};
+    return veldor::run(con, registry::screen_on(registry::MenuPlace::Conversions, k), v, digits_view);
+}
+
 // False when the user leaves for the main menu.
 bool act(Console& con, int choice) {
     if (choice == kAboutChoice) {
@@ -81,7 +92,7 @@ bool act(Console& con, int choice) {
     con.clear_screen();
     con.reset_variables();
     if (choice == kBackChoice) return false;
-    return ConversionScreen::run(con, choice) == Outcome::Exit;
+    return run_conversion(con, choice) == Outcome::Exit;
 }
 
 constexpr Menu kConversionMenu{

@@ -1,6 +1,7 @@
-#include "shell/screen_registry.h"
+#include "catalogue/screen_registry.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace veldor::registry {
 
@@ -236,6 +237,13 @@ const ScreenEntry* on_menu(MenuPlace menu, int number) {
     const auto* it = std::find_if(std::begin(kScreens), std::end(kScreens),
                                   [&](const ScreenEntry& e) { return e.menu == menu && e.number == number; });
     return it == std::end(kScreens) ? nullptr : it;
+}
+
+const CalcScreen& screen_on(MenuPlace menu, int number) {
+    const ScreenEntry* e = on_menu(menu, number);
+    if (e == nullptr)
+        throw std::out_of_range(menu == MenuPlace::Main ? "no formula screen of that number" : "no conversion of that number");
+    return e->screen();
 }
 
 const ScreenEntry* by_name(std::string_view name) {

@@ -12,8 +12,8 @@
 
 #include "console/sjis.h"
 #include "console/using_format.h"
-#include "gradient_table/gradient_table.h"
-#include "gradient_table/table_rows.h"
+#include "mirtas/gradient_table.h"
+#include "mirtas/table_rows.h"
 
 namespace veldor::gradient_table {
 
