@@ -49,9 +49,6 @@ struct Io {
 int calc_command(std::span<const std::string> args, Io& io);   // the arguments after "calc"
 int table_command(std::span<const std::string> args, Io& io);  // the arguments after "table"
 
-// The browser's table page still spells the method so.
-using TableMethod = gradient_table::Method;
-
 // The rows of a gradient table as CSV records, header first, exactly as
 // `mirtas table ... --format csv` writes them (full digits), into `sink`.
 // Returns the exit status the command would give (0 or 1).

@@ -78,7 +78,7 @@ EMSCRIPTEN_KEEPALIVE void web_chart_rows(int kutter, float D, float n, float I0,
 // each), so that the largest table never stands whole in the module's
 // memory; the page gathers them into the file.
 EMSCRIPTEN_KEEPALIVE void web_table_csv(int kutter, float D, float n, float I0, float p, float k) {
-    veldor::cli::write_table_csv(kutter ? veldor::cli::TableMethod::Kutter : veldor::cli::TableMethod::Manning, D, n, I0, p, k,
+    veldor::cli::write_table_csv(kutter ? veldor::gradient_table::Method::Kutter : veldor::gradient_table::Method::Manning, D, n, I0, p, k,
                                  [](std::string_view s) { js_table_csv(s.data(), static_cast<int>(s.size()), 0); });
     js_table_csv(nullptr, 0, 1);
 }
