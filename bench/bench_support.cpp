@@ -112,7 +112,7 @@ void remove_tree(const std::string& dir) {
 }
 
 long long file_size(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return -1;
     return static_cast<long long>(st.st_size);
 }

@@ -26,7 +26,8 @@ struct SweepArgs {
 // The threads and stride of the command line; false (after the usage line)
 // when they make no sense.
 inline bool sweep_args(int argc, char** argv, SweepArgs& a) {
-    a.threads = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : std::max(1u, std::thread::hardware_concurrency());
+    a.threads =
+        argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : std::max(1u, std::thread::hardware_concurrency());
     a.stride = argc > 2 ? static_cast<std::uint32_t>(std::atoll(argv[2])) : 1;
     if (a.threads == 0 || a.stride == 0) {
         std::fprintf(stderr, "usage: %s [threads] [stride]\n", argv[0]);

@@ -33,7 +33,8 @@ veldor::DecimalDigits by_printf(float x) {
 }
 
 bool same(const veldor::DecimalDigits& a, const veldor::DecimalDigits& b) {
-    return a.count == b.count && a.exponent == b.exponent && std::memcmp(a.digits, b.digits, static_cast<std::size_t>(a.count)) == 0;
+    return a.count == b.count && a.exponent == b.exponent &&
+           std::memcmp(a.digits, b.digits, static_cast<std::size_t>(a.count)) == 0;
 }
 
 }  // namespace

@@ -81,7 +81,8 @@ Figures measure(const TermCaps& caps, const Scenario& sc) {
     backend.type(setup + change);
     testing::RecordingStarter starter;
     std::string printed;
-    Console con(backend, [&] { return std::make_unique<testing::StringSink>(printed); }, starter, "VELDOR");
+    Console con(
+        backend, [&] { return std::make_unique<testing::StringSink>(printed); }, starter, "VELDOR");
     Values v{};
     try {
         (void)run(con, calculators::hw_flow(), v);

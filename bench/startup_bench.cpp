@@ -88,7 +88,8 @@ double median(std::vector<double> v) {
 }
 
 void StartupAgainstTrue(benchmark::State& state) {
-    std::vector<Entrant> entrants = {{"true", "/bin/true", false, {}}, {"veldor", "veldor", true, {}}, {"mirtas", "mirtas", true, {}}};
+    std::vector<Entrant> entrants = {
+        {"true", "/bin/true", false, {}}, {"veldor", "veldor", true, {}}, {"mirtas", "mirtas", true, {}}};
     if (const char* before = std::getenv("VELDOR_BENCH_BEFORE"); before != nullptr && *before == '/') {
         entrants.push_back({"veldor_before", std::string(before) + "/veldor", true, {}});
         entrants.push_back({"mirtas_before", std::string(before) + "/mirtas", true, {}});

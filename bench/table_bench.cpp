@@ -44,9 +44,7 @@ constexpr float kPitch = 0.000001f;
 constexpr float kN = 0.013f;
 
 // The keys of MIRTAS's input screen that set the pipe and the series.
-std::string pipe_keys() {
-    return "1\n0.3\n3\n0.001\n4\n" + std::to_string(kRows) + "\n5\n0.000001\n6\n0.013\n";
-}
+std::string pipe_keys() { return "1\n0.3\n3\n0.001\n4\n" + std::to_string(kRows) + "\n5\n0.000001\n6\n0.013\n"; }
 
 void set_rows(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
@@ -135,8 +133,8 @@ void console_every_row(benchmark::State& state) {
         testing::ScriptedBackend backend;
         testing::RecordingStarter starter;
         std::string discarded;
-        Console con(backend, [&discarded] { return std::make_unique<testing::StringSink>(discarded); }, starter,
-                    "MIRTAS");
+        Console con(
+            backend, [&discarded] { return std::make_unique<testing::StringSink>(discarded); }, starter, "MIRTAS");
         con.set_colour(3);
         state.ResumeTiming();
         // The row loop of the screen table, each row written as it comes.

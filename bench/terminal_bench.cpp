@@ -24,8 +24,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/ioctl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,8 +84,10 @@ void send_keys(int master, const std::string& keys) {
     std::size_t done = 0;
     while (done < keys.size()) {
         const ssize_t n = ::write(master, keys.data() + done, keys.size() - done);
-        if (n > 0) done += static_cast<std::size_t>(n);
-        else drain(master, 1);  // the program's output must flow for it to read on
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else
+            drain(master, 1);  // the program's output must flow for it to read on
     }
 }
 

@@ -41,7 +41,8 @@ FUZZ_CHECKER void check(int status, const std::string& out, const std::vector<st
         const auto& row = (*rows)[r];
         FUZZ_CHECK(row.size() == fields, "every record has the header's fields");
         const std::string& s = row[fields - 2];
-        FUZZ_CHECK(s == "ok" || s == "guard" || s == "range" || s == "error", "the status is ok, guard, range or error");
+        FUZZ_CHECK(s == "ok" || s == "guard" || s == "range" || s == "error",
+                   "the status is ok, guard, range or error");
         all_ok = all_ok && s == "ok";
     }
     FUZZ_CHECK((status == 0) == all_ok, "status 0 exactly when every case is ok");

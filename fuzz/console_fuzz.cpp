@@ -154,7 +154,8 @@ FUZZ_CHECKER void check_labels(const veldor::Console& con) {
     for (int c = 1; c <= kCols; ++c) {
         const Cell& got = s.cell(s.label_row(), c);
         const Cell& w = want[static_cast<std::size_t>(c - 1)];
-        FUZZ_CHECK(got.kind == w.kind && got.b0 == w.b0 && (w.kind == CellKind::Half || w.kind == CellKind::Symbol || got.b1 == w.b1),
+        FUZZ_CHECK(got.kind == w.kind && got.b0 == w.b0 &&
+                       (w.kind == CellKind::Half || w.kind == CellKind::Symbol || got.b1 == w.b1),
                    "the key-label line shows the key strings as the rules give them");
         if (!keys.shown) FUZZ_CHECK(got == Cell{}, "a hidden label line is blank");
     }
@@ -163,7 +164,8 @@ FUZZ_CHECKER void check_labels(const veldor::Console& con) {
     for (int k = 1; k <= 10; ++k) {
         if (keys.strings[static_cast<std::size_t>(k - 1)].empty()) continue;
         const int first = (k - 1) * 8 + (k == 10 ? 3 : 2);
-        for (int c = first; c < k * 8; ++c) FUZZ_CHECK(s.cell(s.label_row(), c).colour == 7, "key labels are in colour 7");
+        for (int c = first; c < k * 8; ++c)
+            FUZZ_CHECK(s.cell(s.label_row(), c).colour == 7, "key labels are in colour 7");
     }
 }
 
@@ -201,8 +203,10 @@ struct Model {
     FUZZ_CHECKER void half(unsigned char b) {
         if (pending) line_end();
         at(row, col) = Cell{b, 0, static_cast<std::uint8_t>(colour), CellKind::Half};
-        if (col == kCols) pending = true;
-        else ++col;
+        if (col == kCols)
+            pending = true;
+        else
+            ++col;
     }
     FUZZ_CHECKER void wide(unsigned char l, unsigned char t) {
         if (pending || col == kCols) line_end();
@@ -238,8 +242,9 @@ struct Model {
         FUZZ_CHECK(s.cursor_row() == row && s.cursor_col() == col && s.pending_wrap() == pending,
                    "the cursor moves by the writing rules");
         for (int r = 1; r <= rows; ++r)
-            FUZZ_CHECK(std::memcmp(s.row(r), &cells[static_cast<std::size_t>((r - 1) * kCols)], kCols * sizeof(Cell)) == 0,
-                       "the text window is written by the writing rules");
+            FUZZ_CHECK(
+                std::memcmp(s.row(r), &cells[static_cast<std::size_t>((r - 1) * kCols)], kCols * sizeof(Cell)) == 0,
+                "the text window is written by the writing rules");
     }
 
     int rows;
@@ -380,7 +385,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     backend.rows_ = (in.byte() & 1) ? 20 : 25;
     std::string printed;
     NoStarter starter;
-    veldor::Console con(backend, [&printed] { return std::make_unique<StringSink>(printed); }, starter, "VELDOR");
+    veldor::Console con(
+        backend, [&printed] { return std::make_unique<StringSink>(printed); }, starter, "VELDOR");
     PrinterModel paper;
     // UTF-8 literals of the images, as the screens hand them over: made once.
     static const std::vector<std::string> images = [] {
@@ -404,10 +410,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         model.colour = s.colour();
         std::array<Cell, kCols> labels_before;
         std::memcpy(labels_before.data(), s.row(s.label_row()), sizeof labels_before);
-        bool writes = false;        // the model applies
-        bool label_op = false;      // the label line may change
+        bool writes = false;    // the model applies
+        bool label_op = false;  // the label line may change
         const std::uint8_t op = in.byte();
-        if (trace) std::fprintf(stderr, "op %d (row %d col %d%s)\n", op % 12, s.cursor_row(), s.cursor_col(), s.pending_wrap() ? " pending" : "");
+        if (trace)
+            std::fprintf(stderr, "op %d (row %d col %d%s)\n", op % 12, s.cursor_row(), s.cursor_col(),
+                         s.pending_wrap() ? " pending" : "");
         try {
             switch (op % 12) {
                 case 0: {

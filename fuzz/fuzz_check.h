@@ -19,13 +19,12 @@
 
 // A property that must hold for every input. On a violation the target
 // says which one and aborts, so that the fuzzer keeps the input.
-#define FUZZ_CHECK(cond, what)                                                            \
-    do {                                                                                  \
-        if (!(cond)) {                                                                    \
-            std::fprintf(stderr, "property violated: %s\n  (%s) at %s:%d\n", what, #cond, \
-                         __FILE__, __LINE__);                                             \
-            std::abort();                                                                 \
-        }                                                                                 \
+#define FUZZ_CHECK(cond, what)                                                                                 \
+    do {                                                                                                       \
+        if (!(cond)) {                                                                                         \
+            std::fprintf(stderr, "property violated: %s\n  (%s) at %s:%d\n", what, #cond, __FILE__, __LINE__); \
+            std::abort();                                                                                      \
+        }                                                                                                      \
     } while (0)
 
 // The checking code of a target is not instrumented for coverage: the

@@ -129,8 +129,8 @@ void raw(fuzz::Input& in, veldor::TextEncoding encoding) {
 
 struct Expected {
     KeyKind kind;
-    std::string bytes;  // for Char
-    int number = 0;     // for Function
+    std::string bytes;                                  // for Char
+    int number = 0;                                     // for Function
     std::optional<veldor::Click> click = std::nullopt;  // for a mouse report
 };
 
@@ -171,12 +171,15 @@ void tokens(fuzz::Input& in) {
         switch (choice) {
             case 0: {  // a function key, in one of its forms
                 const int n = arg % 10 + 1;
-                static const char* const xterm[] = {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS", "\x1b[15~",
+                static const char* const xterm[] = {"\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",   "\x1b[15~",
                                                     "\x1b[17~", "\x1b[18~", "\x1b[19~", "\x1b[20~", "\x1b[21~"};
                 const int form = (arg / 10) % 3;
-                if (form == 0) bytes += xterm[n - 1];
-                else if (form == 1 && n <= 4) bytes += "\x1b[1" + std::to_string(n) + "~";
-                else bytes += std::string("\x1b") + static_cast<char>('0' + n % 10);
+                if (form == 0)
+                    bytes += xterm[n - 1];
+                else if (form == 1 && n <= 4)
+                    bytes += "\x1b[1" + std::to_string(n) + "~";
+                else
+                    bytes += std::string("\x1b") + static_cast<char>('0' + n % 10);
                 expected.push_back({KeyKind::Function, {}, n});
                 break;
             }
@@ -199,7 +202,7 @@ void tokens(fuzz::Input& in) {
                 expected.push_back({KeyKind::Char, std::string(1, c)});
                 break;
             }
-            case 6: {  // a character of the screen's set, typed as UTF-8
+            case 6: {                      // a character of the screen's set, typed as UTF-8
                 const int row = arg % 60;  // 0x81-0x9F, then 0xE0-0xFC
                 const auto lead = static_cast<unsigned char>(row < 31 ? 0x81 + row : 0xE0 + (row - 31));
                 const auto trail = static_cast<unsigned char>(0x40 + in.byte() % 0xBD);
@@ -207,14 +210,15 @@ void tokens(fuzz::Input& in) {
                 if (cp == 0) break;
                 veldor::sjis::append_utf8(bytes, cp);
                 const std::uint16_t code = veldor::sjis::from_unicode(cp);
-                std::string sj = code < 0x100 ? std::string(1, static_cast<char>(code))
-                                              : std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+                std::string sj = code < 0x100
+                                     ? std::string(1, static_cast<char>(code))
+                                     : std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
                 expected.push_back({KeyKind::Char, sj});
                 break;
             }
             case 7: {  // a cursor key or another key with no character
-                static const char* const keys[] = {"\x1b[A", "\x1bOB",  "\x1b[1;5C", "\x1bOH",
-                                                   "\x1b[3~", "\x1b[200~", "\x1b[Z",   "\x1b[1;2A"};
+                static const char* const keys[] = {"\x1b[A",  "\x1bOB",    "\x1b[1;5C", "\x1bOH",
+                                                   "\x1b[3~", "\x1b[200~", "\x1b[Z",    "\x1b[1;2A"};
                 static const KeyKind kinds[] = {KeyKind::Up,     KeyKind::Down,   KeyKind::NoChar, KeyKind::NoChar,
                                                 KeyKind::NoChar, KeyKind::NoChar, KeyKind::NoChar, KeyKind::Up};
                 bytes += keys[arg % 8];
@@ -234,7 +238,7 @@ void tokens(fuzz::Input& in) {
             case 10:  // a stray continuation byte: it types nothing
                 bytes += static_cast<char>(0x80 + arg % 0x40);
                 break;
-            case 11: {  // a character with no code in the screen's set
+            case 11: {                // a character with no code in the screen's set
                 bytes += "\xc3\xa9";  // e with acute accent
                 break;
             }
@@ -253,8 +257,8 @@ void tokens(fuzz::Input& in) {
                 Expected e{KeyKind::NoChar, {}, 0};
                 if (b >= 0 && col >= 0 && row >= 0) {
                     const int mods = 4 | 8 | 16 | 32;
-                    e.click = veldor::Click{static_cast<int>(row), static_cast<int>(col), static_cast<int>(b) & ~mods, press,
-                                            (b & mods) == 0};
+                    e.click = veldor::Click{static_cast<int>(row), static_cast<int>(col), static_cast<int>(b) & ~mods,
+                                            press, (b & mods) == 0};
                 }
                 expected.push_back(e);
                 break;
@@ -267,8 +271,11 @@ void tokens(fuzz::Input& in) {
                 // The low two bits 3: a release, which names no button.
                 const int button = b - 32, mods = 4 | 8 | 16 | 32;
                 const bool release = (button & 3) == 3 && (button & 64) == 0;
-                expected.push_back({KeyKind::NoChar, {}, 0,
-                                    veldor::Click{y - 32, x - 32, release ? 3 : button & ~mods, !release, (button & mods) == 0}});
+                expected.push_back(
+                    {KeyKind::NoChar,
+                     {},
+                     0,
+                     veldor::Click{y - 32, x - 32, release ? 3 : button & ~mods, !release, (button & mods) == 0}});
                 break;
             }
             case 15: {  // a position answer or another sequence of many parameters
@@ -295,8 +302,10 @@ void tokens(fuzz::Input& in) {
     FUZZ_CHECK(got.size() == expected.size(), "the keys written out decode to as many keys");
     for (std::size_t i = 0; i < got.size(); ++i) {
         FUZZ_CHECK(got[i].kind == expected[i].kind, "each key decodes to its kind");
-        if (got[i].kind == KeyKind::Char) FUZZ_CHECK(got[i].bytes == expected[i].bytes, "each character decodes to its bytes");
-        if (got[i].kind == KeyKind::Function) FUZZ_CHECK(got[i].number == expected[i].number, "each function key decodes to its number");
+        if (got[i].kind == KeyKind::Char)
+            FUZZ_CHECK(got[i].bytes == expected[i].bytes, "each character decodes to its bytes");
+        if (got[i].kind == KeyKind::Function)
+            FUZZ_CHECK(got[i].number == expected[i].number, "each function key decodes to its number");
         const std::optional<veldor::Click>& c = clicks[i];
         const std::optional<veldor::Click>& w = expected[i].click;
         if (w) {
@@ -387,8 +396,10 @@ void timed(fuzz::Input& in) {
     FUZZ_CHECK(got.size() == expected.size(), "the timed keys decode to as many keys");
     for (std::size_t i = 0; i < got.size() && i < expected.size(); ++i) {
         FUZZ_CHECK(got[i].kind == expected[i].kind, "each timed key decodes to its kind");
-        if (got[i].kind == KeyKind::Char) FUZZ_CHECK(got[i].bytes == expected[i].bytes, "each timed character decodes to its bytes");
-        if (got[i].kind == KeyKind::Function) FUZZ_CHECK(got[i].number == expected[i].number, "each timed function key decodes to its number");
+        if (got[i].kind == KeyKind::Char)
+            FUZZ_CHECK(got[i].bytes == expected[i].bytes, "each timed character decodes to its bytes");
+        if (got[i].kind == KeyKind::Function)
+            FUZZ_CHECK(got[i].number == expected[i].number, "each timed function key decodes to its number");
     }
 }
 
@@ -397,8 +408,13 @@ void timed(fuzz::Input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input in(data, size);
     const std::uint8_t run = in.byte();
-    if (run & 1) tokens(in);
-    else if (run & 2) timed(in);
-    else raw(in, run == 0x04 ? veldor::TextEncoding::ShiftJis : run == 0x0C ? veldor::TextEncoding::EucJp : veldor::TextEncoding::Utf8);
+    if (run & 1)
+        tokens(in);
+    else if (run & 2)
+        timed(in);
+    else
+        raw(in, run == 0x04   ? veldor::TextEncoding::ShiftJis
+                : run == 0x0C ? veldor::TextEncoding::EucJp
+                              : veldor::TextEncoding::Utf8);
     return 0;
 }

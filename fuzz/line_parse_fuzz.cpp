@@ -62,7 +62,8 @@ void check_text(std::string_view line) {
     }
 
     const std::optional<std::string> got = veldor::parse_text_line(line);
-    FUZZ_CHECK(got.has_value() == expected.has_value(), "read_line accepts exactly the lines without anything after the text");
+    FUZZ_CHECK(got.has_value() == expected.has_value(),
+               "read_line accepts exactly the lines without anything after the text");
     if (!got) return;
     FUZZ_CHECK(*got == *expected, "read_line returns the text between the blanks, or between the quotes");
     // The text is a run of whole characters of the line: splitting it alone
@@ -87,10 +88,10 @@ char number_form(std::string_view c) {
     const auto trail = static_cast<unsigned char>(c[1]);
     if (lead == 0x81) {
         switch (trail) {
-            case 0x40: return ' ';   // full-width space
-            case 0x44: return '.';   // ．
-            case 0x7B: return '+';   // ＋
-            case 0x7C: return '-';   // －
+            case 0x40: return ' ';  // full-width space
+            case 0x44: return '.';  // ．
+            case 0x7B: return '+';  // ＋
+            case 0x7C: return '-';  // －
             default: return 0;
         }
     }

@@ -26,8 +26,8 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/error.h"
@@ -47,7 +47,7 @@ using veldor::Screen;
 namespace {
 
 constexpr int kPrinterErrors[] = {
-    veldor::err::kDeviceTimeout, veldor::err::kDeviceFault, veldor::err::kOutOfPaper,
+    veldor::err::kDeviceTimeout, veldor::err::kDeviceFault,       veldor::err::kOutOfPaper,
     veldor::err::kIoError,       veldor::err::kDeviceUnavailable,
 };
 constexpr int kStartErrors[] = {
@@ -372,8 +372,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::optional<int> status;
         try {
             try {
-                if (program == "VELDOR") veldor::MainMenu::run(con);
-                else veldor::Mirtas::run(con);
+                if (program == "VELDOR")
+                    veldor::MainMenu::run(con);
+                else
+                    veldor::Mirtas::run(con);
             } catch (const veldor::Error& e) {
                 // as the entry points do with an error that got that far
                 con.report_error(e);

@@ -43,7 +43,8 @@ FUZZ_CHECKER TermCaps xterm_caps() {
     c.cnorm = "\x1b[?12l\x1b[?25h";
     c.el = "\x1b[K";
     c.repeat.resize(TermCaps::kGridColumns + 1);
-    for (int n = 2; n <= TermCaps::kGridColumns; ++n) c.repeat[static_cast<std::size_t>(n)] = "\x1b[" + std::to_string(n - 1) + "b";
+    for (int n = 2; n <= TermCaps::kGridColumns; ++n)
+        c.repeat[static_cast<std::size_t>(n)] = "\x1b[" + std::to_string(n - 1) + "b";
     // The screen's colour order is not ANSI's.
     constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     for (std::size_t i = 0; i < 8; ++i) {
@@ -91,8 +92,9 @@ void build(Screen& s, fuzz::Input& in, int ops) {
                 // the key labels: a character or a control code's symbol
                 const std::uint8_t b = in.byte();
                 const unsigned char ch = static_cast<unsigned char>(b % 2 ? 0x20 + b % 95 : (b / 2) % 32);
-                s.paint(s.label_row(), 1 + in.byte() % Screen::kColumns,
-                        Cell{ch, 0, static_cast<std::uint8_t>(in.byte() % 32), b % 2 ? CellKind::Half : CellKind::Symbol});
+                s.paint(
+                    s.label_row(), 1 + in.byte() % Screen::kColumns,
+                    Cell{ch, 0, static_cast<std::uint8_t>(in.byte() % 32), b % 2 ? CellKind::Half : CellKind::Symbol});
                 break;
             }
             case 6: {
@@ -101,8 +103,9 @@ void build(Screen& s, fuzz::Input& in, int ops) {
                 const int row = 1 + in.byte() % s.rows();
                 const int col = 1 + in.byte() % Screen::kColumns;
                 const std::uint8_t b = in.byte();
-                s.paint(row, col, Cell{lead(in.byte()), trail(in.byte()), static_cast<std::uint8_t>(b % 32),
-                                       b & 0x80 ? CellKind::WideLeft : CellKind::WideRight});
+                s.paint(row, col,
+                        Cell{lead(in.byte()), trail(in.byte()), static_cast<std::uint8_t>(b % 32),
+                             b & 0x80 ? CellKind::WideLeft : CellKind::WideRight});
                 break;
             }
         }

@@ -98,7 +98,8 @@ void one_field(fuzz::Input& in) {
         const auto n = read_number(std::string_view(out).substr(first), F, point);
         FUZZ_CHECK(n.has_value(), "a field is blanks, a sign, digits, point and F decimals");
         FUZZ_CHECK(n->negative == negative, "a field shows the sign of a value below 0, and only then");
-        if (n->integer.empty()) FUZZ_CHECK(P - (negative ? 1 : 0) == 0, "a value below 1 shows a 0 where there is room");
+        if (n->integer.empty())
+            FUZZ_CHECK(P - (negative ? 1 : 0) == 0, "a value below 1 shows a 0 where there is room");
         FUZZ_CHECK(n->integer.size() <= 1 || n->integer[0] != '0', "no leading zeros");
         FUZZ_CHECK(close_enough(value_of(*n), v, -F), "a field shows the value rounded to its decimals");
         return;
@@ -220,8 +221,8 @@ void image(fuzz::Input& in) {
         values.push_back(v);
         singles.emplace_back(v);
     }
-    static const char* const pieces[] = {"#", "##", "####", ".", ".", " ", "0", "5", "x", "-", "%",
-                                         "\x81\x7e", "\x82\x60", "\x81", "E", "#########"};
+    static const char* const pieces[] = {"#", "##", "####", ".",        ".",        " ",    "0", "5",
+                                         "x", "-",  "%",    "\x81\x7e", "\x82\x60", "\x81", "E", "#########"};
     std::string img;
     while (!in.empty()) img += pieces[in.byte() % 16];
 
@@ -246,7 +247,9 @@ void image(fuzz::Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input in(data, size);
-    if (in.byte() & 1) image(in);
-    else one_field(in);
+    if (in.byte() & 1)
+        image(in);
+    else
+        one_field(in);
     return 0;
 }

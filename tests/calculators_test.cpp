@@ -15,12 +15,12 @@
 
 #include "e2e_support.h"
 
+using veldor::e2e::enter;
 using veldor::e2e::fkey;
 using veldor::e2e::lines_of;
-using veldor::e2e::Run;
-using veldor::e2e::enter;
 using veldor::e2e::printed_line;
 using veldor::e2e::report_dump;
+using veldor::e2e::Run;
 using veldor::e2e::run_here;
 
 namespace {
@@ -49,9 +49,9 @@ void expect_rows(const std::string& dump, const Rows& rows) {
 
 struct Case {
     const char* name;
-    std::string keys;              // from the main menu up to the last key on the screen
-    const char* title;             // identifies the screen's dumps
-    Rows rows;                     // screen rows as dumped (trailing blanks dropped)
+    std::string keys;                // from the main menu up to the last key on the screen
+    const char* title;               // identifies the screen's dumps
+    Rows rows;                       // screen rows as dumped (trailing blanks dropped)
     std::vector<std::string> paper;  // whole printed lines
 };
 
@@ -93,10 +93,8 @@ TEST(Calculators, HwGradientWorkedExample) {
             {15, "             [Ｆ・５]  Ｌ：延長（ｍ）         1000.000"},
             {18, "    Ｉ ＝ 10.666 ×  120     ×  0.3000    ×  0.0806    ＝  0.0051（ｈ／Ｌ）"},
             {20, "    損失水頭 ｈ ＝ Ｉ × Ｌ ＝  0.0051 ×  1000.000 ＝   5.066 （ｍ）"}},
-           {"        Ｄ：管内径（ｍ）           0.300",
-            "        Ｉ ＝ 10.666 ×  120     ×  0.3000    ×  0.0806",
-            "           ＝  0.0051（ｈ／Ｌ）",
-            "        ｈ ＝ Ｉ × Ｌ ＝  0.0051 ×  1000.000 ＝    5.066 （ｍ）"}});
+           {"        Ｄ：管内径（ｍ）           0.300", "        Ｉ ＝ 10.666 ×  120     ×  0.3000    ×  0.0806",
+            "           ＝  0.0051（ｈ／Ｌ）", "        ｈ ＝ Ｉ × Ｌ ＝  0.0051 ×  1000.000 ＝    5.066 （ｍ）"}});
 }
 
 // C = 3.5903 x 0.0806 x 0.3^-2.63 x 0.005^-0.54
@@ -155,10 +153,8 @@ TEST(Calculators, TokyoWorkedExample) {
             {19, "           ＝   0.738（ｍ）"},
             {20, "        （単位には注意が必要です。）"},
             {21, "        （[Ｆ・７]計算キーは必ず押してください。）"}},
-           {"        Ｄ：管内径（cｍ）          5.00",
-            "        Ｑ：流量（cｍ3／sec）   1000",
-            "      ｈ ＝  100.000 × 0.8037 × 10  ×   1000     ×  5.00  ",
-            "         ＝    0.738（ｍ） "}});
+           {"        Ｄ：管内径（cｍ）          5.00", "        Ｑ：流量（cｍ3／sec）   1000",
+            "      ｈ ＝  100.000 × 0.8037 × 10  ×   1000     ×  5.00  ", "         ＝    0.738（ｍ） "}});
 }
 
 // ===== Values too wide for their fields =====
@@ -168,7 +164,8 @@ TEST(Calculators, ValuesTooWideForTheirFields) {
         // Q = 123.456 overflows "##.####" by one place on both lines that
         // show it. D = 1.6258 x 100^-0.38 x 123.456^0.38 x 0.001^-0.205
         //   = 1.6258 x 0.17378 x 6.2340 x 4.1210 = 7.2584.
-        {"HW(D)", fkey(2) + enter(2, "123.456") + enter(3, "0.001") + enter(4, "100") + fkey(7),
+        {"HW(D)",
+         fkey(2) + enter(2, "123.456") + enter(3, "0.001") + enter(4, "100") + fkey(7),
          "Ｈazen－Ｗilliams  式より管内径Ｄ（ｍ）を求める。",
          {{14, "        [Ｆ・２]  Ｑ：流量（ｍ3／sec）　   %123.4560"},
           {19, "        Ｄ ＝ 1.6258 ×  100     × %123.4560    ×  0.0010"},
@@ -177,37 +174,41 @@ TEST(Calculators, ValuesTooWideForTheirFields) {
         // I = 10.666 x 110^-1.85 x 0.3^-4.87 x 0.9^1.85 = 0.51665,
         // h = 2000 x I = 1033.29: too wide for the screen's "###.###",
         // in place on paper in "####.###".
-        {"HW(I)", fkey(3) + enter(1, "0.3") + enter(2, "0.9") + enter(4, "110") + enter(5, "2000") + fkey(7),
+        {"HW(I)",
+         fkey(3) + enter(1, "0.3") + enter(2, "0.9") + enter(4, "110") + enter(5, "2000") + fkey(7),
          "Ｈazen－Ｗilliams  式より動水勾配Ｉ（ｈ／Ｌ）を求める。",
          {{20, "    損失水頭 ｈ ＝ Ｉ × Ｌ ＝  0.5166 ×  2000.000 ＝ %1033.292 （ｍ）"}},
          {"        ｈ ＝ Ｉ × Ｌ ＝  0.5166 ×  2000.000 ＝ 1033.292 （ｍ）"}},
         // C = 3.5903 x 10 x 23.724 x 17.481 = 14889: five places in "####".
-        {"HW(C)", fkey(4) + enter(1, "0.3") + enter(2, "10") + enter(3, "0.005") + fkey(7),
+        {"HW(C)",
+         fkey(4) + enter(1, "0.3") + enter(2, "10") + enter(3, "0.005") + fkey(7),
          "Ｈazen－Ｗilliams  式より流速係数Ｃを求める。",
          {{19, "        Ｃ ＝ 3.5903 × 10.0000     ×  0.3000    ×  0.0050"}, {20, "           ＝%14889"}},
          {"           ＝ %14889 "}},
         // C = 10000 overflows "####"; with D = I = 1 every power is 1 and
         // V = 10000 x 0.35464 = 3546.4 overflows "###.###".
-        {"HW(V)", fkey(5) + enter(1, "1") + enter(3, "1") + enter(4, "10000") + fkey(7),
+        {"HW(V)",
+         fkey(5) + enter(1, "1") + enter(3, "1") + enter(4, "10000") + fkey(7),
          "Ｈazen－Ｗilliams  式より流速Ｖを求める。",
          {{16, "        [Ｆ・４]  Ｃ：流速係数           %10000"},
           {19, "        Ｖ ＝ 0.35464 × %10000    ×  1.0000    ×  1.0000"},
           {20, "           ＝ %3546.400（ｍ／sec）"}},
          {"           ＝ %3546.400（ｍ／sec） "}},
         // L = 123456 overflows "#####.###"; h = 0.18955 x 1234.56 = 234.02.
-        {"Weston", fkey(6) + enter(1, "0.2") + enter(2, "0.03") + enter(5, "123456") + fkey(7),
+        {"Weston",
+         fkey(6) + enter(1, "0.2") + enter(2, "0.03") + enter(5, "123456") + fkey(7),
          "Ｗｅｓｔｏｎ  式より管の摩擦損出水頭ｈを求める。",
          {{15, "              [Ｆ・５]  Ｌ：延長（ｍ）       %123456.000"}, {21, "           ＝  234.016（ｍ）"}},
          {"        Ｌ：延長（ｍ）       %123456.000"}},
         // D = 100 fits the screen's "####.##" but not the printed "##.##".
         // h = 0.8037 x 100 x 1e-4 x 228034 x 100^-4.857 = 3.5e-7.
-        {"東京", fkey(7) + enter(1, "100") + enter(2, "1000") + enter(5, "100") + fkey(7),
+        {"東京",
+         fkey(7) + enter(1, "100") + enter(2, "1000") + enter(5, "100") + fkey(7),
          "東京都実験式より管の摩擦損出水頭ｈを求める。",
          {{13, "        [Ｆ・１]  Ｄ：管内径（cｍ）        100.00"},
           {18, "        ｈ ＝  100.000 × 0.8037 × 10   ×   1000.00     ×  100.00"},
           {19, "           ＝   0.000（ｍ）"}},
-         {"        Ｄ：管内径（cｍ）         %100.00",
-          "      ｈ ＝  100.000 × 0.8037 × 10  ×   1000     × %100.00  "}},
+         {"        Ｄ：管内径（cｍ）         %100.00", "      ｈ ＝  100.000 × 0.8037 × 10  ×   1000     × %100.00  "}},
     };
     for (const Case& c : cases) check(c);
 }
@@ -239,7 +240,8 @@ TEST(Calculators, UndefinedPowersDivisionsAndOverflowsReportAndGiveTheScreenBack
         {"Weston with Q < 0: sqrt of V < 0", fkey(6) + enter(1, "0.2") + enter(2, "-0.03") + fkey(7), kPower,
          "0036:0007", "√Ｖ：Ｖ＝－0.95492744"},
         // Q = 0 makes V = 0, and the friction term divides by its root.
-        {"Weston with Q = 0", fkey(6) + enter(1, "0.2") + fkey(7), "0 で除算しました(ERR=11)", "0036:0007", "（0.01739 - 0.1087 × Ｄ）／√Ｖ：√Ｖ＝0"},
+        {"Weston with Q = 0", fkey(6) + enter(1, "0.2") + fkey(7), "0 で除算しました(ERR=11)", "0036:0007",
+         "（0.01739 - 0.1087 × Ｄ）／√Ｖ：√Ｖ＝0"},
         // (1e-10)^-4.87 is about 1e48, beyond a single.
         {"HW(I) with D = 1e-10", fkey(3) + enter(1, "1e-10") + enter(2, "0.08") + enter(4, "120") + fkey(7),
          "計算結果がオーバーフローしました(ERR=6)", "0033:0007", "Ｄ^-4.87：Ｄ＝1e-10"},
@@ -266,7 +268,8 @@ TEST(Calculators, UndefinedPowersDivisionsAndOverflowsReportAndGiveTheScreenBack
 TEST(Calculators, InputEndingAtAnErrorReportIsStatusOne) {
     const auto r = run_here("veldor", fkey(2) + fkey(7));
     EXPECT_EQ(r.status, 1);
-    const int at = report_dump(r, "引数が許される範囲ではありません(ERR=5)", "[No line number]  module=VELDOR   at address 0032:0007");
+    const int at = report_dump(r, "引数が許される範囲ではありません(ERR=5)",
+                               "[No line number]  module=VELDOR   at address 0032:0007");
     ASSERT_GE(at, 0);
     EXPECT_EQ(r.last(), r.dumps[static_cast<std::size_t>(at)]);  // the report is what was left on the screen
 }
@@ -274,7 +277,8 @@ TEST(Calculators, InputEndingAtAnErrorReportIsStatusOne) {
 TEST(Calculators, HwVelocityOnEntryGivesZeroWithoutError) {
     const auto r = run_here("veldor", fkey(5) + fkey(7) + kLeave);
     EXPECT_EQ(r.status, 0);
-    expect_rows(screen_dump(r, "Ｈazen－Ｗilliams  式より流速Ｖを求める。"), {{20, "           ＝   0.000（ｍ／sec）"}});
+    expect_rows(screen_dump(r, "Ｈazen－Ｗilliams  式より流速Ｖを求める。"),
+                {{20, "           ＝   0.000（ｍ／sec）"}});
 }
 
 // ===== The Weston guard =====
@@ -301,8 +305,8 @@ TEST(Calculators, WestonGuardsDOnEntry) {
 }
 
 TEST(Calculators, WestonGuardKeepsTheLastResults) {
-    const std::string keys = fkey(6) + enter(1, "0.2") + enter(2, "0.03") + enter(5, "100") + fkey(7) + enter(1, "0") +
-                             fkey(7);
+    const std::string keys =
+        fkey(6) + enter(1, "0.2") + enter(2, "0.03") + enter(5, "100") + fkey(7) + enter(1, "0") + fkey(7);
     const auto r = run_here("veldor", keys + kLeave);
     ASSERT_EQ(r.status, 0);
     std::size_t pause = r.dumps.size();

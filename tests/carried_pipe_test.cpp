@@ -38,8 +38,9 @@ std::vector<std::string> inputs(const e2e::Run& r, int index) {
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(HandedValues, EveryValueArrivesExactly) {
-    std::vector<float> values = {0.0f, 0.2f, 0.013f, 1.0f / 3.0f, 0.0005f, 1e-45f, 1.17549435e-38f,
-                                 3.40282347e38f, -123456.789f, 16777216.0f, 1e-7f};
+    std::vector<float> values = {
+        0.0f,           0.2f,         0.013f,      1.0f / 3.0f, 0.0005f, 1e-45f, 1.17549435e-38f,
+        3.40282347e38f, -123456.789f, 16777216.0f, 1e-7f};
     // and a spread of bit patterns over the finite floats
     std::uint32_t bits = 12345;
     for (int i = 0; i < 20000; ++i) {
@@ -71,7 +72,7 @@ TEST(CarriedPipe, ManningAndKutterHandTheirPipeToMirtas) {
         ASSERT_GE(at, 0);
         // D and n of the screen; I0, k and p at their start values
         EXPECT_EQ(inputs(r, at), (std::vector<std::string>{kRowD + "   0.3500", kRowI0 + "   0.0000", kRowK + "  10",
-                                                            kRowP + "   0.0005", kRowN + "   0.0130"}));
+                                                           kRowP + "   0.0005", kRowN + "   0.0130"}));
     }
 }
 
@@ -117,9 +118,9 @@ TEST(MirtasArguments, ValuesForTheInputScreen) {
 TEST(MirtasArguments, ABadOneIsTheUsageAndStatusTwo) {
     // Read whole or refused: no value without a digit (the prompt's empty
     // line is 0, an argument's is a mistake), no byte dropped unseen.
-    for (const std::string bad : {"D=abc", "D=1,5", "D=1e39", "x=1", "d=0.2", "D", "--d=0.2", "N=0.013", "n=", "D=-",
-                                  "D=.", "D=e5", "D=\xff\xfe", "D=0\xF0\x9F\x98\x80.3", "D=300\x82\x8d\x82\x8d",
-                                  "D=\xC0\xB0.3"}) {
+    for (const std::string bad :
+         {"D=abc", "D=1,5", "D=1e39", "x=1", "d=0.2", "D", "--d=0.2", "N=0.013", "n=", "D=-", "D=.", "D=e5",
+          "D=\xff\xfe", "D=0\xF0\x9F\x98\x80.3", "D=300\x82\x8d\x82\x8d", "D=\xC0\xB0.3"}) {
         SCOPED_TRACE(bad);
         const auto r = run("mirtas", "", Options{.env = {}, .dir = {}, .args = {"D=0.2", bad}});
         EXPECT_EQ(r.status, 2);

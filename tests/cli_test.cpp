@@ -159,12 +159,14 @@ TEST(CalcCommand, EveryScreensGuardAndErrorAsTheScreenShowsThem) {
         SCOPED_TRACE(e.name);
         const veldor::CalcScreen& s = e.screen();
         std::vector<std::string> values;
-        for (std::size_t i = 0; i < e.conditions.size(); ++i) values.push_back(value_for(e.conditions[i], static_cast<int>(i), 0));
+        for (std::size_t i = 0; i < e.conditions.size(); ++i)
+            values.push_back(value_for(e.conditions[i], static_cast<int>(i), 0));
         // Each guard: its quantity 0, the others not, so that it is the one shown.
         for (const veldor::Guard& g : s.guards) {
             std::vector<std::string> v = values;
             for (std::size_t i = 0; i < e.conditions.size(); ++i)
-                if (e.conditions[i].index == g.quantity) v[i] = std::string(1, '0');  // not = "0": GCC 12 warns falsely (restrict) there
+                if (e.conditions[i].index == g.quantity)
+                    v[i] = std::string(1, '0');  // not = "0": GCC 12 warns falsely (restrict) there
             const ScreenCase c = screen_case(e, v);
             const Result r = run(c.args);
             EXPECT_EQ(r.status, 1);
@@ -230,7 +232,7 @@ TEST(CalcCommand, AGuardAndAnErrorAsTheScreensGiveThem) {
     auto rows = csv(r.out);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1], (std::vector<std::string>{"0.3", "0.01", "0", "", "", "guard",
-                                                  "***      ０で除算しました。ｎを再入力   ***"}));
+                                                 "***      ０で除算しました。ｎを再入力   ***"}));
     EXPECT_EQ(rows[2][5], "ok");
     r = run({"manning", "D=-0.3", "I=0.01", "n=0.013", "--format", "csv"});
     EXPECT_EQ(r.status, 1);
@@ -244,7 +246,8 @@ TEST(CalcCommand, AGuardAndAnErrorAsTheScreensGiveThem) {
     EXPECT_EQ(r.status, 1);
     rows = csv(r.out);
     EXPECT_EQ(rows[1][3], "error");
-    EXPECT_EQ(rows[1][4], std::string(veldor::error_message(veldor::err::kOverflow)) + " ｄ1 ÷ ｄ2：ｄ1＝1e+30、ｄ2＝1e-30");
+    EXPECT_EQ(rows[1][4],
+              std::string(veldor::error_message(veldor::err::kOverflow)) + " ｄ1 ÷ ｄ2：ｄ1＝1e+30、ｄ2＝1e-30");
 }
 
 TEST(CalcCommand, AResultOutOfItsFormulasRangeIsWrittenWithItsMessage) {
@@ -259,8 +262,10 @@ TEST(CalcCommand, AResultOutOfItsFormulasRangeIsWrittenWithItsMessage) {
     EXPECT_EQ(rows[2][6], "");
     r = run({"weston", "D=0.4", "Q=0.1", "L=1000", "--format", "json"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "{\"D\":0.4,\"Q\":0.1,\"L\":1000,\"V\":0.7957729,\"h\":-1.3446062,\"status\":\"range\","
-                     "\"message\":\"" + message + "\"}\n");
+    EXPECT_EQ(r.out,
+              "{\"D\":0.4,\"Q\":0.1,\"L\":1000,\"V\":0.7957729,\"h\":-1.3446062,\"status\":\"range\","
+              "\"message\":\"" +
+                  message + "\"}\n");
     r = run({"weston", "D=0.4", "Q=0.1", "L=1000"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("-1.3446062   range  " + message + "\n"), std::string::npos) << r.out;
@@ -342,9 +347,9 @@ TEST(CalcCommand, UnitsScaleTheDecimalBeforeTheOneRounding) {
         std::string with_unit, plain;
     };
     const Case cases[] = {
-        {"D=300mm", "D=0.3"},  {"D=30cm", "D=0.3"},     {"D=0.0003km", "D=0.3"}, {"D=0.3m", "D=0.3"},
-        {"I=0.5%", "I=0.005"}, {"I=5‰", "I=0.005"},     {"D=３００ｍｍ", "D=0.3"}, {"D=3D2mm", "D=0.3"},
-        {"D= 0.3 ", "D=0.3"},
+        {"D=300mm", "D=0.3"},      {"D=30cm", "D=0.3"},   {"D=0.0003km", "D=0.3"},
+        {"D=0.3m", "D=0.3"},       {"I=0.5%", "I=0.005"}, {"I=5‰", "I=0.005"},
+        {"D=３００ｍｍ", "D=0.3"}, {"D=3D2mm", "D=0.3"},  {"D= 0.3 ", "D=0.3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.with_unit);
@@ -376,7 +381,8 @@ std::pair<long long, int> digits_of(const std::string& decimal) {
     int e = 0;
     bool after = false;
     for (const char c : decimal) {
-        if (c == '.') after = true;
+        if (c == '.')
+            after = true;
         else {
             d += c;
             if (after) --e;
@@ -394,14 +400,14 @@ struct HandUnit {
     long long per;
 };
 const HandUnit kHandUnits[] = {
-    {"m", registry::Dimension::Length, 0, 1},          {"mm", registry::Dimension::Length, -3, 1},
-    {"cm", registry::Dimension::Length, -2, 1},        {"km", registry::Dimension::Length, 3, 1},
-    {"m3/s", registry::Dimension::Flow, 0, 1},         {"cm3/s", registry::Dimension::Flow, -6, 1},
-    {"L/s", registry::Dimension::Flow, -3, 1},         {"L/min", registry::Dimension::Flow, -3, 60},
-    {"m3/min", registry::Dimension::Flow, 0, 60},      {"m3/h", registry::Dimension::Flow, 0, 3600},
-    {"m3/d", registry::Dimension::Flow, 0, 86400},     {"m/s", registry::Dimension::Velocity, 0, 1},
-    {"", registry::Dimension::Gradient, 0, 1},         {"%", registry::Dimension::Gradient, -2, 1},
-    {"‰", registry::Dimension::Gradient, -3, 1},       {"", registry::Dimension::Coefficient, 0, 1},
+    {"m", registry::Dimension::Length, 0, 1},      {"mm", registry::Dimension::Length, -3, 1},
+    {"cm", registry::Dimension::Length, -2, 1},    {"km", registry::Dimension::Length, 3, 1},
+    {"m3/s", registry::Dimension::Flow, 0, 1},     {"cm3/s", registry::Dimension::Flow, -6, 1},
+    {"L/s", registry::Dimension::Flow, -3, 1},     {"L/min", registry::Dimension::Flow, -3, 60},
+    {"m3/min", registry::Dimension::Flow, 0, 60},  {"m3/h", registry::Dimension::Flow, 0, 3600},
+    {"m3/d", registry::Dimension::Flow, 0, 86400}, {"m/s", registry::Dimension::Velocity, 0, 1},
+    {"", registry::Dimension::Gradient, 0, 1},     {"%", registry::Dimension::Gradient, -2, 1},
+    {"‰", registry::Dimension::Gradient, -3, 1},   {"", registry::Dimension::Coefficient, 0, 1},
     {"", registry::Dimension::Count, 0, 1},
 };
 const HandUnit& hand_unit(registry::Dimension d, std::string_view symbol) {
@@ -457,16 +463,19 @@ TEST(CalcCommand, EveryUnitOfEveryConditionGivesTheScreensBits) {
             expected.push_back(n.value);
         }
         s.formula(v);
-        for (const registry::QuantityInfo& q : e.results) expected.push_back(v[static_cast<std::size_t>(q.index)].value());
+        for (const registry::QuantityInfo& q : e.results)
+            expected.push_back(v[static_cast<std::size_t>(q.index)].value());
 
         std::vector<std::string> args = {e.name, "--format", "csv"};
-        for (std::size_t i = 0; i < values.size(); ++i) args.push_back(std::string(e.conditions[i].symbol) + "=" + values[i]);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            args.push_back(std::string(e.conditions[i].symbol) + "=" + values[i]);
         const Result plain = run(args);
         const auto rows = csv(plain.out);
         ASSERT_EQ(rows.size(), 2u);
         ASSERT_GE(rows[1].size(), expected.size());
         for (std::size_t k = 0; k < expected.size(); ++k)
-            EXPECT_EQ(bits(std::strtof(rows[1][k].c_str(), nullptr)), bits(expected[k])) << rows[0][k] << " " << rows[1][k];
+            EXPECT_EQ(bits(std::strtof(rows[1][k].c_str(), nullptr)), bits(expected[k]))
+                << rows[0][k] << " " << rows[1][k];
 
         // Every other unit of each condition: the same record, from an
         // argument and from a CSV column headed with the unit.
@@ -514,9 +523,9 @@ TEST(TableCommand, EveryUnitOfItsConditionsGivesTheSameRows) {
     const Result plain = run(base, "", true);
     ASSERT_EQ(plain.status, 0);
     EXPECT_EQ(csv(plain.out)[1][1], "0.3");
-    const std::pair<std::size_t, std::string> cases[] = {
-        {1, "D=300mm"}, {1, "D=30cm"}, {1, "D=0.0003km"}, {1, "D=0.3m"}, {3, "I0=0.2%"}, {3, "I0=2‰"}, {4, "p=0.05%"},
-        {4, "p=0.5‰"}};
+    const std::pair<std::size_t, std::string> cases[] = {{1, "D=300mm"}, {1, "D=30cm"},  {1, "D=0.0003km"},
+                                                         {1, "D=0.3m"},  {3, "I0=0.2%"}, {3, "I0=2‰"},
+                                                         {4, "p=0.05%"}, {4, "p=0.5‰"}};
     for (const auto& [at, text] : cases) {
         SCOPED_TRACE(text);
         std::vector<std::string> args = base;
@@ -561,7 +570,7 @@ TEST(CalcCommand, EveryUnitOutIsTheSingleInIt) {
         const auto plain_rows = csv(plain.out);
         ASSERT_EQ(plain_rows.size(), 2u);
         const float value = std::strtof(plain_rows[1][c.column].c_str(), nullptr);
-        const registry::Dimension d = c.symbol == "V" ? registry::Dimension::Velocity
+        const registry::Dimension d = c.symbol == "V"   ? registry::Dimension::Velocity
                                       : c.symbol == "Q" ? registry::Dimension::Flow
                                                         : registry::Dimension::Length;
         const HandUnit& screen = hand_unit(d, c.screen);
@@ -610,7 +619,8 @@ TEST(CalcCommand, EveryUnitOutIsTheSingleInIt) {
 }
 
 TEST(CalcCommand, TextColumnsStayInLineWhateverTheUnits) {
-    const Result r = run({"hw-flow", "D=0.001,0.3,3000", "I=1e-12,0.005", "C=120", "--unit", "Q=m3/d", "--unit", "D=km"});
+    const Result r =
+        run({"hw-flow", "D=0.001,0.3,3000", "I=1e-12,0.005", "C=120", "--unit", "Q=m3/d", "--unit", "D=km"});
     ASSERT_EQ(r.status, 0);
     const auto lines = veldor::e2e::lines_of(r.out);
     ASSERT_GE(lines.size(), 7u);
@@ -629,8 +639,8 @@ TEST(CalcCommand, SweepsGiveEveryCombinationFirstNamedSlowest) {
     EXPECT_EQ(r.status, 0);
     const auto rows = csv(r.out);
     ASSERT_EQ(rows.size(), 7u);
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"0.1", "100"}, {"0.2", "100"}, {"0.3", "100"}, {"0.1", "120"}, {"0.2", "120"}, {"0.3", "120"}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"0.1", "100"}, {"0.2", "100"}, {"0.3", "100"},
+                                                                       {"0.1", "120"}, {"0.2", "120"}, {"0.3", "120"}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(rows[i + 1][0], expected[i].first);
         EXPECT_EQ(rows[i + 1][2], expected[i].second);
@@ -644,11 +654,11 @@ TEST(CalcCommand, ARangeEndsWithinHalfAStepOfItsStop) {
         std::string last;
     };
     const Case cases[] = {
-        {"D=0.1:0.5:0.05", 9, "0.5"},    // 0.1 + 8 x 0.05 is 0.5 in double, give or take
-        {"D=0.1:0.52:0.05", 9, "0.5"},   // 0.52 is less than half a step past 0.5
-        {"D=0.1:0.53:0.05", 10, "0.55"}, // ... 0.53 is more
-        {"D=0.5:0.1:-0.1", 5, "0.1"},    // downwards
-        {"D=100:300:100mm", 3, "0.3"},   // the unit of the last part for all
+        {"D=0.1:0.5:0.05", 9, "0.5"},     // 0.1 + 8 x 0.05 is 0.5 in double, give or take
+        {"D=0.1:0.52:0.05", 9, "0.5"},    // 0.52 is less than half a step past 0.5
+        {"D=0.1:0.53:0.05", 10, "0.55"},  // ... 0.53 is more
+        {"D=0.5:0.1:-0.1", 5, "0.1"},     // downwards
+        {"D=100:300:100mm", 3, "0.3"},    // the unit of the last part for all
         {"D=0.2:0.2:1", 1, "0.2"},
     };
     for (const Case& c : cases) {
@@ -674,7 +684,9 @@ TEST(CalcCommand, InputRowsWithUnitsInTheHeaderComeOutInOrder) {
     EXPECT_EQ(rows[2][1], "0.0025");
     EXPECT_EQ(rows[3][0], "0.05");
     // A spreadsheet's byte order mark before the header is no part of it.
-    const Result bom = run({"hw-flow", "--input", "-", "--format", "csv"}, "\xEF\xBB\xBF" "D,I,C\n0.3,0.005,120\n");
+    const Result bom = run({"hw-flow", "--input", "-", "--format", "csv"},
+                           "\xEF\xBB\xBF"
+                           "D,I,C\n0.3,0.005,120\n");
     EXPECT_EQ(bom.status, 0);
     // A condition not in the file comes from the command line.
     const Result mixed = run({"hw-flow", "--input", "-", "C=120", "--format", "csv"}, "D,I\n0.3,0.005\n");
@@ -689,7 +701,10 @@ TEST(CalcCommand, AValueIsReadWholeOrRefused) {
     };
     const Refused refused[] = {
         {"300\x82\x8d\x82\x8d", "unreadable value \"300\\x82\\x8d\\x82\\x8d\""},  // Shift-JIS "300ｍｍ"
-        {"1\xD9\xAB" "5", "unreadable value \"1\xD9\xAB" "5\""},                       // Arabic decimal separator
+        {"1\xD9\xAB"
+         "5",
+         "unreadable value \"1\xD9\xAB"
+         "5\""},  // Arabic decimal separator
         {"0\xF0\x9F\x98\x80.3", "unreadable value \"0\xF0\x9F\x98\x80.3\""},
         {"\xC2\xBD", "unreadable value \"\xC2\xBD\""},  // a vulgar half
         {"\xff\xfe", "unreadable value \"\\xff\\xfe\""},
@@ -729,8 +744,8 @@ TEST(CalcCommand, AValueIsReadWholeOrRefused) {
 
     // Accepted as the prompt accepts them: the same record as D=0.3.
     const Result plain = run({"hw-flow", "D=0.3", "I=0.005", "C=120", "--format", "csv"});
-    for (const std::string v : {"０．３", "３００ｍｍ", " 0.3 ", "0.3\xE3\x80\x80", "3E-1", "3D-1", "3d-1", "+0.3", "0 . 3",
-                                "30cm", ".3", "0.3e", "3ｅ－１"}) {
+    for (const std::string v : {"０．３", "３００ｍｍ", " 0.3 ", "0.3\xE3\x80\x80", "3E-1", "3D-1", "3d-1", "+0.3",
+                                "0 . 3", "30cm", ".3", "0.3e", "3ｅ－１"}) {
         SCOPED_TRACE(v);
         const Result r = run({"hw-flow", "D=" + v, "I=0.005", "C=120", "--format", "csv"});
         EXPECT_EQ(r.status, 0) << (r.faults.empty() ? "" : r.faults[0]);
@@ -752,8 +767,9 @@ TEST(CalcCommand, KeptColumnsComeFirstUnchangedForEveryStatus) {
     const auto rows = csv(r.out);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"no", "区間 \"A\"", "D [m]", "Q [m3/s]", "L [m]", "V [m/s]", "h [m]",
-                                                  "status", "message"}));
-    const std::vector<std::vector<std::string>> kept = {{"P-1", "北区"}, {"P,2", "a\"b"}, {"P-3", "two\nlines"}, {"P-4", ""}};
+                                                 "status", "message"}));
+    const std::vector<std::vector<std::string>> kept = {
+        {"P-1", "北区"}, {"P,2", "a\"b"}, {"P-3", "two\nlines"}, {"P-4", ""}};
     const std::vector<std::string> statuses = {"ok", "guard", "range", "error"};
     for (std::size_t i = 0; i < kept.size(); ++i) {
         SCOPED_TRACE(statuses[i]);
@@ -790,7 +806,9 @@ TEST(CalcCommand, KeptColumnsComeFirstUnchangedForEveryStatus) {
         std::string input, says;
     };
     const Case faults[] = {
-        {{"--input", "cases.csv"}, "no,D,Q,L\nA,1,1,1\n", "unknown quantity \"no\" for weston (conditions: D Q L; --keep"},
+        {{"--input", "cases.csv"},
+         "no,D,Q,L\nA,1,1,1\n",
+         "unknown quantity \"no\" for weston (conditions: D Q L; --keep"},
         {{"--input", "cases.csv", "--keep", "name"}, "no,D,Q,L\nA,1,1,1\n", "--keep name: no such column"},
         {{"--input", "cases.csv", "--keep", "no"}, "no,no,D,Q,L\nA,B,1,1,1\n", "two columns of that name"},
         {{"--input", "cases.csv", "--keep", "D"}, "D,Q,L\n1,1,1\n", "--keep D: the records have a field"},
@@ -811,8 +829,8 @@ TEST(CalcCommand, KeptColumnsComeFirstUnchangedForEveryStatus) {
 }
 
 TEST(CalcCommand, SpreadsheetTextInAndOut) {
-    const std::string comma = run({"weston", "--input", "cases.csv", "--format", "csv"},
-                                  "D [mm],L,Q [L/s]\n100,50,10\n200,100,20\n").out;
+    const std::string comma =
+        run({"weston", "--input", "cases.csv", "--format", "csv"}, "D [mm],L,Q [L/s]\n100,50,10\n200,100,20\n").out;
     ASSERT_EQ(csv(comma).size(), 3u);
     // Semicolons and tabs found from the header line; a delimiter inside a
     // quoted header name is no delimiter.
@@ -841,8 +859,9 @@ TEST(CalcCommand, SpreadsheetTextInAndOut) {
         EXPECT_EQ(rows, csv(comma));
     }
     // Said outright, the delimiter wins over what the header suggests.
-    const Result told = run({"weston", "--input", "cases.csv", "--delimiter", "tab", "--keep", "n,o", "--format", "csv"},
-                            "n,o\tD\tL\tQ\nx,y\t0.1\t50\t0.01\n");
+    const Result told =
+        run({"weston", "--input", "cases.csv", "--delimiter", "tab", "--keep", "n,o", "--format", "csv"},
+            "n,o\tD\tL\tQ\nx,y\t0.1\t50\t0.01\n");
     EXPECT_EQ(told.status, 0) << (told.faults.empty() ? "" : told.faults[0]);
     EXPECT_EQ(csv(told.out)[1][0], "x,y");
 
@@ -887,25 +906,37 @@ TEST(CalcCommand, EveryStatusHasItsRecordShapeInEveryFormat) {
     EXPECT_EQ(c.out,
               "D [m],Q [m3/s],L [m],V [m/s],h [m],status,message\r\n"
               "0.1,0.01,50,1.2732366,0.76003796,ok,\r\n"
-              "0,0.01,50,,,guard," + guard + "\r\n"
-              "0.4,0.1,1000,0.7957729,-1.3446062,range," + range + "\r\n"
-              "0.2,-0.03,50,,,error," + power + "\r\n");
+              "0,0.01,50,,,guard," +
+                  guard +
+                  "\r\n"
+                  "0.4,0.1,1000,0.7957729,-1.3446062,range," +
+                  range +
+                  "\r\n"
+                  "0.2,-0.03,50,,,error," +
+                  power + "\r\n");
     const Result j = run({"weston", "--input", "cases.csv", "--format", "json"}, input);
-    EXPECT_EQ(j.out,
-              "{\"D\":0.1,\"Q\":0.01,\"L\":50,\"V\":1.2732366,\"h\":0.76003796,\"status\":\"ok\",\"message\":\"\"}\n"
-              "{\"D\":0,\"Q\":0.01,\"L\":50,\"V\":null,\"h\":null,\"status\":\"guard\",\"message\":\"" + guard + "\"}\n"
-              "{\"D\":0.4,\"Q\":0.1,\"L\":1000,\"V\":0.7957729,\"h\":-1.3446062,\"status\":\"range\",\"message\":\"" +
-                  range + "\"}\n"
-              "{\"D\":0.2,\"Q\":-0.03,\"L\":50,\"V\":null,\"h\":null,\"status\":\"error\",\"message\":\"" + power + "\"}\n");
+    EXPECT_EQ(
+        j.out,
+        "{\"D\":0.1,\"Q\":0.01,\"L\":50,\"V\":1.2732366,\"h\":0.76003796,\"status\":\"ok\",\"message\":\"\"}\n"
+        "{\"D\":0,\"Q\":0.01,\"L\":50,\"V\":null,\"h\":null,\"status\":\"guard\",\"message\":\"" +
+            guard +
+            "\"}\n"
+            "{\"D\":0.4,\"Q\":0.1,\"L\":1000,\"V\":0.7957729,\"h\":-1.3446062,\"status\":\"range\",\"message\":\"" +
+            range +
+            "\"}\n"
+            "{\"D\":0.2,\"Q\":-0.03,\"L\":50,\"V\":null,\"h\":null,\"status\":\"error\",\"message\":\"" +
+            power + "\"}\n");
     const Result t = run({"weston", "--input", "cases.csv"}, input);
     const auto lines = veldor::e2e::lines_of(t.out);
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "          D [m]         Q [m3/s]            L [m]          V [m/s]            h [m]  status  message");
+    EXPECT_EQ(lines[0],
+              "          D [m]         Q [m3/s]            L [m]          V [m/s]            h [m]  status  message");
     EXPECT_EQ(lines[1], "            0.1             0.01               50        1.2732366       0.76003796      ok");
     // Empty results as blanks of their width, 15 each, two between fields.
     const std::string no_results(2 + 15 + 2 + 15 + 2 + 1, ' ');
     EXPECT_EQ(lines[2], "              0             0.01               50" + no_results + "guard  " + guard);
-    EXPECT_EQ(lines[3], "            0.4              0.1             1000        0.7957729       -1.3446062   range  " + range);
+    EXPECT_EQ(lines[3],
+              "            0.4              0.1             1000        0.7957729       -1.3446062   range  " + range);
     EXPECT_EQ(lines[4], "            0.2            -0.03               50" + no_results + "error  " + power);
     // Each error number the formulas raise, with its own text.
     const std::pair<std::vector<std::string>, std::string> errors[] = {
@@ -933,7 +964,8 @@ TEST(CalcCommand, OptionsAndValuesSpelledEitherWay) {
              std::vector<std::string>{"hw-flow", "D=0.3", "I=0.005", "C=120", "--format=csv", "--unit=Q=L/s"},
              std::vector<std::string>{"--format", "csv", "hw-flow", "--unit", "Q=L/s", "C=120", "I=0.005", "D=0.3"},
              // the sign of an exponent next to a unit
-             std::vector<std::string>{"hw-flow", "D=3e+2mm", "I=5e-1%", "C=1.2E2", "--format", "csv", "--unit", "Q=L/s"},
+             std::vector<std::string>{"hw-flow", "D=3e+2mm", "I=5e-1%", "C=1.2E2", "--format", "csv", "--unit",
+                                      "Q=L/s"},
              std::vector<std::string>{"hw-flow", "D=3e-1m", "I=5e0‰", "C=12e1", "--format", "csv", "--unit", "Q=L/s"},
              std::vector<std::string>{"hw-flow", "D=3D-4km", "I=0.5d-2", "C=120", "--format", "csv", "--unit", "Q=L/s"},
          }) {
@@ -960,7 +992,8 @@ TEST(CalcCommand, TheProgressLineComesEvery65536CasesWithTheTotal) {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
     io.progress = [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); };
     // 2 x 100001 cases.
-    const std::vector<std::string> args = {"hw-flow", "D=0.1,0.2", "I=0.001:0.101:0.000001", "C=120", "--format", "csv"};
+    const std::vector<std::string> args = {"hw-flow", "D=0.1,0.2", "I=0.001:0.101:0.000001",
+                                           "C=120",   "--format",  "csv"};
     EXPECT_EQ(cli::calc_command(args, io), 0);
     const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected = {
         {65536, 200002}, {131072, 200002}, {196608, 200002}};
@@ -1087,13 +1120,21 @@ TEST(CalcCommand, FaultsQuoteArgumentsSafelyAndCountExactly) {
     };
     const Case cases[] = {
         {{"\x1b[2J"}, false, "unknown calculation \"\\x1b[2J\" (veldor calc --list shows them)"},
-        {{"hw\xc2\x9b" "6n\x7f\xff"}, false, "unknown calculation \"hw\\u009b6n\\x7f\\xff\" (veldor calc --list shows them)"},
-        {{"kutter", "D=1", "n=1", "x\x1b]0;T\a=1"}, true, "unknown quantity \"x\\x1b]0;T\\x07\" for table (D n I0 p k)"},
-        {{"hw-flow", "D=0:1:1e-7", "I=0:1:1e-7", "C=0:1:1e-7"}, false,
+        {{"hw\xc2\x9b"
+          "6n\x7f\xff"},
+         false,
+         "unknown calculation \"hw\\u009b6n\\x7f\\xff\" (veldor calc --list shows them)"},
+        {{"kutter", "D=1", "n=1", "x\x1b]0;T\a=1"},
+         true,
+         "unknown quantity \"x\\x1b]0;T\\x07\" for table (D n I0 p k)"},
+        {{"hw-flow", "D=0:1:1e-7", "I=0:1:1e-7", "C=0:1:1e-7"},
+         false,
          "too many cases (1000000300000030000001; at most 100000000)"},
-        {{"hw-flow", "D=1:1e12:1", "I=1:1e12:1", "C=1:1e12:1"}, false,
+        {{"hw-flow", "D=1:1e12:1", "I=1:1e12:1", "C=1:1e12:1"},
+         false,
          "too many cases (1000000000000000000000000000000000000; at most 100000000)"},
-        {{"hw-gradient", "D=1:1e12:1", "Q=1:1e12:1", "C=1:1e12:1", "L=1:1e12:1"}, false,
+        {{"hw-gradient", "D=1:1e12:1", "Q=1:1e12:1", "C=1:1e12:1", "L=1:1e12:1"},
+         false,
          "too many cases (about 1e+48; at most 100000000)"},
     };
     for (const Case& c : cases) {
@@ -1140,8 +1181,8 @@ TEST(TableCommand, RowsAsTheScreensTableWritesThem) {
     const auto rows = csv(r.out);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"j", "D [m]", "n", "I", "V [m/s]", "Q [m3/s]", "status", "message"}));
-    const auto screen = veldor::e2e::run_here("mirtas", fkey(1) + "0.3\n" + fkey(4) + "3\n" + fkey(6) + "0.013\n" +
-                                                            fkey(7) + "MANN\n");
+    const auto screen =
+        veldor::e2e::run_here("mirtas", fkey(1) + "0.3\n" + fkey(4) + "3\n" + fkey(6) + "0.013\n" + fkey(7) + "MANN\n");
     const std::string& dump = screen.last();
     for (std::size_t i = 1; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i][0], std::to_string(i));
@@ -1170,7 +1211,8 @@ TEST(TableCommand, ARowThatFailsEndsTheTable) {
     EXPECT_EQ(rows[4][0], "4");
     EXPECT_EQ(rows[4][6], "error");
     // The gradient of row 4 in single precision, 0.003 - 4 x 0.001 with its roundings.
-    EXPECT_EQ(rows[4][7], std::string(veldor::error_message(veldor::err::kBadArgument)) + " Ｉ^(1/2)：Ｉ＝－0.0010000002");
+    EXPECT_EQ(rows[4][7],
+              std::string(veldor::error_message(veldor::err::kBadArgument)) + " Ｉ^(1/2)：Ｉ＝－0.0010000002");
 }
 
 TEST(TableCommand, TheCsvFunctionWritesWhatTheCommandWrites) {

@@ -30,15 +30,15 @@ TEST(Text, LiteralsAndTypedKeysReadUtf8Alike) {
         const char* sjis;
     };
     const Case cases[] = {
-        {"a\xc2\xa7z", "a\x81\x98z"},            // two bytes
-        {"\xe3\x81\x82", "\x82\xa0"},            // three bytes
-        {"\xef\xbd\xb1", "\xb1"},                // half-width katakana: one byte
-        {"\xf0\x9f\x98\x80x", "x"},              // four bytes, no Shift-JIS code: dropped
-        {"\x80\xbfq", "q"},                      // stray continuation bytes
-        {"\xe3\x81q", "q"},                      // cut short: the byte that cut it is kept
-        {"\xe3\x81", ""},                        // cut short by the end
-        {"\xff\xfe\xe3\x81\x84", "\x82\xa2"},    // bytes UTF-8 never uses
-        {"\xe3\xe3\x81\x82", "\x82\xa0"},        // a lead cut short by another lead
+        {"a\xc2\xa7z", "a\x81\x98z"},          // two bytes
+        {"\xe3\x81\x82", "\x82\xa0"},          // three bytes
+        {"\xef\xbd\xb1", "\xb1"},              // half-width katakana: one byte
+        {"\xf0\x9f\x98\x80x", "x"},            // four bytes, no Shift-JIS code: dropped
+        {"\x80\xbfq", "q"},                    // stray continuation bytes
+        {"\xe3\x81q", "q"},                    // cut short: the byte that cut it is kept
+        {"\xe3\x81", ""},                      // cut short by the end
+        {"\xff\xfe\xe3\x81\x84", "\x82\xa2"},  // bytes UTF-8 never uses
+        {"\xe3\xe3\x81\x82", "\x82\xa0"},      // a lead cut short by another lead
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -170,15 +170,16 @@ public:
             } else {
                 if (pending_) line_end();
                 store(col_, Cell{b, 0, 7, CellKind::Half});
-                if (col_ == kCols) pending_ = true;
-                else ++col_;
+                if (col_ == kCols)
+                    pending_ = true;
+                else
+                    ++col_;
             }
         }
     }
     void expect_same(const Screen& s, const std::string& what) const {
         for (int r = 1; r <= kRows; ++r)
-            for (int c = 1; c <= kCols; ++c)
-                ASSERT_EQ(s.cell(r, c), at(r, c)) << what << ": cell " << r << "," << c;
+            for (int c = 1; c <= kCols; ++c) ASSERT_EQ(s.cell(r, c), at(r, c)) << what << ": cell " << r << "," << c;
         EXPECT_EQ(s.cursor_row(), row_) << what;
         EXPECT_EQ(s.cursor_col(), col_) << what;
         EXPECT_EQ(s.pending_wrap(), pending_) << what;
@@ -216,7 +217,8 @@ private:
 // mixed, over full-width characters out of step with it, across line ends
 // and scrolls, and up to a lone lead byte.
 TEST(Screen, RunsKeepTheWritingRules) {
-    const std::string pieces[] = {"a", "-", " ", "abcdefgh", "0.000123  ", "\xb1", S("東"), S("京"), S("大阪名古屋"), "\n"};
+    const std::string pieces[] = {"a",    "-",     " ",     "abcdefgh",      "0.000123  ",
+                                  "\xb1", S("東"), S("京"), S("大阪名古屋"), "\n"};
     std::uint32_t seed = 1;
     const auto next = [&seed](std::uint32_t n) {
         seed = seed * 1664525u + 1013904223u;
@@ -309,9 +311,16 @@ TEST(SoftKeys, MainMenuLabels) {
 // definitions leave, whatever the line showed before and whichever colour
 // is in force.
 TEST(SoftKeys, ASetOfTenLeavesTheLineTenDefinitionsLeave) {
-    const std::array<std::string, 10> menu = {S("HW(Q)") + "\r", S("HW(D)") + "\r", "", S("東京") + "\r",
-                                              "ABCDEFGHIJKLMNOPQRST", std::string(13, 'a') + S("東京"),
-                                              S("一覧表を出す"), "\x7f\x01", S("aあいう"), S("終了") + "\r"};
+    const std::array<std::string, 10> menu = {S("HW(Q)") + "\r",
+                                              S("HW(D)") + "\r",
+                                              "",
+                                              S("東京") + "\r",
+                                              "ABCDEFGHIJKLMNOPQRST",
+                                              std::string(13, 'a') + S("東京"),
+                                              S("一覧表を出す"),
+                                              "\x7f\x01",
+                                              S("aあいう"),
+                                              S("終了") + "\r"};
     const std::array<std::string, 10> blank{};
     struct Case {
         const char* what;
@@ -346,7 +355,8 @@ TEST(SoftKeys, ASetOfTenLeavesTheLineTenDefinitionsLeave) {
     r.con.set_colour(3);
     r.con.define_keys(other);
     r.con.show_key_labels(true);
-    EXPECT_EQ(row_text(r.con, 25), "1終了↵  2aあい  3\u2421\u2401     4一覧表 5aaaaaa 6ABCDEF 7東京↵  8       9HW(D)↵ 10HW(Q)");
+    EXPECT_EQ(row_text(r.con, 25),
+              "1終了↵  2aあい  3\u2421\u2401     4一覧表 5aaaaaa 6ABCDEF 7東京↵  8       9HW(D)↵ 10HW(Q)");
 }
 
 TEST(SoftKeys, KeyTypesItsStringAtAPromptAndOneByteAtAPoll) {
@@ -388,16 +398,9 @@ TEST(LineInput, ReadingATextLine) {
         bool accepted;
         const char* text;
     } cases[] = {
-        {"  HW(Q)  ", true, "HW(Q)"},
-        {"", true, ""},
-        {"a,b", false, ""},
-        {"a,", false, ""},
-        {"\"a,b\"", true, "a,b"},
-        {"\"a,b\" x", false, ""},
-        {"\"open", true, "open"},
-        {"　７　", true, "７"},
-        {"ｂ，ｃ", true, "ｂ，ｃ"},
-        {"\t 7 ", true, "7"},
+        {"  HW(Q)  ", true, "HW(Q)"}, {"", true, ""},           {"a,b", false, ""},       {"a,", false, ""},
+        {"\"a,b\"", true, "a,b"},     {"\"a,b\" x", false, ""}, {"\"open", true, "open"}, {"　７　", true, "７"},
+        {"ｂ，ｃ", true, "ｂ，ｃ"},   {"\t 7 ", true, "7"},
     };
     for (const Case& c : cases) {
         const auto t = parse_text_line(S(c.line));
@@ -414,17 +417,28 @@ TEST(LineInput, ReadingANumberLine) {
         NumberStatus status;
         float value;
     } cases[] = {
-        {"", NumberStatus::Ok, 0.0f},        {"   ", NumberStatus::Ok, 0.0f},
-        {" 1 2 . 5 ", NumberStatus::Ok, 12.5f}, {"１．５", NumberStatus::Ok, 1.5f},
-        {"-3e2", NumberStatus::Ok, -300.0f}, {"2.5D-1", NumberStatus::Ok, 0.25f},
-        {"+.5", NumberStatus::Ok, 0.5f},     {"-", NumberStatus::Ok, 0.0f},
-        {".", NumberStatus::Ok, 0.0f},       {"1e", NumberStatus::Ok, 1.0f},
-        {"0.1", NumberStatus::Ok, 0.1f},     {"1e-50", NumberStatus::Ok, 0.0f},
-        {"1,5", NumberStatus::Rejected, 0},  {"12a", NumberStatus::Rejected, 0},
-        {"1.2.3", NumberStatus::Rejected, 0}, {"管径", NumberStatus::Rejected, 0},
-        {"inf", NumberStatus::Rejected, 0},  {"nan", NumberStatus::Rejected, 0},
-        {"0x10", NumberStatus::Rejected, 0}, {"--1", NumberStatus::Rejected, 0},
-        {"1e39", NumberStatus::Overflow, 0}, {"-1e39", NumberStatus::Overflow, 0},
+        {"", NumberStatus::Ok, 0.0f},
+        {"   ", NumberStatus::Ok, 0.0f},
+        {" 1 2 . 5 ", NumberStatus::Ok, 12.5f},
+        {"１．５", NumberStatus::Ok, 1.5f},
+        {"-3e2", NumberStatus::Ok, -300.0f},
+        {"2.5D-1", NumberStatus::Ok, 0.25f},
+        {"+.5", NumberStatus::Ok, 0.5f},
+        {"-", NumberStatus::Ok, 0.0f},
+        {".", NumberStatus::Ok, 0.0f},
+        {"1e", NumberStatus::Ok, 1.0f},
+        {"0.1", NumberStatus::Ok, 0.1f},
+        {"1e-50", NumberStatus::Ok, 0.0f},
+        {"1,5", NumberStatus::Rejected, 0},
+        {"12a", NumberStatus::Rejected, 0},
+        {"1.2.3", NumberStatus::Rejected, 0},
+        {"管径", NumberStatus::Rejected, 0},
+        {"inf", NumberStatus::Rejected, 0},
+        {"nan", NumberStatus::Rejected, 0},
+        {"0x10", NumberStatus::Rejected, 0},
+        {"--1", NumberStatus::Rejected, 0},
+        {"1e39", NumberStatus::Overflow, 0},
+        {"-1e39", NumberStatus::Overflow, 0},
         {"3.4028235e38", NumberStatus::Ok, 3.4028235e38f},
     };
     for (const Case& c : cases) {

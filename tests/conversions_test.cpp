@@ -10,9 +10,9 @@
 
 using veldor::e2e::fkey;
 using veldor::e2e::lines_of;
-using veldor::e2e::Run;
 using veldor::e2e::printed_line;
 using veldor::e2e::report_dump;
+using veldor::e2e::Run;
 using veldor::e2e::run_here;
 
 namespace {
@@ -186,8 +186,8 @@ const std::vector<Worked> kWorked = {
      {"         [ 1 ]  Ｑ1：流量　   　     0.0500（ｍ3／sec）",
       "        Ｑ2 ＝  0.0500 ×（ 0.2000 ÷  0.2500）  　＝   0.0899（ｍ3／sec）"},
      {"    [ 9 ]  口径ｄ1、流量Ｑ1の管路を口径ｄ2にした等値換算流量Ｑ2", "         を求る。        ",
-      "                  　　　　       　　           -2.63 ",
-      "        Ｑ2 ＝  0.0500 ×（  0.2000 ÷  0.2500 ）", "          　＝  0.0899（ｍ3／sec）"},
+      "                  　　　　       　　           -2.63 ", "        Ｑ2 ＝  0.0500 ×（  0.2000 ÷  0.2500 ）",
+      "          　＝  0.0899（ｍ3／sec）"},
      {3, "0"},
      "        Ｑ2 ＝  0.0500 ×（ 0.2000 ÷  0.0000）  　＝   0.0899（ｍ3／sec）",
      "          　＝  0.0899（ｍ3／sec）",
@@ -284,16 +284,25 @@ struct FieldCase {
 
 const std::vector<FieldCase> kFields = {
     // n of 1000 no longer fits the screen's " ###.##" but fits "####.##".
-    {2, {{1, "1"}, {2, "1000"}}, "         [ 2 ]   ｎ：本数  %1000.00（本）", "         [ 2 ]   ｎ：本数 1000.00（本）"},
+    {2,
+     {{1, "1"}, {2, "1000"}},
+     "         [ 2 ]   ｎ：本数  %1000.00（本）",
+     "         [ 2 ]   ｎ：本数 1000.00（本）"},
     // d1 with four decimals on the screen, three in the printed conditions.
-    {7, {{1, "1"}, {2, "0.1234"}, {3, "0.2"}}, "         [ 2 ]  ｄ1：口径            0.1234（ｍ）",
+    {7,
+     {{1, "1"}, {2, "0.1234"}, {3, "0.2"}},
+     "         [ 2 ]  ｄ1：口径            0.1234（ｍ）",
      "         [ 2 ]  ｄ1：口径            0.123（ｍ）"},
     // d2 of 100 or more: three integer digits on the screen, two on paper.
     // (1000 / 1)^0.205 = 4.12097, so d1 = 30 gives 123.6292 m.
-    {8, {{1, "30"}, {2, "1000"}, {3, "1"}}, "        ｄ2 ＝ 30.0000 ×（1000.000 ÷    1.000）  　＝  123.6292（ｍ）",
+    {8,
+     {{1, "30"}, {2, "1000"}, {3, "1"}},
+     "        ｄ2 ＝ 30.0000 ×（1000.000 ÷    1.000）  　＝  123.6292（ｍ）",
      "　          ＝ %123.6292（ｍ）"},
     // A flow of 100 or more does not fit "  ##.####".
-    {9, {{1, "150"}, {2, "1"}, {3, "1"}}, "         [ 1 ]  Ｑ1：流量　   　    %150.0000（ｍ3／sec）",
+    {9,
+     {{1, "150"}, {2, "1"}, {3, "1"}},
+     "         [ 1 ]  Ｑ1：流量　   　    %150.0000（ｍ3／sec）",
      "         [ 1 ]  Ｑ1：流量　   　    %150.0000（ｍ3／sec）"},
 };
 
@@ -370,7 +379,8 @@ TEST(Conversions, FailedComputationsReportAndGiveTheScreenBack) {
 // ===== Clear =====
 
 TEST(Conversions, ClearSetsConditionsAndResultToZero) {
-    const auto r = run_here("veldor", open_conversion(6) + entries({{1, "0.2"}, {2, "100"}, {3, "300"}}) + fkey(7) + fkey(8) + kLeave);
+    const auto r = run_here(
+        "veldor", open_conversion(6) + entries({{1, "0.2"}, {2, "100"}, {3, "300"}}) + fkey(7) + fkey(8) + kLeave);
     ASSERT_EQ(r.status, 0);
     const int computed = find_dump(r, {"        Ｄ2 ＝  0.2000 ×（ 100.000 ÷  300.000）  　＝   0.2505（ｍ）"});
     ASSERT_GE(computed, 0);
@@ -455,8 +465,8 @@ TEST(ConversionMenu, DrawsItsGroupsKeysAndPrompt) {
 TEST(ConversionMenu, SelectionsThatSelectNothingRedrawTheMenu) {
     // Lower case, full width, the compute/clear/print/exit keys, an empty
     // line: the menu again, nothing opened.
-    const std::vector<std::string> selections = {"b\n", "Ｂ\n", "１\n", "11\n", "\n", "N\n",
-                                                 fkey(7), fkey(8), fkey(9), fkey(10)};
+    const std::vector<std::string> selections = {"b\n", "Ｂ\n",  "１\n",  "11\n",  "\n",
+                                                 "N\n", fkey(7), fkey(8), fkey(9), fkey(10)};
     for (const std::string& s : selections) {
         const auto r = run_here("veldor", "N\n" + s + "B\n" + fkey(10));
         ASSERT_EQ(r.status, 0);

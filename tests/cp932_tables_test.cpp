@@ -34,7 +34,9 @@ TEST(Cp932Tables, AgreeWithTheCLibrarysConverter) {
             if (want != 0 && want != U'\u2500') {
                 const std::uint16_t back = sjis::from_unicode(want);
                 EXPECT_LE(back, lead << 8 | trail);
-                EXPECT_EQ(sjis::to_unicode(static_cast<unsigned char>(back >> 8), static_cast<unsigned char>(back & 0xFF)), want);
+                EXPECT_EQ(
+                    sjis::to_unicode(static_cast<unsigned char>(back >> 8), static_cast<unsigned char>(back & 0xFF)),
+                    want);
             }
             ++checked;
         }

@@ -63,8 +63,8 @@ TEST(DigitsView, FlowScreenShowsEveryDigitAndTheOtherUnits) {
 
 TEST(DigitsView, ConversionScreenShowsItsQuantities) {
     // Conversion 9: Q1 = 0.1 m3/s in a 300 mm pipe, as a 200 mm one.
-    const ::Run r = run_here("veldor", "N\n9\n1\n0.1\n2\n0.3\n3\n0.2\n7\n" + std::string(kCtrlE) + "\n" + fkey(10) +
-                                         "B\n" + fkey(10));
+    const ::Run r = run_here(
+        "veldor", "N\n9\n1\n0.1\n2\n0.3\n3\n0.2\n7\n" + std::string(kCtrlE) + "\n" + fkey(10) + "B\n" + fkey(10));
     const int at = view_dump(r);
     ASSERT_GT(at, 0);
     const std::string& view = r.dumps[static_cast<std::size_t>(at)];
@@ -72,7 +72,8 @@ TEST(DigitsView, ConversionScreenShowsItsQuantities) {
     // Every quantity of the conversion, conditions then results, by name.
     std::vector<std::string> names;
     for (const std::string& l : lines)
-        if (l.rfind("        ", 0) == 0 && l.find("：") != std::string::npos) names.push_back(l.substr(8, l.find("：") - 8));
+        if (l.rfind("        ", 0) == 0 && l.find("：") != std::string::npos)
+            names.push_back(l.substr(8, l.find("：") - 8));
     EXPECT_EQ(names, (std::vector<std::string>{"Ｑ1", "ｄ1", "ｄ2", "Ｑ2"})) << view;
     EXPECT_TRUE(has_line(view, "              ＝ 100 L/s   ＝ 6000 L/min   ＝ 6 m3/min   ＝ 360 m3/h")) << view;
     EXPECT_EQ(r.dumps[static_cast<std::size_t>(at + 1)], r.dumps[static_cast<std::size_t>(at - 1)]);
@@ -91,7 +92,8 @@ TEST(DigitsView, OnEveryCalculatorAndConversion) {
         ASSERT_GT(at, 0);
         std::vector<std::string> names;
         for (const std::string& l : lines_of(r.dumps[static_cast<std::size_t>(at)]))
-            if (l.rfind("        ", 0) == 0 && l.find("：") != std::string::npos) names.push_back(l.substr(l.find("：") + 3, l.find("  ", 8) - l.find("：") - 3));
+            if (l.rfind("        ", 0) == 0 && l.find("：") != std::string::npos)
+                names.push_back(l.substr(l.find("：") + 3, l.find("  ", 8) - l.find("：") - 3));
         std::vector<std::string> meanings;
         for (const auto& q : e.conditions) meanings.emplace_back(q.meaning);
         for (const auto& q : e.results) meanings.emplace_back(q.meaning);
@@ -164,10 +166,18 @@ TEST(DigitsView, EveryKeyClosesItAndIsTaken) {
         const char* what;
         std::string key;
     } closers[] = {
-        {"a letter", "x"},          {"a digit", "7"},        {"Enter", "\n"},
-        {"a function key", fkey(7)}, {"Esc then a digit", "\x1b" "7"},
-        {"Backspace", "\x7f"},      {"Ctrl-T", "\x14"},      {"Ctrl-E", kCtrlE},
-        {"the cursor up", "\x1b[A"}, {"a full-width character", "あ"},
+        {"a letter", "x"},
+        {"a digit", "7"},
+        {"Enter", "\n"},
+        {"a function key", fkey(7)},
+        {"Esc then a digit",
+         "\x1b"
+         "7"},
+        {"Backspace", "\x7f"},
+        {"Ctrl-T", "\x14"},
+        {"Ctrl-E", kCtrlE},
+        {"the cursor up", "\x1b[A"},
+        {"a full-width character", "あ"},
         {"a lone Esc", "\x1b"},
     };
     // D, I and C entered but not computed: a compute would change Q.

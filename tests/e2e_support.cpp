@@ -60,8 +60,9 @@ Run run_here(const std::string& program, const std::string& input) {
     starter.check_error = err::kFileNotFound;
     {
         const bool veldor = program == "veldor";
-        Console con(backend, [&r] { return std::make_unique<testing::StringSink>(r.printed, true); }, starter,
-                    veldor ? "VELDOR" : "MIRTAS");
+        Console con(
+            backend, [&r] { return std::make_unique<testing::StringSink>(r.printed, true); }, starter,
+            veldor ? "VELDOR" : "MIRTAS");
         r.status = con.run_program(veldor ? [](Console& c) { MainMenu::run(c); } : [](Console& c) { Mirtas::run(c); });
     }
     for (std::string& d : backend.dumps) {
@@ -80,7 +81,8 @@ std::string scratch_dir() {
     static std::atomic<int> counter{0};
     const char* tmp = std::getenv("TMPDIR");
     std::string base = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
-    std::string templ = base + "/veldor-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-XXXXXX";
+    std::string templ =
+        base + "/veldor-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-XXXXXX";
     if (::mkdtemp(templ.data()) == nullptr) std::abort();
     return templ;
 }
@@ -97,7 +99,8 @@ std::string dir_with_programs(const std::vector<std::string>& programs) {
 }
 
 std::string Run::line(int index, int row) const {
-    const std::size_t i = index >= 0 ? static_cast<std::size_t>(index) : dumps.size() - static_cast<std::size_t>(-index);
+    const std::size_t i =
+        index >= 0 ? static_cast<std::size_t>(index) : dumps.size() - static_cast<std::size_t>(-index);
     const std::vector<std::string> l = lines_of(dumps.at(i));
     return l.at(static_cast<std::size_t>(row - 1));
 }
@@ -118,7 +121,7 @@ std::vector<std::string> lines_of(const std::string& dump) {
 }
 
 std::string fkey(int n) {
-    static const char* const seq[] = {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS", "\x1b[15~",
+    static const char* const seq[] = {"\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",   "\x1b[15~",
                                       "\x1b[17~", "\x1b[18~", "\x1b[19~", "\x1b[20~", "\x1b[21~"};
     return seq[n - 1];
 }

@@ -12,11 +12,11 @@
 namespace veldor::e2e {
 
 struct Run {
-    int status = -1;                  // exit status, or 128 + signal
-    std::vector<std::string> dumps;   // each dump: its screen lines joined by '\n'
-    std::string printed;              // the printer file (UTF-8, CR LF line ends)
-    std::string errors;               // what it wrote on standard error
-    std::string dir;                  // the scratch directory it ran in
+    int status = -1;                 // exit status, or 128 + signal
+    std::vector<std::string> dumps;  // each dump: its screen lines joined by '\n'
+    std::string printed;             // the printer file (UTF-8, CR LF line ends)
+    std::string errors;              // what it wrote on standard error
+    std::string dir;                 // the scratch directory it ran in
 
     const std::string& last() const { return dumps.back(); }
     // Line `row` (1-based) of dump `index` (negative: from the end).
@@ -29,7 +29,7 @@ std::string default_bin_dir();
 
 struct Options {
     std::string bin_dir = default_bin_dir();  // where the program is started from
-    std::map<std::string, std::string> env;  // extra environment
+    std::map<std::string, std::string> env;   // extra environment
     std::string dir;                          // working directory; a new scratch one if empty
     std::vector<std::string> args{};          // the program's arguments
 };

@@ -26,8 +26,8 @@ std::string S(const char* utf8) { return sjis::lit(utf8); }
 TEST(PrinterEdge, AFullWidthCharacterAtColumnEighty) {
     const std::string wide = S("東");
     const struct {
-        int half;            // half-width characters before the full-width one
-        std::string paper;   // what put_line of them and "東" prints
+        int half;           // half-width characters before the full-width one
+        std::string paper;  // what put_line of them and "東" prints
     } cases[] = {
         {77, std::string(77, 'c') + wide + "\r\n"},
         // columns 79 and 80: the line is full and ends there, put_line's
@@ -77,7 +77,8 @@ TEST_F(BareTerminal, ReverseIsTheColoursSwapped) {
     put(s, 3, 1, 14, "        式より流量Ｑを求める。");  // reverse yellow
     put(s, 5, 1, 7, "        Ｑ ＝ 0.27853 × Ｃ");
     put(s, 8, 1, 23, "Ｍｅｎｕ");  // white, blinking
-    for (int r = 10; r <= 24; ++r) put(s, r, 1, 3, "                                                                               x");
+    for (int r = 10; r <= 24; ++r)
+        put(s, r, 1, 3, "                                                                               x");
     s.set_cursor(12, 5);
     Front front;
     front.invalidate(s.rows());

@@ -83,11 +83,13 @@ TEST(ErrorRecovery, APrintedTableThatFailsIsOneJobAndTheNextPrintIsANewOne) {
 
 // A queue that refuses the first job and takes the second.
 const std::string kRefusesOnce =
-    "|if [ -e tried ]; then cat >> out.txt; else touch tried; cat >/dev/null; echo 'lp: Error - no default destination available.' >&2; exit 1; fi";
+    "|if [ -e tried ]; then cat >> out.txt; else touch tried; cat >/dev/null; echo 'lp: Error - no default destination "
+    "available.' >&2; exit 1; fi";
 
 TEST(ErrorRecovery, APrinterThatFailsThenWorksPrintsTheComputedResult) {
     const std::string flow = "1\n" + set(1, "0.3") + set(3, "0.005") + set(4, "120") + "7\n";
-    const auto good = run("veldor", flow + fkey(9) + fkey(10) + fkey(10), Options{.env = {{"VELDOR_PRINTER", "|cat > out.txt"}}, .dir = {}});
+    const auto good = run("veldor", flow + fkey(9) + fkey(10) + fkey(10),
+                          Options{.env = {{"VELDOR_PRINTER", "|cat > out.txt"}}, .dir = {}});
     ASSERT_EQ(good.status, 0);
     const std::string block = read_file(good.dir + "/out.txt");
     ASSERT_NE(block.find("0.0806"), std::string::npos) << block;
@@ -95,12 +97,15 @@ TEST(ErrorRecovery, APrinterThatFailsThenWorksPrintsTheComputedResult) {
     const auto r = run("veldor", flow + fkey(9) + "x" + fkey(9) + fkey(10) + fkey(10),
                        Options{.env = {{"VELDOR_PRINTER", kRefusesOnce}}, .dir = {}});
     EXPECT_EQ(r.status, 0);
-    const int at = report_dump(r, "デバイスが異常です(ERR=25)", "[No line number]  module=VELDOR   at address 0031:0009");
+    const int at =
+        report_dump(r, "デバイスが異常です(ERR=25)", "[No line number]  module=VELDOR   at address 0031:0009");
     ASSERT_GE(at, 1);
     // the device and its cause, cut to the screen's 80 columns
-    const std::string cause = "printer command \"" + kRefusesOnce.substr(1) + "\": exited with status 1: lp: Error - no default destination available.";
+    const std::string cause = "printer command \"" + kRefusesOnce.substr(1) +
+                              "\": exited with status 1: lp: Error - no default destination available.";
     const auto lines = lines_of(r.dumps[static_cast<std::size_t>(at)]);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), cause.substr(0, 80)), lines.end()) << r.dumps[static_cast<std::size_t>(at)];
+    EXPECT_NE(std::find(lines.begin(), lines.end(), cause.substr(0, 80)), lines.end())
+        << r.dumps[static_cast<std::size_t>(at)];
     // the key: the screen with its computed result
     EXPECT_EQ(r.dumps[static_cast<std::size_t>(at + 1)], r.dumps[static_cast<std::size_t>(at - 1)]);
     // the second print opened the printer afresh and went through whole
@@ -110,9 +115,11 @@ TEST(ErrorRecovery, APrinterThatFailsThenWorksPrintsTheComputedResult) {
 }
 
 TEST(ErrorRecovery, TheCauseOfAShortFaultIsShownWhole) {
-    const auto r = run("veldor", "1\n" + fkey(9), Options{.env = {{"VELDOR_PRINTER", "/nonexistent/x.txt"}}, .dir = {}});
+    const auto r =
+        run("veldor", "1\n" + fkey(9), Options{.env = {{"VELDOR_PRINTER", "/nonexistent/x.txt"}}, .dir = {}});
     EXPECT_EQ(r.status, 1);  // the input ended at the report
-    const int at = report_dump(r, "デバイスが準備されていません(ERR=68)", "[No line number]  module=VELDOR   at address 0031:0009");
+    const int at = report_dump(r, "デバイスが準備されていません(ERR=68)",
+                               "[No line number]  module=VELDOR   at address 0031:0009");
     ASSERT_GE(at, 0);
     EXPECT_EQ(r.line(at, 23), "printer file \"/nonexistent/x.txt\": No such file or directory");
     EXPECT_EQ(r.line(at, 24), "    なにか、キーを押してください。");

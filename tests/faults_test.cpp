@@ -75,9 +75,8 @@ std::string limited(const std::string& program, const std::string& ulimit_blocks
     const std::string dir = scratch_dir();
     const std::string script = dir + "/" + program;
     std::ofstream(script) << "#!/bin/sh\n"
-                          << (ignore_signal ? "trap '' XFSZ\n" : "")
-                          << "{ (ulimit -f " << ulimit_blocks << "; exec '" << VELDOR_BIN_DIR << "/" << program
-                          << "'); echo $? > .status; } | cat\n"
+                          << (ignore_signal ? "trap '' XFSZ\n" : "") << "{ (ulimit -f " << ulimit_blocks << "; exec '"
+                          << VELDOR_BIN_DIR << "/" << program << "'); echo $? > .status; } | cat\n"
                           << "exit \"$(cat .status)\"\n";
     ::chmod(script.c_str(), 0755);
     return dir;
@@ -178,7 +177,8 @@ TEST(PrinterFaults, DefaultFileIsNeverALink) {
     EXPECT_EQ(::access(elsewhere.c_str(), F_OK), -1);
 
     ASSERT_FALSE(one_block().empty());
-    const Result named = run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER", "veldor-printer.txt"}}, .dir = dir});
+    const Result named =
+        run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER", "veldor-printer.txt"}}, .dir = dir});
     EXPECT_EQ(named.status, 0);
     EXPECT_EQ(read_file(elsewhere), one_block());
 }
@@ -195,8 +195,10 @@ void expect_full_disk(bool signal_ignored) {
     // After the fault the prints go on (each F9 after a report is first its
     // key, then a print that meets the full disk again); then the screen
     // and the program are left as usual.
-    const Result r = run("veldor", kFlow + repeat(kPrint, kPrints) + fkey(10) + fkey(10),
-                         Options{.bin_dir = limited("veldor", "128", signal_ignored), .env = {{"VELDOR_PRINTER", "paper.txt"}}, .dir = {}});
+    const Result r = run(
+        "veldor", kFlow + repeat(kPrint, kPrints) + fkey(10) + fkey(10),
+        Options{
+            .bin_dir = limited("veldor", "128", signal_ignored), .env = {{"VELDOR_PRINTER", "paper.txt"}}, .dir = {}});
     EXPECT_EQ(r.status, 0);
     const int at = veldor::e2e::report_dump(r, "用紙がありません(ERR=27)", kLocation);
     ASSERT_GE(at, 0);
@@ -215,7 +217,8 @@ void expect_full_disk(bool signal_ignored) {
     for (std::size_t from = whole; from < paper.size();) {
         const std::size_t end = paper.find("\r\n", from);
         ASSERT_NE(end, std::string::npos) << "a part of a line at " << from;
-        EXPECT_NE(block.find("\r\n" + paper.substr(from, end + 2 - from)), std::string::npos) << paper.substr(from, end - from);
+        EXPECT_NE(block.find("\r\n" + paper.substr(from, end + 2 - from)), std::string::npos)
+            << paper.substr(from, end - from);
         from = end + 2;
     }
     // only whole lines: the next run appends after one
@@ -240,7 +243,8 @@ TEST(PrinterFaults, FaultInTheMiddleOfALongTableKeepsAPrefix) {
     keys.pop_back();
 
     // a command that reads 10 KB and ends
-    const Result taken = run("mirtas", keys, Options{.env = {{"VELDOR_PRINTER", "|head -c 10000 > taken.txt"}}, .dir = {}});
+    const Result taken =
+        run("mirtas", keys, Options{.env = {{"VELDOR_PRINTER", "|head -c 10000 > taken.txt"}}, .dir = {}});
     expect_report(taken, "デバイスが異常です(ERR=25)", kMirtasLocation);
     expect_told(taken, "mirtas: printer command \"head -c 10000 > taken.txt\": stopped reading its input");
     EXPECT_EQ(read_file(taken.dir + "/taken.txt"), whole_table().substr(0, 10000));
@@ -251,7 +255,9 @@ TEST(PrinterFaults, FaultInTheMiddleOfALongTableKeepsAPrefix) {
     expect_told(full, "mirtas: printer file \"/dev/full\": No space left on device");
 
     // a file size limit (128 blocks of the shell: 64 or 128 KiB) part way
-    const Result cut = run("mirtas", keys, Options{.bin_dir = limited("mirtas", "128", true), .env = {{"VELDOR_PRINTER", "paper.txt"}}, .dir = {}});
+    const Result cut =
+        run("mirtas", keys,
+            Options{.bin_dir = limited("mirtas", "128", true), .env = {{"VELDOR_PRINTER", "paper.txt"}}, .dir = {}});
     expect_report(cut, "用紙がありません(ERR=27)", kMirtasLocation);
     const std::string paper = read_file(cut.dir + "/paper.txt");
     ASSERT_GE(paper.size(), 60u * 1024u);
@@ -270,8 +276,10 @@ std::string typing_veldor(const std::string& first, const std::string& file) {
     std::ofstream(dir + "/.first", std::ios::binary) << first;
     std::ofstream(dir + "/veldor") << "#!/bin/sh\n"
                                    << "first=\"$(dirname \"$0\")/.first\"\n"
-                                   << "{ cat \"$first\"; i=0; while [ ! -s " << file << " ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
-                                   << "  cp " << file << " seen.txt 2>/dev/null; cat; } | exec '" << VELDOR_BIN_DIR << "/veldor'\n";
+                                   << "{ cat \"$first\"; i=0; while [ ! -s " << file
+                                   << " ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                   << "  cp " << file << " seen.txt 2>/dev/null; cat; } | exec '" << VELDOR_BIN_DIR
+                                   << "/veldor'\n";
     ::chmod((dir + "/veldor").c_str(), 0755);
     return dir;
 }
@@ -280,8 +288,10 @@ TEST(PrintJobs, EachPrintReachesThePrinterAtOnce) {
     ASSERT_FALSE(one_block().empty());
     for (const std::string target : {"|cat >> out.txt", "out.txt"}) {
         SCOPED_TRACE(target);
-        const Result r = run("veldor", kPrint + "10\n",
-                             Options{.bin_dir = typing_veldor(kFlow + kPrint, "out.txt"), .env = {{"VELDOR_PRINTER", target}}, .dir = {}});
+        const Result r = run(
+            "veldor", kPrint + "10\n",
+            Options{
+                .bin_dir = typing_veldor(kFlow + kPrint, "out.txt"), .env = {{"VELDOR_PRINTER", target}}, .dir = {}});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(read_file(r.dir + "/seen.txt"), one_block());
         EXPECT_EQ(read_file(r.dir + "/out.txt"), repeat(one_block(), 2));
@@ -305,7 +315,8 @@ TEST(PrintJobs, FailingCommandIsAnError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        const Result r = run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER", "|" + c.command}}, .dir = {}});
+        const Result r =
+            run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER", "|" + c.command}}, .dir = {}});
         expect_report(r, c.message);
         expect_told(r, "veldor: printer command \"" + c.command + "\": " + c.told);
     }
@@ -314,8 +325,10 @@ TEST(PrintJobs, FailingCommandIsAnError) {
 // The command starts as a shell would start it: no signal ignored, none
 // blocked (the program itself ignores SIGPIPE and SIGXFSZ).
 TEST(PrintJobs, CommandStartsWithDefaultSignals) {
-    const Result r = run("veldor", kFlow + kPrint,
-                         Options{.env = {{"VELDOR_PRINTER", "|grep -E '^Sig(Ign|Blk)' /proc/self/status > signals.txt; cat >/dev/null"}}, .dir = {}});
+    const Result r = run(
+        "veldor", kFlow + kPrint,
+        Options{.env = {{"VELDOR_PRINTER", "|grep -E '^Sig(Ign|Blk)' /proc/self/status > signals.txt; cat >/dev/null"}},
+                .dir = {}});
     ASSERT_EQ(r.status, 0);
     const std::string signals = read_file(r.dir + "/signals.txt");
     unsigned long long blocked = ~0ULL, ignored = ~0ULL;
@@ -330,7 +343,8 @@ TEST(PrintJobs, CommandStartsWithDefaultSignals) {
 
 TEST(PrinterSettings, CommandReceivesEveryBlock) {
     ASSERT_FALSE(one_block().empty());
-    const Result once = run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER", "|cat > out.txt"}}, .dir = {}});
+    const Result once =
+        run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER", "|cat > out.txt"}}, .dir = {}});
     EXPECT_EQ(once.status, 0);
     EXPECT_EQ(read_file(once.dir + "/out.txt"), one_block());
 
@@ -347,11 +361,14 @@ TEST(PrinterSettings, ShiftJisEncodingWritesShiftJisBytes) {
     const std::string sjis = utf8_to_cp932(one_block());
     ASSERT_FALSE(sjis.empty());
     ASSERT_NE(sjis, one_block());
-    const Result r = run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER_ENCODING", "shift_jis"}}, .dir = {}});
+    const Result r =
+        run("veldor", kFlow + kPrint, Options{.env = {{"VELDOR_PRINTER_ENCODING", "shift_jis"}}, .dir = {}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.printed, sjis);
     // "Ｈ" of the heading as its two Shift-JIS bytes.
-    EXPECT_NE(r.printed.find("\x82\x67" "azen"), std::string::npos);
+    EXPECT_NE(r.printed.find("\x82\x67"
+                             "azen"),
+              std::string::npos);
 }
 
 // ===== Bad bytes on the keyboard =====
@@ -371,9 +388,9 @@ int columns(const std::string& s) {
             c = c << 6 | (t & 0x3F);
         }
         if (c < 0x20 || c == 0x7F) return -1;
-        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-                          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-                          (c >= 0xFFE0 && c <= 0xFFE6);
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                          (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
         w += wide ? 2 : 1;
         i += static_cast<std::size_t>(n) + 1;
     }
@@ -398,7 +415,10 @@ TEST(BadInput, NeitherCrashesNorCorruptsTheScreen) {
         {"lone escapes", "\x1b\x1b\x1bz\x1b"},
         {"a very long line", std::string(5000, 'x')},
         {"NUL bytes", std::string("a\0b\0\0c", 6)},
-        {"Esc [ with junk", "\x1b[\x01\xff" "9Z\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13~\x1b[\x1b[" "5"},
+        {"Esc [ with junk",
+         "\x1b[\x01\xff"
+         "9Z\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13~\x1b[\x1b["
+         "5"},
         {"Esc [ cut short by the line end", "\x1b["},
         {"Esc O cut short by the line end", "\x1bO"},
         {"characters with no code on the screen", "\xc3\xa9\xf0\x9f\x98\x80"},

@@ -21,7 +21,7 @@ namespace {
 
 class SpotWatch : public testing::ScriptedBackend {
 public:
-    std::vector<FieldSpot> spots;  // the last list told
+    std::vector<FieldSpot> spots;    // the last list told
     std::vector<std::string> texts;  // the cells of each, at the wait after it
     int lists = 0;
     std::vector<Computed> computes;  // of each list told after a compute
@@ -47,7 +47,8 @@ SpotWatch run_screen(const CalcScreen& screen, const std::string& typed) {
     backend.type(sjis::from_utf8(typed));
     testing::RecordingStarter starter;
     std::string printed;
-    Console con(backend, [&printed] { return std::make_unique<testing::StringSink>(printed); }, starter, "VELDOR");
+    Console con(
+        backend, [&printed] { return std::make_unique<testing::StringSink>(printed); }, starter, "VELDOR");
     Values v{};
     try {
         run(con, screen, v);
@@ -77,7 +78,8 @@ TEST(FieldSpots, EveryQuantityOfEveryTableDrawnScreenHasItsPlace) {
         std::set<int> placed;
         for (std::size_t i = 0; i < w.spots.size(); ++i) {
             placed.insert(w.spots[i].quantity);
-            expect_shows(w.texts.at(i), w.spots[i].value.value(), std::string(e.name) + " quantity " + std::to_string(w.spots[i].quantity));
+            expect_shows(w.texts.at(i), w.spots[i].value.value(),
+                         std::string(e.name) + " quantity " + std::to_string(w.spots[i].quantity));
         }
         for (const auto* list : {&e.conditions, &e.results})
             for (const registry::QuantityInfo& q : *list)

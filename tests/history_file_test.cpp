@@ -2,14 +2,14 @@
 // per condition, bounded), the file's text, and the file itself: written
 // whole through a rename, by two writers at once without a loss, and never
 // required.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <dirent.h>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -84,7 +84,10 @@ TEST(History, FileTextBackAndDamagedLinesLeftOut) {
     // No tab, an empty condition or text, a blank in the condition, a
     // control character, a character outside the screen's set, invalid
     // UTF-8, and a last line cut short: each left out.
-    const std::string damaged = "garbage\n\t0.1\nA\t\nA B\t0.1\nA\t0\x01" "1\nA\t0😀\nA\t\xff\n" + text + "A\t0.9";
+    const std::string damaged =
+        "garbage\n\t0.1\nA\t\nA B\t0.1\nA\t0\x01"
+        "1\nA\t0😀\nA\t\xff\n" +
+        text + "A\t0.9";
     EXPECT_EQ(veldor::parse_history(damaged), kept);
 }
 
@@ -201,10 +204,14 @@ TEST(HistoryFile, WhereTheEnvironmentPutsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.history != nullptr) ::setenv("VELDOR_HISTORY", c.history, 1);
-        else ::unsetenv("VELDOR_HISTORY");
-        if (c.xdg.empty()) ::unsetenv("XDG_STATE_HOME");
-        else ::setenv("XDG_STATE_HOME", c.xdg.c_str(), 1);
+        if (c.history != nullptr)
+            ::setenv("VELDOR_HISTORY", c.history, 1);
+        else
+            ::unsetenv("VELDOR_HISTORY");
+        if (c.xdg.empty())
+            ::unsetenv("XDG_STATE_HOME");
+        else
+            ::setenv("XDG_STATE_HOME", c.xdg.c_str(), 1);
         ::setenv("HOME", c.home.c_str(), 1);
         const auto store = veldor::history_store_from_environment(c.headless);
         const auto* file = dynamic_cast<const FileHistoryStore*>(store.get());

@@ -28,7 +28,10 @@ TEST(InProcess, SameDumpsPaperAndStatusAsTheHeadlessProgram) {
         // the error report (status 1)
         {"veldor", "1\n1\n1e30\n3\n1\n4\n1e30\n7\n"},
         // CR LF, a cursor key, Esc-digit
-        {"veldor", "3\n" + fkey(7) + "\r\n\x1b[A\xe3\x81\x82\n\x1b" "5" "\x08\x7f\n"},
+        {"veldor", "3\n" + fkey(7) +
+                       "\r\n\x1b[A\xe3\x81\x82\n\x1b"
+                       "5"
+                       "\x08\x7f\n"},
         // Weston's guard pause, Ctrl-T twice
         {"veldor", "6\n7\n" + fkey(10) + "Ｎ\n,\n\x14\x14" + fkey(10)},
         // the full-digit view on a calculator and a conversion, closed by a

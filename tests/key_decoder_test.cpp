@@ -101,9 +101,9 @@ TEST(KeyDecoder, CursorUpDownAndCtrlE) {
 TEST(KeyDecoderTiming, LaterBytesOfAKeyComeAtOnce) {
     TimedSource s;
     s.add(0, "\x1bO");
-    s.add(10, "P");          // within a sequence: one key
-    s.add(200, "\xe3");      // a character whose later bytes come too late
-    s.add(400, "\x81\x82");  // types nothing
+    s.add(10, "P");              // within a sequence: one key
+    s.add(200, "\xe3");          // a character whose later bytes come too late
+    s.add(400, "\x81\x82");      // types nothing
     s.add(600, "\xe3\x81\x82");  // the same character at once: あ
     EXPECT_EQ(decode_all(s), "F1 C\x82\xa0 E ");
 }

@@ -24,7 +24,7 @@ SoftKeys labelled() {
     keys.strings[0] = sjis::from_utf8("計算\r");
     keys.strings[4] = sjis::from_utf8("一覧表を出す");  // 12 bytes: three characters fit
     keys.strings[6] = "ABCDEFGHI";
-    keys.strings[8] = sjis::from_utf8("aあいう");      // the third character has one byte of room
+    keys.strings[8] = sjis::from_utf8("aあいう");  // the third character has one byte of room
     keys.strings[9] = sjis::from_utf8("終了\r");
     return keys;
 }

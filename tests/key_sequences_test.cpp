@@ -89,7 +89,8 @@ struct ClickCase {
 
 bool same(const std::optional<Click>& a, const std::optional<Click>& b) {
     if (!a || !b) return !a && !b;
-    return a->row == b->row && a->col == b->col && a->button == b->button && a->press == b->press && a->plain == b->plain;
+    return a->row == b->row && a->col == b->col && a->button == b->button && a->press == b->press &&
+           a->plain == b->plain;
 }
 
 TEST(KeySequences, ClicksInBothFormsNameTheSameCell) {

@@ -118,7 +118,9 @@ TEST(HwFlowScreen, AWrongNumberIsAskedAgainAndKeyLabelsAreRejected) {
     EXPECT_EQ(lines[13], "        [Ｆ・１]  Ｄ：管内径（ｍ）          0.2500");
     bool rejected = false;
     for (const auto& d : r.dumps)
-        if (d.find("        管径Ｄ（ｍ）を入力  ? 12a\n\n再入力してください\n        管径Ｄ（ｍ）を入力  ?") != std::string::npos) rejected = true;
+        if (d.find("        管径Ｄ（ｍ）を入力  ? 12a\n\n再入力してください\n        管径Ｄ（ｍ）を入力  ?") !=
+            std::string::npos)
+            rejected = true;
     EXPECT_TRUE(rejected);
 }
 

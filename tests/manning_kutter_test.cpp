@@ -11,11 +11,11 @@
 #include "e2e_support.h"
 
 using veldor::e2e::dir_with_programs;
+using veldor::e2e::dump_with;
 using veldor::e2e::fkey;
 using veldor::e2e::lines_of;
 using veldor::e2e::Options;
 using veldor::e2e::Run;
-using veldor::e2e::dump_with;
 using veldor::e2e::run;
 using veldor::e2e::run_here;
 
@@ -167,7 +167,7 @@ TEST(ManningKutterScreens, EdgeValuesGiveResultsWithoutMessage) {
     };
     const Case cases[] = {
         {"8", "1\n0\n3\n0.001\n6\n0.013\n", "           ＝    0.0000（ｍ／sec）"},  // D = 0
-        {"8", "1\n0.2\n3\n0\n6\n0.013\n", "           ＝    0.0000（ｍ／sec）"},  // I = 0
+        {"8", "1\n0.2\n3\n0\n6\n0.013\n", "           ＝    0.0000（ｍ／sec）"},    // I = 0
         {"8", "1\n0.2\n3\n0.001\n6\n-0.013\n", "           ＝   -0.3301（ｍ／sec）"},
     };
     for (const Case& c : cases) {
@@ -186,8 +186,9 @@ TEST(ManningKutterScreens, EdgeValuesGiveResultsWithoutMessage) {
 
 TEST(ManningKutterScreens, ANegativeDiameterShowsTheErrorReport) {
     // The cause: the first power of R = D / 4 < 0 that each formula takes.
-    for (const auto& [menu, cause] : {std::pair{std::string("8"), std::string("Ｒ^(2/3)：Ｒ＝－0.05")},
-                                      std::pair{std::string("9"), std::string("（Ｒ × Ｉ）^0.5：Ｒ × Ｉ＝－0.000050000002")}}) {
+    for (const auto& [menu, cause] :
+         {std::pair{std::string("8"), std::string("Ｒ^(2/3)：Ｒ＝－0.05")},
+          std::pair{std::string("9"), std::string("（Ｒ × Ｉ）^0.5：Ｒ × Ｉ＝－0.000050000002")}}) {
         const auto r = run_here("veldor", menu + "\n1\n-0.2\n3\n0.001\n6\n0.013\n7\n");
         // The input ends while the report waits for its key.
         EXPECT_EQ(r.status, 1);
@@ -308,7 +309,8 @@ TEST(HandOver, WithoutMirtasTheScreensGoBackToTheMainMenu) {
             ASSERT_NE(line, lines.end());
             // below the screen that failed, an empty line before it
             EXPECT_EQ(*(line - 1), "");
-            EXPECT_NE(r.dumps[static_cast<std::size_t>(next)].find(next < 6 ? kManningTitle : kKutterTitle), std::string::npos);
+            EXPECT_NE(r.dumps[static_cast<std::size_t>(next)].find(next < 6 ? kManningTitle : kKutterTitle),
+                      std::string::npos);
         }
         at = next;
     }

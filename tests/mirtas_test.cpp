@@ -18,11 +18,11 @@
 #include "screen_kit/credits.h"
 
 using veldor::e2e::dir_with_programs;
+using veldor::e2e::dump_with;
 using veldor::e2e::fkey;
 using veldor::e2e::lines_of;
 using veldor::e2e::Options;
 using veldor::e2e::Run;
-using veldor::e2e::dump_with;
 using veldor::e2e::run;
 using veldor::e2e::run_here;
 
@@ -92,7 +92,8 @@ TEST(MirtasInput, StartsWithTenGradientsAtAPitchOfFiveTenThousandths) {
 
 TEST(MirtasInput, EntriesByKeyOrNumberAndClearKeepsTheSeries) {
     // Every entry, then clear; ASCII "N" and the blank key's "2" only redraw.
-    const std::string entries = fkey(1) + "0.3\n" + fkey(3) + "0.001\n" + "4\n25\n" + fkey(5) + "0.0002\n" + "6\n0.011\n";
+    const std::string entries =
+        fkey(1) + "0.3\n" + fkey(3) + "0.001\n" + "4\n25\n" + fkey(5) + "0.0002\n" + "6\n0.011\n";
     const auto r = run_here("mirtas", entries + "N\n2\n" + fkey(8) + "Ｎ\n0.02\n");
     ASSERT_EQ(r.status, 0);
     const int found = dump_with(r, "[Ｆ・６]  ｎ：粗度係数               0.0110");
@@ -174,7 +175,7 @@ TEST(MirtasTable, GuardsShowTheirMessageAndWriteNoTable) {
     const std::string kK = "    ***      個数が大きすぎます。ｋを再入力   ***";
     const Case cases[] = {
         {"", "MANN", kN},
-        {"", "KUTT", kN},  // n before I0 and D
+        {"", "KUTT", kN},               // n before I0 and D
         {set(6, "0.013"), "KUTT", kI},  // the start-up I0 = 0
         {kPipe, "KUTT", kI},
         {set(6, "0.013") + set(3, "0.001"), "KUTT", kD},
@@ -288,7 +289,8 @@ TEST(MirtasTable, ANegativeGradientShowsTheErrorReportUnderTheRows) {
     };
     for (const Case& c : {Case{"MANN", "引数が許される範囲ではありません(ERR=5)", "Ｉ^(1/2)：Ｉ＝－0.0625", 24},
                           Case{"KUTT", "0 で除算しました(ERR=11)", "0.00155／Ｉ：Ｉ＝0", 23}}) {
-        const auto r = run_here("mirtas", kPipe + set(3, "1.5") + set(5, "-0.0625") + set(4, "40") + "7\n" + c.method + "\n");
+        const auto r =
+            run_here("mirtas", kPipe + set(3, "1.5") + set(5, "-0.0625") + set(4, "40") + "7\n" + c.method + "\n");
         SCOPED_TRACE(c.method);
         // The input ends while the report waits for its key.
         EXPECT_EQ(r.status, 1);
@@ -303,7 +305,8 @@ TEST(MirtasTable, ANegativeGradientShowsTheErrorReportUnderTheRows) {
             const int j = c.last_good - (18 - line);
             char I[16];
             std::snprintf(I, sizeof I, "%.4f", 1.5 - j * 0.0625);
-            EXPECT_EQ(start_of_row(lines[static_cast<std::size_t>(line)]), start_of_row(row("0.2000", "0.0130", I, "", "")))
+            EXPECT_EQ(start_of_row(lines[static_cast<std::size_t>(line)]),
+                      start_of_row(row("0.2000", "0.0130", I, "", "")))
                 << "line " << line + 1;
         }
         if (c.method == "MANN") {
@@ -315,8 +318,8 @@ TEST(MirtasTable, ANegativeGradientShowsTheErrorReportUnderTheRows) {
 // ===== The table on paper =====
 
 TEST(MirtasTable, PrintedAfterABlankLineAndThenTheWaitOnTheScreen) {
-    const auto r = run_here("mirtas", kPipe + set(3, "0.0005") + set(4, "2") + fkey(9) + fkey(1) + "x" + fkey(9) + fkey(7) + "x" +
-                                    fkey(9) + fkey(5));
+    const auto r = run_here("mirtas", kPipe + set(3, "0.0005") + set(4, "2") + fkey(9) + fkey(1) + "x" + fkey(9) +
+                                          fkey(7) + "x" + fkey(9) + fkey(5));
     ASSERT_EQ(r.status, 0);
     const std::string manning = "\r\n" + kManningTitle + "\r\n" + kManningHeading + "\r\n" +
                                 row("0.2000", "0.0130", "0.0010", "0.3301", "0.0104") + "\r\n" +
@@ -371,7 +374,8 @@ class Keys : public veldor::Backend {
 public:
     explicit Keys(const std::string& typed, int rows = 25) : rows_(rows) {
         for (char c : typed)
-            keys_.push_back(c == '\n' ? veldor::Key::of(veldor::KeyKind::Enter) : veldor::Key::character(std::string(1, c)));
+            keys_.push_back(c == '\n' ? veldor::Key::of(veldor::KeyKind::Enter)
+                                      : veldor::Key::character(std::string(1, c)));
     }
     std::vector<veldor::Screen> at_pauses;
 
@@ -435,7 +439,9 @@ struct Model {
     int status = -1;
 
     explicit Model(const std::string& typed, int rows = 25)
-        : keys(typed, rows), con(keys, [] { return std::unique_ptr<veldor::PrinterSink>(); }, starter, "MIRTAS") {
+        : keys(typed, rows),
+          con(
+              keys, [] { return std::unique_ptr<veldor::PrinterSink>(); }, starter, "MIRTAS") {
         try {
             veldor::Mirtas::run(con);
         } catch (const veldor::ProgramExit& e) {

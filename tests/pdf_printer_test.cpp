@@ -28,7 +28,6 @@ using e2e::enter;
 using e2e::fkey;
 using e2e::Options;
 
-
 // ===== Tools =====
 
 // Continuous integration installs every tool these tests need: there, a
@@ -49,13 +48,13 @@ std::string missing_tools() {
 #endif
 }
 
-#define NEED_PDF_TOOLS()                                                         \
-    do {                                                                         \
-        const std::string missing = missing_tools();                             \
-        if (!missing.empty()) {                                                  \
+#define NEED_PDF_TOOLS()                                                             \
+    do {                                                                             \
+        const std::string missing = missing_tools();                                 \
+        if (!missing.empty()) {                                                      \
             if (in_ci()) FAIL() << "missing in continuous integration: " << missing; \
-            GTEST_SKIP() << "missing: " << missing;                              \
-        }                                                                        \
+            GTEST_SKIP() << "missing: " << missing;                                  \
+        }                                                                            \
     } while (0)
 
 struct Output {
@@ -262,8 +261,8 @@ TEST(PdfPrinter, EachJobOnItsOwnPagesWithTheTextOfTheTextFile) {
 // jobs in one PDF, each with its program's title.
 TEST(PdfPrinter, TheSessionGoesOnAcrossTheHandOver) {
     NEED_PDF_TOOLS();
-    const std::string keys = kWeston + kPrint + fkey(10) + "8\n" + fkey(5) + printed_table(3) + fkey(10) + kWeston +
-                             kPrint + kOut;
+    const std::string keys =
+        kWeston + kPrint + fkey(10) + "8\n" + fkey(5) + printed_table(3) + fkey(10) + kWeston + kPrint + kOut;
     const e2e::Run text = e2e::run("veldor", keys);
     ASSERT_EQ(text.status, 0) << text.errors;
     const e2e::Run pdf = e2e::run("veldor", keys, pdf_options());
@@ -340,7 +339,8 @@ std::string faulty_writer(const std::string& dir, const std::string& second) {
     const std::string path = dir + "/writer.sh";
     std::ofstream(path) << "#!/bin/sh\n"
                         << "cd '" << dir << "'\n"
-                        << "if [ ! -e ran ]; then : > ran; exec '" << e2e::default_bin_dir() << "/veldor-pdf' \"$@\"; fi\n"
+                        << "if [ ! -e ran ]; then : > ran; exec '" << e2e::default_bin_dir()
+                        << "/veldor-pdf' \"$@\"; fi\n"
                         << "printf '%%PDF-1.5 half' > \"$2\"\n"
                         << "echo $PPID > program.pid; echo $$ > writer.pid\n"
                         << second << "\n";

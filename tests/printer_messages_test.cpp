@@ -28,9 +28,18 @@ TEST(ShownSafely, ControlCharactersAreEscapedAndTextStays) {
         {"a title sequence", "\x1b]0;owned\x07rest", "\\x1b]0;owned\\x07rest"},
         {"colours", "\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
         {"tab, CR, DEL", "a\tb\rc\x7f", "a\\x09b\\x0dc\\x7f"},
-        {"C1 CSI in UTF-8", "x\xc2\x9b" "2J", "x\\u009b2J"},
-        {"bidirectional override", "a\xe2\x80\xae" "b", "a\\u202eb"},
-        {"a stray byte", "a\xff" "b", "a\\xffb"},
+        {"C1 CSI in UTF-8",
+         "x\xc2\x9b"
+         "2J",
+         "x\\u009b2J"},
+        {"bidirectional override",
+         "a\xe2\x80\xae"
+         "b",
+         "a\\u202eb"},
+        {"a stray byte",
+         "a\xff"
+         "b",
+         "a\\xffb"},
         {"a cut character", "ab\xe5\x8d", "ab\\xe5\\x8d"},
         {"an overlong slash", "\xc0\xaf", "\\xc0\\xaf"},
     };

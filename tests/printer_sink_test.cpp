@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e_support.h"
 #include "console/error.h"
+#include "e2e_support.h"
 #include "posix/printer_sink.h"
 
 namespace veldor {
@@ -123,8 +123,9 @@ TEST(PrinterBuffer, AtMostOneWritePer16KiB) {
     if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot run here";
     const std::string bin = scratch_dir();
     // (the leak checker of a sanitizer build does not run under a tracer)
-    std::ofstream(bin + "/mirtas") << "#!/bin/sh\nASAN_OPTIONS=detect_leaks=0 exec strace -qq -e trace=write -e signal=none -o trace.txt '"
-                                   << VELDOR_BIN_DIR << "/mirtas'\n";
+    std::ofstream(bin + "/mirtas")
+        << "#!/bin/sh\nASAN_OPTIONS=detect_leaks=0 exec strace -qq -e trace=write -e signal=none -o trace.txt '"
+        << VELDOR_BIN_DIR << "/mirtas'\n";
     ::chmod((bin + "/mirtas").c_str(), 0755);
     const auto r = run("mirtas", "1\n0.3\n3\n0.001\n4\n20000\n5\n0.000001\n6\n0.013\n9\nMANN\nx",
                        Options{.bin_dir = bin, .env = {{"VELDOR_PRINTER", "paper.txt"}}, .dir = {}});

@@ -52,11 +52,8 @@ TEST(ClosedStandardDescriptors, TakeNoFileAndBreakNothing) {
         bool input;  // whether the keys reach the program
         bool dumps;  // whether the dumps reach the test
     } cases[] = {
-        {">&-", true, false},
-        {"2>&-", true, true},
-        {"<&-", false, true},
-        {"<&- >&- 2>&-", false, false},
-        {">&- 2>&-", true, false},
+        {">&-", true, false},           {"2>&-", true, true},      {"<&-", false, true},
+        {"<&- >&- 2>&-", false, false}, {">&- 2>&-", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.redirections);
@@ -66,8 +63,10 @@ TEST(ClosedStandardDescriptors, TakeNoFileAndBreakNothing) {
         EXPECT_EQ(r.status, 0);
         // Only the printed bytes in the printout: no dump, no message.
         EXPECT_EQ(r.printed, c.input ? reference.printed : std::string());
-        if (!c.dumps) EXPECT_TRUE(r.dumps.empty());
-        else EXPECT_EQ(r.dumps, c.input ? reference.dumps : no_input.dumps);
+        if (!c.dumps)
+            EXPECT_TRUE(r.dumps.empty());
+        else
+            EXPECT_EQ(r.dumps, c.input ? reference.dumps : no_input.dumps);
     }
 }
 
@@ -102,8 +101,7 @@ TEST(ProgramDirectory, FromTheOwnExecutableElseFromAPathInArgv0) {
         {"no link, argv[0] names no file", missing_link, "/no/such/dir/veldor", ""},
         {"no link, argv[0] names a directory", missing_link, "/", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(veldor::program_directory(c.self_exe.c_str(), c.argv0), c.expected) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(veldor::program_directory(c.self_exe.c_str(), c.argv0), c.expected) << c.what;
 
     // argv[0] as a path: absolute, relative to the working directory, and
     // through a link, which is followed to the file as the system's own
@@ -116,7 +114,8 @@ TEST(ProgramDirectory, FromTheOwnExecutableElseFromAPathInArgv0) {
 
 TEST(ProgramDirectory, TheRunningTestIsFoundThroughTheSystem) {
     if (!fs::exists("/proc/self/exe")) GTEST_SKIP() << "no /proc here";
-    EXPECT_EQ(veldor::program_directory("/proc/self/exe", "no-slash"), fs::canonical("/proc/self/exe").parent_path().string());
+    EXPECT_EQ(veldor::program_directory("/proc/self/exe", "no-slash"),
+              fs::canonical("/proc/self/exe").parent_path().string());
 }
 
 TEST(ExecStarter, WithoutADirectoryEveryStartIsAMissingFile) {

@@ -51,8 +51,14 @@ TEST(RememberedValues, UpAndDownWalkTheValuesTypedBefore) {
         {"back to an empty line", kUp + kDown, "0.0000"},
         {"Down with none brought back", "4" + kDown, "4.0000"},
         {"brought back, then edited", kUp + "5", "0.3500"},
-        {"brought back, a digit taken back", kUp + "\x7f" "5", "0.5000"},
-        {"typed over what was brought back", kUp + "\x7f\x7f\x7f" "7", "7.0000"},
+        {"brought back, a digit taken back",
+         kUp + "\x7f"
+               "5",
+         "0.5000"},
+        {"typed over what was brought back",
+         kUp + "\x7f\x7f\x7f"
+               "7",
+         "7.0000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,7 +91,8 @@ TEST(RememberedValues, NothingChangesUntilOneIsBroughtBack) {
 
 TEST(RememberedValues, AcrossScreens) {
     // D typed on the flow screen; the velocity screen's D has its own.
-    const auto r = run_here("veldor", "1\n1\n0.25\n" + fkey(10) + "5\n1\n" + kUp + "\n" + fkey(10) + "1\n1\n" + kUp + "\n");
+    const auto r =
+        run_here("veldor", "1\n1\n0.25\n" + fkey(10) + "5\n1\n" + kUp + "\n" + fkey(10) + "1\n1\n" + kUp + "\n");
     EXPECT_GE(dump_with(r, "        [Ｆ・１]  Ｄ：管内径（ｍ）          0.0000"), 0);
     EXPECT_EQ(last_d(r), "0.2500");
     // A conversion's too, after the menus between.

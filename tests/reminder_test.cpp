@@ -43,7 +43,8 @@ std::vector<int> reminder_colours(const CalcScreen& screen, const std::string& t
     backend.type(sjis::from_utf8(typed));
     testing::RecordingStarter starter;
     std::string printed;
-    Console con(backend, [&printed] { return std::make_unique<testing::StringSink>(printed); }, starter, "VELDOR");
+    Console con(
+        backend, [&printed] { return std::make_unique<testing::StringSink>(printed); }, starter, "VELDOR");
     try {
         run(con, screen, v);
     } catch (const ProgramExit&) {
@@ -61,16 +62,25 @@ TEST(Reminder, BlinksFromAnEntryUntilComputeOrClear) {
     };
     const Case cases[] = {
         {"entry, compute", calculators::hw_flow(), "1\n0.3\n7\n", {kSteady, kBlinking, kSteady}},
-        {"the same value again counts", calculators::hw_flow(), "1\n0.3\n7\n1\n0.3\n", {kSteady, kBlinking, kSteady, kBlinking}},
+        {"the same value again counts",
+         calculators::hw_flow(),
+         "1\n0.3\n7\n1\n0.3\n",
+         {kSteady, kBlinking, kSteady, kBlinking}},
         {"entry, clear", calculators::hw_flow(), "3\n0.005\n8\n", {kSteady, kBlinking, kSteady}},
-        {"a print or an empty line changes nothing", calculators::hw_flow(), "1\n0.3\n9\n\n7\n9\n",
+        {"a print or an empty line changes nothing",
+         calculators::hw_flow(),
+         "1\n0.3\n9\n\n7\n9\n",
          {kSteady, kBlinking, kBlinking, kBlinking, kSteady, kSteady}},
         // n = 0: the guard's message, nothing computed, still out of date
-        {"a guarded compute", calculators::manning(), "1\n0.2\n7\n6\n0.013\n7\n",
+        {"a guarded compute",
+         calculators::manning(),
+         "1\n0.2\n7\n6\n0.013\n7\n",
          {kSteady, kBlinking, kBlinking, kBlinking, kSteady}},
         // C = 0 to a negative power: the error, a key, and the results as before
         {"a failed compute", calculators::hw_diameter(), "2\n0.1\n7\nx", {kSteady, kBlinking, kBlinking}},
-        {"a conversion screen", conversions::diameter_for_length(), "1\n0.2\n2\n100\n3\n300\n7\n",
+        {"a conversion screen",
+         conversions::diameter_for_length(),
+         "1\n0.2\n2\n100\n3\n300\n7\n",
          {kSteady, kBlinking, kBlinking, kBlinking, kSteady}},
         // its tables go below the screen: nothing on it goes out of date
         {"MIRTAS's input screen", gradient_table::input_screen(), "1\n0.2\n", {kSteady, kSteady}},

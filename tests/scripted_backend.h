@@ -34,7 +34,7 @@ public:
     explicit ScriptedBackend(int rows = 25) : rows_(rows) {}
 
     std::deque<Key> keys;
-    int waits = 0;   // InputWait moments
+    int waits = 0;  // InputWait moments
     int pauses = 0;
 
     void type(std::string_view sjis_text) {
@@ -122,7 +122,8 @@ public:
 struct Rig {
     explicit Rig(int rows = 25)
         : backend(rows),
-          con(backend, [this] { return std::make_unique<StringSink>(printed); }, starter, "VELDOR") {}
+          con(
+              backend, [this] { return std::make_unique<StringSink>(printed); }, starter, "VELDOR") {}
     ScriptedBackend backend;
     RecordingStarter starter;
     std::string printed;

@@ -63,25 +63,28 @@ TEST(Single, PowerRules) {
     struct Case {
         float base, exponent, result;
     } cases[] = {
-        {0.0f, 0.0f, 1.0f},     {-3.0f, 0.0f, 1.0f},  {0.0f, 2.63f, 0.0f}, {0.0f, 0.54f, 0.0f},
-        {-2.0f, 3.0f, -8.0f},   {-2.0f, -1.0f, -0.5f}, {4.0f, 0.5f, 2.0f},  {10.0f, -4.0f, 1e-4f},
+        {0.0f, 0.0f, 1.0f},   {-3.0f, 0.0f, 1.0f},   {0.0f, 2.63f, 0.0f}, {0.0f, 0.54f, 0.0f},
+        {-2.0f, 3.0f, -8.0f}, {-2.0f, -1.0f, -0.5f}, {4.0f, 0.5f, 2.0f},  {10.0f, -4.0f, 1e-4f},
     };
     for (const Case& c : cases) EXPECT_EQ(power(c.base, c.exponent).value(), c.result) << c.base << "^" << c.exponent;
     // Rounded once from the exact power: 0.3^2.63 to the nearest binary32.
-    EXPECT_EQ(power(0.3f, 2.63f).value(), static_cast<float>(std::pow(static_cast<double>(0.3f), static_cast<double>(2.63f))));
+    EXPECT_EQ(power(0.3f, 2.63f).value(),
+              static_cast<float>(std::pow(static_cast<double>(0.3f), static_cast<double>(2.63f))));
 }
 
 // Powers asked in turn, as a table's rows ask them (the same radius power
 // between changing gradient powers), with operands swapped, repeated and
 // overflowing between them: each answer is its own operands' power.
 TEST(Single, PowersInTurnEachTheirOwn) {
-    auto exact = [](float x, float y) { return static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(y))); };
+    auto exact = [](float x, float y) {
+        return static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(y)));
+    };
     struct Case {
         float base, exponent;
     } cases[] = {
-        {0.05f, 0.6666667f}, {0.001f, 0.5f},     {0.05f, 0.6666667f}, {0.002f, 0.5f},      {0.05f, 0.6666667f},
-        {2.0f, 3.0f},        {3.0f, 2.0f},       {2.0f, 3.0f},        {0.6666667f, 0.05f}, {0.05f, 0.6666667f},
-        {0.5f, 0.002f},      {0.002f, 0.5f},     {0.003f, 0.5f},      {0.002f, 0.5f},      {0.003f, 0.5f},
+        {0.05f, 0.6666667f}, {0.001f, 0.5f}, {0.05f, 0.6666667f}, {0.002f, 0.5f},      {0.05f, 0.6666667f},
+        {2.0f, 3.0f},        {3.0f, 2.0f},   {2.0f, 3.0f},        {0.6666667f, 0.05f}, {0.05f, 0.6666667f},
+        {0.5f, 0.002f},      {0.002f, 0.5f}, {0.003f, 0.5f},      {0.002f, 0.5f},      {0.003f, 0.5f},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(power(c.base, c.exponent).value(), exact(c.base, c.exponent)) << c.base << "^" << c.exponent;
@@ -104,7 +107,8 @@ TEST(Single, PowerOneHalfAsPow) {
     }
     int differ = 0;
     for (const float x : xs)
-        if (power(x, 0.5f).value() != as_pow(x) && ++differ <= 5) ADD_FAILURE() << x << ": " << power(x, 0.5f).value() << " against " << as_pow(x);
+        if (power(x, 0.5f).value() != as_pow(x) && ++differ <= 5)
+            ADD_FAILURE() << x << ": " << power(x, 0.5f).value() << " against " << as_pow(x);
     EXPECT_EQ(differ, 0);
 }
 

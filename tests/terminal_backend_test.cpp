@@ -61,12 +61,13 @@ TEST(TerminalWidth, ColumnsByCodePoint) {
         char32_t cp;
         int width;
     } cases[] = {
-        {U'A', 1},      {U'×', 1},      {U'√', 1},      {U'─', 1},      {U'○', 1},      {U'α', 1},      {U'Ж', 1},
-        {U'ｱ', 1},      {U'\u21B5', 1}, {U'漢', 2},     {U'ア', 2},     {U'あ', 2},     {U'\u3000', 2}, {U'。', 2},
-        {U'\u303F', 1}, {U'Ｑ', 2},     {U'～', 2},     {U'\uFF60', 2}, {U'\uFF61', 1}, {U'￥', 2},     {U'\uFFE7', 1},
-        {U'한', 2},     {U'\u0301', 0}, {0x7F, 0},      {0x85, 0},      {0x1B, 0},      {U'\U00020B9F', 2},
+        {U'A', 1},      {U'×', 1},      {U'√', 1},  {U'─', 1},      {U'○', 1},      {U'α', 1},          {U'Ж', 1},
+        {U'ｱ', 1},      {U'\u21B5', 1}, {U'漢', 2}, {U'ア', 2},     {U'あ', 2},     {U'\u3000', 2},     {U'。', 2},
+        {U'\u303F', 1}, {U'Ｑ', 2},     {U'～', 2}, {U'\uFF60', 2}, {U'\uFF61', 1}, {U'￥', 2},         {U'\uFFE7', 1},
+        {U'한', 2},     {U'\u0301', 0}, {0x7F, 0},  {0x85, 0},      {0x1B, 0},      {U'\U00020B9F', 2},
     };
-    for (const auto& c : cases) EXPECT_EQ(terminal_width(c.cp), c.width) << "U+" << std::hex << static_cast<unsigned>(c.cp);
+    for (const auto& c : cases)
+        EXPECT_EQ(terminal_width(c.cp), c.width) << "U+" << std::hex << static_cast<unsigned>(c.cp);
 }
 
 TEST(TermCapsLoad, RefusesWhatCannotBeDriven) {
@@ -86,7 +87,8 @@ TEST_F(TerminalDrawing, ExpandsTheDescription) {
     EXPECT_EQ(caps.move(4, 33), "\x1b[5;34H");
     EXPECT_EQ(caps.move(24, 79), "\x1b[25;80H");
     // the screen's colour order is not ANSI's
-    const char* fg[8] = {"\x1b[30m", "\x1b[34m", "\x1b[32m", "\x1b[36m", "\x1b[31m", "\x1b[35m", "\x1b[33m", "\x1b[37m"};
+    const char* fg[8] = {"\x1b[30m", "\x1b[34m", "\x1b[32m", "\x1b[36m",
+                         "\x1b[31m", "\x1b[35m", "\x1b[33m", "\x1b[37m"};
     for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(caps.fg[i], fg[i]) << i;
     EXPECT_EQ(caps.bg[0], "\x1b[40m");
     EXPECT_EQ(caps.rev, "\x1b[7m");
@@ -106,18 +108,41 @@ TEST_F(TerminalDrawing, EveryDiffLeavesTheTerminalShowingTheModel) {
         {"flow screen", flow_screen},
         {"one field", [](Screen& s) { put(s, 8, 7, 7, "0.200"); }},
         {"reverse yellow", [](Screen& s) { put(s, 12, 3, 14, "REV"); }},
-        {"blinking, then plain", [](Screen& s) { put(s, 12, 10, 22, "BL"); put(s, 12, 12, 30, "RB"); put(s, 12, 14, 7, "N"); }},
+        {"blinking, then plain",
+         [](Screen& s) {
+             put(s, 12, 10, 22, "BL");
+             put(s, 12, 12, 30, "RB");
+             put(s, 12, 14, 7, "N");
+         }},
         {"text shifted by one column over full-width text", [](Screen& s) { put(s, 6, 10, 2, "ＱＱ ＝"); }},
         {"full-width over the wrap", [](Screen& s) { put(s, 14, 79, 3, "漢字"); }},
-        {"half-width over one half", [](Screen& s) { s.paint(15, 2, Cell{'x', 0, 4, CellKind::Half}); }},
+        {"half-width over one half",
+         [](Screen& s) {
+             s.paint(15, 2, Cell{'x', 0, 4, CellKind::Half});
+         }},
         {"half of a character, then its other half",
-         [](Screen& s) { s.paint(17, 5, Cell{0x8A, 0xBF, 3, CellKind::WideLeft}); }},
-        {"the other half", [](Screen& s) { s.paint(17, 6, Cell{0x8A, 0xBF, 3, CellKind::WideRight}); }},
+         [](Screen& s) {
+             s.paint(17, 5, Cell{0x8A, 0xBF, 3, CellKind::WideLeft});
+         }},
+        {"the other half",
+         [](Screen& s) {
+             s.paint(17, 6, Cell{0x8A, 0xBF, 3, CellKind::WideRight});
+         }},
         {"bars and symbols", [](Screen& s) { put(s, 16, 1, 5, "──√○αЖｱｲ"); }},
-        {"scroll", [](Screen& s) { s.set_cursor(24, 1); for (int i = 0; i < 3; ++i) { s.write(sjis::lit("行　line")); s.line_end(); } }},
+        {"scroll",
+         [](Screen& s) {
+             s.set_cursor(24, 1);
+             for (int i = 0; i < 3; ++i) {
+                 s.write(sjis::lit("行　line"));
+                 s.line_end();
+             }
+         }},
         {"clear", [](Screen& s) { s.clear_text(); }},
         {"after the clear", [](Screen& s) { put(s, 3, 20, 1, "終了します。"); }},
-        {"last column of the label line", [](Screen& s) { s.paint(25, 80, Cell{'Z', 0, 12, CellKind::Half}); }},
+        {"last column of the label line",
+         [](Screen& s) {
+             s.paint(25, 80, Cell{'Z', 0, 12, CellKind::Half});
+         }},
     };
     Screen s(25);
     Front front;
@@ -241,13 +266,9 @@ TEST_F(TerminalDrawing, OneColumnGlyphsOfTwoColumnCharactersArePadded) {
         const char* text;
         std::string sent;
     } cases[] = {
-        {"×Ｄ", "× Ｄ"},
-        {"√Ｄ", "√ Ｄ"},
-        {"○Ｄ", "○ Ｄ"},
-        {"αＤ", "α Ｄ"},
-        {"──Ｄ", "────Ｄ"},  // the bar joins, so a fraction bar stays one line
-        {"漢Ｄ", "漢Ｄ"},
-        {"ｱＤ", "ｱＤ"},
+        {"×Ｄ", "× Ｄ"},  {"√Ｄ", "√ Ｄ"},    {"○Ｄ", "○ Ｄ"},
+        {"αＤ", "α Ｄ"},  {"──Ｄ", "────Ｄ"},  // the bar joins, so a fraction bar stays one line
+        {"漢Ｄ", "漢Ｄ"}, {"ｱＤ", "ｱＤ"},
     };
     for (const auto& c : cases) {
         Screen s(25);

@@ -72,9 +72,12 @@ public:
                     ++i;
                     continue;
                 }
-                if (b >= 0xF0) cp = b & 0x07, len = 4;
-                else if (b >= 0xE0) cp = b & 0x0F, len = 3;
-                else if (b >= 0xC0) cp = b & 0x1F, len = 2;
+                if (b >= 0xF0)
+                    cp = b & 0x07, len = 4;
+                else if (b >= 0xE0)
+                    cp = b & 0x0F, len = 3;
+                else if (b >= 0xC0)
+                    cp = b & 0x1F, len = 2;
                 if (i + static_cast<std::size_t>(len) > s.size()) {
                     note("a UTF-8 character cut at the end of the output");
                     break;
@@ -173,12 +176,18 @@ private:
         } else if (f == 'm') {
             for (std::size_t k = 0; k < p.size(); ++k) {
                 const int v = p[k] < 0 ? 0 : p[k];
-                if (v == 0) fg_ = 39, bg_ = 49, rev_ = false, blink_ = false;
-                else if (v == 7) rev_ = true;
-                else if (v == 5) blink_ = true;
-                else if ((v >= 30 && v <= 37) || v == 39) fg_ = v;
-                else if ((v >= 40 && v <= 47) || v == 49) bg_ = v;
-                else note("unexpected SGR " + std::to_string(v));
+                if (v == 0)
+                    fg_ = 39, bg_ = 49, rev_ = false, blink_ = false;
+                else if (v == 7)
+                    rev_ = true;
+                else if (v == 5)
+                    blink_ = true;
+                else if ((v >= 30 && v <= 37) || v == 39)
+                    fg_ = v;
+                else if ((v >= 40 && v <= 47) || v == 49)
+                    bg_ = v;
+                else
+                    note("unexpected SGR " + std::to_string(v));
             }
         } else if (f != 'h' && f != 'l') {
             note(std::string("unexpected control sequence ending in ") + f);
@@ -282,11 +291,14 @@ inline std::string mismatch(Emu& e, const Screen& m, int height = 25, int width 
             if (t.glyph != want) return where() + "expected '" + want + "', terminal shows '" + t.glyph + "'";
             // A character takes one colour on a terminal: the second column
             // of a pair shows the first one's, whatever the model gave it.
-            const int colour = cell.kind == CellKind::WideRight && c > 1 && pair_at(m, r, c - 1) ? m.cell(r, c - 1).colour : cell.colour;
+            const int colour = cell.kind == CellKind::WideRight && c > 1 && pair_at(m, r, c - 1)
+                                   ? m.cell(r, c - 1).colour
+                                   : cell.colour;
             const ColourParts p = colour_parts(colour);
             // the foreground of a blank is not seen unless it is reversed
             const bool fg_seen = want != " " || p.reverse;
-            if ((fg_seen && t.fg != kAnsiFg[p.base]) || t.bg != 40 || t.rev != p.reverse || (fg_seen && t.blink != p.blink))
+            if ((fg_seen && t.fg != kAnsiFg[p.base]) || t.bg != 40 || t.rev != p.reverse ||
+                (fg_seen && t.blink != p.blink))
                 return where() + "colour " + std::to_string(colour) + " shown as fg " + std::to_string(t.fg) + " bg " +
                        std::to_string(t.bg) + (t.rev ? " rev" : "") + (t.blink ? " blink" : "");
         }

@@ -134,9 +134,12 @@ std::vector<std::string> keys_of(TextEncoding encoding, const std::string& bytes
     for (;;) {
         const Key k = d.decode(source);
         if (k.kind == KeyKind::End) return keys;
-        if (k.kind == KeyKind::Char) keys.push_back(k.bytes);
-        else if (k.kind == KeyKind::Function) keys.push_back("F" + std::to_string(k.number));
-        else if (k.kind == KeyKind::Enter) keys.push_back("<Enter>");
+        if (k.kind == KeyKind::Char)
+            keys.push_back(k.bytes);
+        else if (k.kind == KeyKind::Function)
+            keys.push_back("F" + std::to_string(k.number));
+        else if (k.kind == KeyKind::Enter)
+            keys.push_back("<Enter>");
     }
 }
 
@@ -147,20 +150,37 @@ TEST(KeyDecoder, TypedInTheTerminalsCharacterSet) {
         std::string typed;
         V keys;
     } cases[] = {
-        {TextEncoding::ShiftJis, "\x82\x4f\x81\x44\x82\x52\r", {"\x82\x4f", "\x81\x44", "\x82\x52", "<Enter>"}},  // ０．３
+        {TextEncoding::ShiftJis,
+         "\x82\x4f\x81\x44\x82\x52\r",
+         {"\x82\x4f", "\x81\x44", "\x82\x52", "<Enter>"}},  // ０．３
         {TextEncoding::EucJp, "\xa3\xb0\xa1\xa5\xa3\xb3\r", {"\x82\x4f", "\x81\x44", "\x82\x52", "<Enter>"}},
         {TextEncoding::Utf8, "\xef\xbc\x90\xef\xbc\x8e\xef\xbc\x93", {"\x82\x4f", "\x81\x44", "\x82\x52"}},
-        {TextEncoding::ShiftJis, "\xb1x", {"\xb1", "x"}},      // half-width katakana
-        {TextEncoding::EucJp, "\x8e\xb1x", {"\xb1", "x"}},     // after SS2
-        {TextEncoding::ShiftJis, "\x84\x9f", {"\x86\xa2"}},    // ─ is the model's bar, as typed in UTF-8
+        {TextEncoding::ShiftJis, "\xb1x", {"\xb1", "x"}},    // half-width katakana
+        {TextEncoding::EucJp, "\x8e\xb1x", {"\xb1", "x"}},   // after SS2
+        {TextEncoding::ShiftJis, "\x84\x9f", {"\x86\xa2"}},  // ─ is the model's bar, as typed in UTF-8
         {TextEncoding::EucJp, "\xa8\xa1", {"\x86\xa2"}},
-        {TextEncoding::ShiftJis, "\x87\x90", {"\x81\xe0"}},    // ≒ of the NEC row: its lowest code
-        {TextEncoding::EucJp, "\x8f\xb0\xa1" "1", {"1"}},       // JIS X 0212: not in the set
-        {TextEncoding::EucJp, "\xad\xa1" "1", {"1"}},           // row 13 is not JIS X 0208
-        {TextEncoding::ShiftJis, "\x82\x1bOP", {"F1"}},         // a lead cut short by a function key
-        {TextEncoding::EucJp, "\xa3" "1", {"1"}},
-        {TextEncoding::ShiftJis, "\x80\xa0\xfd" "2", {"2"}},    // bytes that start nothing
-        {TextEncoding::EucJp, "\x8e\xe0" "3", {"3"}},           // SS2 before a byte that is no katakana
+        {TextEncoding::ShiftJis, "\x87\x90", {"\x81\xe0"}},  // ≒ of the NEC row: its lowest code
+        {TextEncoding::EucJp,
+         "\x8f\xb0\xa1"
+         "1",
+         {"1"}},  // JIS X 0212: not in the set
+        {TextEncoding::EucJp,
+         "\xad\xa1"
+         "1",
+         {"1"}},                                         // row 13 is not JIS X 0208
+        {TextEncoding::ShiftJis, "\x82\x1bOP", {"F1"}},  // a lead cut short by a function key
+        {TextEncoding::EucJp,
+         "\xa3"
+         "1",
+         {"1"}},
+        {TextEncoding::ShiftJis,
+         "\x80\xa0\xfd"
+         "2",
+         {"2"}},  // bytes that start nothing
+        {TextEncoding::EucJp,
+         "\x8e\xe0"
+         "3",
+         {"3"}},  // SS2 before a byte that is no katakana
     };
     for (const auto& c : cases) EXPECT_EQ(keys_of(c.encoding, c.typed), c.keys) << ::testing::PrintToString(c.typed);
 }
@@ -174,11 +194,10 @@ TEST(TerminalColumns, AmbiguousCharactersTakeTwoWhereTheTerminalSaysSo) {
         int narrow;  // columns where ambiguous characters are one column
         int wide;    // where they are two
     } cases[] = {
-        {U'×', true, 1, 2},  {U'√', true, 1, 2},  {U'─', true, 1, 2},  {U'α', true, 1, 2},  {U'○', true, 1, 2},
-        {U'①', true, 1, 2},  {U'÷', true, 1, 2},  {U'\uE000', true, 1, 2},
-        {U'⊿', true, 1, 2},  {U'\u21B5', false, 1, 1}, {U'A', false, 1, 1}, {U'ｱ', false, 1, 1},
-        {U'Ｑ', false, 2, 2}, {U'漢', false, 2, 2},
-        {U'\u0301', false, 0, 0},  // combining: no column either way
+        {U'×', true, 1, 2},   {U'√', true, 1, 2},       {U'─', true, 1, 2},       {U'α', true, 1, 2},
+        {U'○', true, 1, 2},   {U'①', true, 1, 2},       {U'÷', true, 1, 2},       {U'\uE000', true, 1, 2},
+        {U'⊿', true, 1, 2},   {U'\u21B5', false, 1, 1}, {U'A', false, 1, 1},      {U'ｱ', false, 1, 1},
+        {U'Ｑ', false, 2, 2}, {U'漢', false, 2, 2},     {U'\u0301', false, 0, 0},  // combining: no column either way
     };
     for (const auto& c : cases) {
         EXPECT_EQ(east_asian_ambiguous(c.cp), c.ambiguous) << std::hex << static_cast<unsigned>(c.cp);
@@ -206,7 +225,9 @@ protected:
     TermCaps caps;
 };
 
-TEST_F(EncodedDrawing, TheDescriptionAsksForThePosition) { EXPECT_EQ(load_term("xterm", -1).input.position_request, "\x1b[6n"); }
+TEST_F(EncodedDrawing, TheDescriptionAsksForThePosition) {
+    EXPECT_EQ(load_term("xterm", -1).input.position_request, "\x1b[6n");
+}
 
 TEST_F(EncodedDrawing, NoPadWhereAmbiguousCharactersAreTwoColumns) {
     caps.ambiguous_wide = true;

@@ -203,8 +203,9 @@ std::string using_format(std::string_view image, std::span<const Single> values)
 // each width holds, where a field tips into its "%" forms.
 std::vector<float> test_values() {
     std::mt19937 rng(20240607);
-    std::vector<float> v = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.675f, 0.00005f, 99.99996f, 9.99995f, 3.4028235e38f,
-                            -3.4028235e38f, 1.17549435e-38f, 1.4e-45f, 1e-30f, 1e16f, 1e17f, 123456789.0f};
+    std::vector<float> v = {0.0f,     -0.0f,     1.0f,     -1.0f,         0.5f,           2.675f,
+                            0.00005f, 99.99996f, 9.99995f, 3.4028235e38f, -3.4028235e38f, 1.17549435e-38f,
+                            1.4e-45f, 1e-30f,    1e16f,    1e17f,         123456789.0f};
     std::uniform_int_distribution<std::uint32_t> bits(0, 0xFFFFFFFFu);
     for (int i = 0; i < 4000; ++i) {
         const float x = std::bit_cast<float>(bits(rng));
@@ -269,7 +270,8 @@ std::vector<float> ties() {
         const Wide hi = static_cast<Wide>(10000000000000000ULL) * 10 / five;          // 10^17 / 5^k
         const Wide top = std::min<Wide>(hi, Wide{1} << 24);
         if (lo >= top) continue;
-        std::uniform_int_distribution<std::uint64_t> pick(static_cast<std::uint64_t>(lo), static_cast<std::uint64_t>(top - 1));
+        std::uniform_int_distribution<std::uint64_t> pick(static_cast<std::uint64_t>(lo),
+                                                          static_cast<std::uint64_t>(top - 1));
         for (int i = 0; i < 40; ++i) {
             const std::uint64_t m = pick(rng) | 1;
             if (m >= top || static_cast<Wide>(m) * five >= static_cast<Wide>(10000000000000000ULL) * 10) continue;
@@ -307,9 +309,27 @@ struct Shape {
 // The shapes of the programs' images, and the rare ones an image may hold.
 std::vector<Shape> shapes() {
     std::vector<Shape> s;
-    for (const char* f : {"##.####", "##.###", "##.##", "###.####", "###.###", "###.##", "####.####", "####.###",
-                          "####.##", "####", "#####.###", "######.###", "######.##", "######", "#", "##.", ".#",
-                          ".##", ".####", "###################.####", "#######################"}) {
+    for (const char* f : {"##.####",
+                          "##.###",
+                          "##.##",
+                          "###.####",
+                          "###.###",
+                          "###.##",
+                          "####.####",
+                          "####.###",
+                          "####.##",
+                          "####",
+                          "#####.###",
+                          "######.###",
+                          "######.##",
+                          "######",
+                          "#",
+                          "##.",
+                          ".#",
+                          ".##",
+                          ".####",
+                          "###################.####",
+                          "#######################"}) {
         const char* dot = std::strchr(f, '.');
         const auto len = static_cast<int>(std::strlen(f));
         s.push_back(dot ? Shape{static_cast<int>(dot - f), len - static_cast<int>(dot - f) - 1, true}
@@ -331,13 +351,16 @@ TEST(UsingFormatReference, EveryShapeAndValueGivesTheReferenceBytes) {
             // the formatter's own yardstick, digit by digit, agrees as well
             const std::string kept = format_field_reference(x, s.P, s.F, s.point);
             if (got != want || kept != want) {
-                ADD_FAILURE() << "P " << s.P << " F " << s.F << " point " << s.point << " value " << std::hexfloat
-                              << x << ": \"" << got << "\" and \"" << kept << "\", reference \"" << want << "\"";
+                ADD_FAILURE() << "P " << s.P << " F " << s.F << " point " << s.point << " value " << std::hexfloat << x
+                              << ": \"" << got << "\" and \"" << kept << "\", reference \"" << want << "\"";
                 if (++failures == 10) return;
             }
-            if (want[0] != '%') ++normal;
-            else if (want.find('E') == std::string::npos) ++wide;
-            else ++exponential;
+            if (want[0] != '%')
+                ++normal;
+            else if (want.find('E') == std::string::npos)
+                ++wide;
+            else
+                ++exponential;
         }
     }
     // every form was met many times over
@@ -372,7 +395,8 @@ TEST(UsingFormatReference, ImagesGiveTheReferenceBytes) {
         std::vector<Single> last;
         for (int i = 0; i < 2000; ++i) {
             std::vector<Single> v(static_cast<std::size_t>(count(rng)));
-            for (std::size_t j = 0; j < v.size(); ++j) v[j] = j < last.size() && (rng() & 1) ? last[j] : Single(pool[pick(rng)]);
+            for (std::size_t j = 0; j < v.size(); ++j)
+                v[j] = j < last.size() && (rng() & 1) ? last[j] : Single(pool[pick(rng)]);
             const std::string want = reference::using_format(image, v);
             ASSERT_EQ(using_format(image, v), want) << sjis::to_utf8(image);
             ASSERT_EQ(std::string(using_format_into(scratch, taken_apart, v)), want) << sjis::to_utf8(image);

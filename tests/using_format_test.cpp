@@ -101,7 +101,8 @@ TEST(UsingFormat, ImageTakenApartBeforehand) {
         const std::string image = sjis::from_utf8(c.image);
         const UsingImage taken_apart(image);
         EXPECT_EQ(taken_apart.text(), image);
-        EXPECT_EQ(std::string(using_format_into(scratch, taken_apart, c.values)), using_format(image, c.values)) << c.image;
+        EXPECT_EQ(std::string(using_format_into(scratch, taken_apart, c.values)), using_format(image, c.values))
+            << c.image;
     }
     // Line after line, a field keeps what it showed only for the very same
     // value: 0.00005 is stored just below 0.00005, the next float just
@@ -109,7 +110,8 @@ TEST(UsingFormat, ImageTakenApartBeforehand) {
     const UsingImage field("##.####");
     const float below = 0.00005f, above = std::nextafter(0.00005f, 1.0f);
     const std::pair<float, const char*> lines[] = {
-        {below, " 0.0000"}, {below, " 0.0000"}, {above, " 0.0001"}, {below, " 0.0000"}, {-0.0f, " 0.0000"}, {-below, "-0.0000"},
+        {below, " 0.0000"}, {below, " 0.0000"}, {above, " 0.0001"},
+        {below, " 0.0000"}, {-0.0f, " 0.0000"}, {-below, "-0.0000"},
     };
     for (const auto& [value, shown] : lines) {
         const Single v[] = {value};
@@ -139,8 +141,7 @@ TEST(ImageFields, TheFieldsTheFormatterFills) {
         EXPECT_EQ(std::tuple(fields[i].P, fields[i].F, fields[i].point), want[i]) << "field " << i;
     }
     // The fields filled agree with them: a value per field and nothing left.
-    EXPECT_EQ(fmt("Ｄ＝##.#### m.  ### ．.##%#. x", {1.5f, 12.0f, 0.25f, 3.0f}),
-              "Ｄ＝ 1.5000 m.   12 ．.25%3. x");
+    EXPECT_EQ(fmt("Ｄ＝##.#### m.  ### ．.##%#. x", {1.5f, 12.0f, 0.25f, 3.0f}), "Ｄ＝ 1.5000 m.   12 ．.25%3. x");
     EXPECT_TRUE(image_fields(sjis::from_utf8("項目 . 番号")).empty());
 }
 

@@ -37,8 +37,8 @@
 #include "console/using_format.h"
 #include "exact_screens.h"
 
-using veldor::Single;
 using veldor::power;
+using veldor::Single;
 namespace exact = veldor::exact;
 
 namespace {
@@ -73,9 +73,9 @@ struct Formula {
     const char* screen;
     std::vector<Field> fields;
     std::vector<Shown> results;
-    std::vector<const char*> constants;                // as written in the formula
-    std::function<Out(const In&, const K&)> steps;     // today's order of steps
-    std::vector<Variant> reorders;                     // other orders, double
+    std::vector<const char*> constants;             // as written in the formula
+    std::function<Out(const In&, const K&)> steps;  // today's order of steps
+    std::vector<Variant> reorders;                  // other orders, double
 };
 
 // Field kinds.
@@ -97,15 +97,25 @@ std::vector<Formula> formulas() {
     std::vector<Formula> all;
 
     // Q = C x (0.27853 x (D^2.63 x I^0.54))
-    all.push_back({"hw-flow", {pipe("D"), gradient("I"), coefficient()}, {{"Q", 2, 4}}, {"2.63", "0.54", "0.27853"},
+    all.push_back({"hw-flow",
+                   {pipe("D"), gradient("I"), coefficient()},
+                   {{"Q", 2, 4}},
+                   {"2.63", "0.54", "0.27853"},
                    [](const In& x, const K& k) -> Out {
                        S t = power(x[0], k[0]) * power(x[1], k[1]);
                        t = k[2] * t;
                        return {(x[2] * t).value()};
                    },
-                   {{"C x 0.27853 first", [](const In& x) -> Out { return {((x[2] * 0.27853f) * (power(x[0], 2.63f) * power(x[1], 0.54f))).value()}; }},
-                    {"left to right", [](const In& x) -> Out { return {(((0.27853f * x[2]) * power(x[0], 2.63f)) * power(x[1], 0.54f)).value()}; }},
-                    {"in double", [](const In& x) -> Out {
+                   {{"C x 0.27853 first",
+                     [](const In& x) -> Out {
+                         return {((x[2] * 0.27853f) * (power(x[0], 2.63f) * power(x[1], 0.54f))).value()};
+                     }},
+                    {"left to right",
+                     [](const In& x) -> Out {
+                         return {(((0.27853f * x[2]) * power(x[0], 2.63f)) * power(x[1], 0.54f)).value()};
+                     }},
+                    {"in double",
+                     [](const In& x) -> Out {
                          return {f(d(x[2]) * (0.27853 * (std::pow(d(x[0]), 2.63) * std::pow(d(x[1]), 0.54))))};
                      }},
                     {"the products in double", [](const In& x) -> Out {
@@ -113,25 +123,34 @@ std::vector<Formula> formulas() {
                      }}}});
 
     // D = 1.6258 x ((C^-0.38 x Q^0.38) x I^-0.205)
-    all.push_back({"hw-diameter", {flow("Q"), gradient("I"), coefficient()}, {{"D", 2, 4}}, {"-0.38", "0.38", "-0.205", "1.6258"},
-                   [](const In& x, const K& k) -> Out {
-                       S t = power(x[2], k[0]) * power(x[0], k[1]);
-                       t = t * power(x[1], k[2]);
-                       return {(k[3] * t).value()};
-                   },
-                   {{"C^-0.38 x (Q^0.38 x I^-0.205)", [](const In& x) -> Out {
-                         return {(1.6258f * (power(x[2], -0.38f) * (power(x[0], 0.38f) * power(x[1], -0.205f)))).value()};
-                     }},
-                    {"(Q/C)^0.38", [](const In& x) -> Out { return {(1.6258f * (power(x[0] / x[2], 0.38f) * power(x[1], -0.205f))).value()}; }},
-                    {"in double", [](const In& x) -> Out {
-                         return {f(1.6258 * (std::pow(d(x[2]), -0.38) * std::pow(d(x[0]), 0.38) * std::pow(d(x[1]), -0.205)))};
-                     }},
-                    {"the products in double", [](const In& x) -> Out {
-                         return {f(d(1.6258f) * ((d(power(x[2], -0.38f)) * d(power(x[0], 0.38f))) * d(power(x[1], -0.205f))))};
-                     }}}});
+    all.push_back(
+        {"hw-diameter",
+         {flow("Q"), gradient("I"), coefficient()},
+         {{"D", 2, 4}},
+         {"-0.38", "0.38", "-0.205", "1.6258"},
+         [](const In& x, const K& k) -> Out {
+             S t = power(x[2], k[0]) * power(x[0], k[1]);
+             t = t * power(x[1], k[2]);
+             return {(k[3] * t).value()};
+         },
+         {{"C^-0.38 x (Q^0.38 x I^-0.205)",
+           [](const In& x) -> Out {
+               return {(1.6258f * (power(x[2], -0.38f) * (power(x[0], 0.38f) * power(x[1], -0.205f)))).value()};
+           }},
+          {"(Q/C)^0.38",
+           [](const In& x) -> Out { return {(1.6258f * (power(x[0] / x[2], 0.38f) * power(x[1], -0.205f))).value()}; }},
+          {"in double",
+           [](const In& x) -> Out {
+               return {f(1.6258 * (std::pow(d(x[2]), -0.38) * std::pow(d(x[0]), 0.38) * std::pow(d(x[1]), -0.205)))};
+           }},
+          {"the products in double", [](const In& x) -> Out {
+               return {f(d(1.6258f) * ((d(power(x[2], -0.38f)) * d(power(x[0], 0.38f))) * d(power(x[1], -0.205f))))};
+           }}}});
 
     // I = 10.666 x ((C^-1.85 x D^-4.87) x Q^1.85), h = L x I
-    all.push_back({"hw-gradient", {pipe("D"), flow("Q"), coefficient(), length("L")}, {{"I", 2, 4}, {"h", 4, 3}},
+    all.push_back({"hw-gradient",
+                   {pipe("D"), flow("Q"), coefficient(), length("L")},
+                   {{"I", 2, 4}, {"h", 4, 3}},
                    {"-1.85", "-4.87", "1.85", "10.666"},
                    [](const In& x, const K& k) -> Out {
                        S t = power(x[2], k[0]) * power(x[0], k[1]);
@@ -139,32 +158,44 @@ std::vector<Formula> formulas() {
                        const S I = k[3] * t;
                        return {I.value(), (x[3] * I).value()};
                    },
-                   {{"(Q/C)^1.85", [](const In& x) -> Out {
+                   {{"(Q/C)^1.85",
+                     [](const In& x) -> Out {
                          const S I = 10.666f * (power(x[1] / x[2], 1.85f) * power(x[0], -4.87f));
                          return {I.value(), (x[3] * I).value()};
                      }},
-                    {"h from the unrounded product", [](const In& x) -> Out {
+                    {"h from the unrounded product",
+                     [](const In& x) -> Out {
                          const S t = (power(x[2], -1.85f) * power(x[0], -4.87f)) * power(x[1], 1.85f);
                          return {(10.666f * t).value(), ((x[3] * 10.666f) * t).value()};
                      }},
-                    {"in double", [](const In& x) -> Out {
-                         const double I = 10.666 * std::pow(d(x[2]), -1.85) * std::pow(d(x[0]), -4.87) * std::pow(d(x[1]), 1.85);
+                    {"in double",
+                     [](const In& x) -> Out {
+                         const double I =
+                             10.666 * std::pow(d(x[2]), -1.85) * std::pow(d(x[0]), -4.87) * std::pow(d(x[1]), 1.85);
                          return {f(I), f(d(x[3]) * I)};
                      }},
                     {"the products in double", [](const In& x) -> Out {
-                         const double I = d(10.666f) * ((d(power(x[2], -1.85f)) * d(power(x[0], -4.87f))) * d(power(x[1], 1.85f)));
+                         const double I =
+                             d(10.666f) * ((d(power(x[2], -1.85f)) * d(power(x[0], -4.87f))) * d(power(x[1], 1.85f)));
                          return {f(I), f(d(x[3]) * d(S(f(I))))};
                      }}}});
 
     // C = Q x (3.5903 x (D^-2.63 x I^-0.54))
-    all.push_back({"hw-coefficient", {pipe("D"), flow("Q"), gradient("I")}, {{"C", 4, 0}}, {"-2.63", "-0.54", "3.5903"},
+    all.push_back({"hw-coefficient",
+                   {pipe("D"), flow("Q"), gradient("I")},
+                   {{"C", 4, 0}},
+                   {"-2.63", "-0.54", "3.5903"},
                    [](const In& x, const K& k) -> Out {
                        S t = power(x[0], k[0]) * power(x[2], k[1]);
                        t = k[2] * t;
                        return {(x[1] * t).value()};
                    },
-                   {{"Q x 3.5903 first", [](const In& x) -> Out { return {((x[1] * 3.5903f) * (power(x[0], -2.63f) * power(x[2], -0.54f))).value()}; }},
-                    {"in double", [](const In& x) -> Out {
+                   {{"Q x 3.5903 first",
+                     [](const In& x) -> Out {
+                         return {((x[1] * 3.5903f) * (power(x[0], -2.63f) * power(x[2], -0.54f))).value()};
+                     }},
+                    {"in double",
+                     [](const In& x) -> Out {
                          return {f(d(x[1]) * 3.5903 * std::pow(d(x[0]), -2.63) * std::pow(d(x[2]), -0.54))};
                      }},
                     {"the products in double", [](const In& x) -> Out {
@@ -172,14 +203,21 @@ std::vector<Formula> formulas() {
                      }}}});
 
     // V = C x (0.35464 x (D^0.63 x I^0.54))
-    all.push_back({"hw-velocity", {pipe("D"), gradient("I"), coefficient()}, {{"V", 3, 3}}, {"0.63", "0.54", "0.35464"},
+    all.push_back({"hw-velocity",
+                   {pipe("D"), gradient("I"), coefficient()},
+                   {{"V", 3, 3}},
+                   {"0.63", "0.54", "0.35464"},
                    [](const In& x, const K& k) -> Out {
                        S t = power(x[0], k[0]) * power(x[1], k[1]);
                        t = k[2] * t;
                        return {(x[2] * t).value()};
                    },
-                   {{"C x 0.35464 first", [](const In& x) -> Out { return {((x[2] * 0.35464f) * (power(x[0], 0.63f) * power(x[1], 0.54f))).value()}; }},
-                    {"in double", [](const In& x) -> Out {
+                   {{"C x 0.35464 first",
+                     [](const In& x) -> Out {
+                         return {((x[2] * 0.35464f) * (power(x[0], 0.63f) * power(x[1], 0.54f))).value()};
+                     }},
+                    {"in double",
+                     [](const In& x) -> Out {
                          return {f(d(x[2]) * 0.35464 * std::pow(d(x[0]), 0.63) * std::pow(d(x[1]), 0.54))};
                      }},
                     {"the products in double", [](const In& x) -> Out {
@@ -188,7 +226,9 @@ std::vector<Formula> formulas() {
 
     // A = D x (D x 0.7854), V = Q / A,
     // h = (((0.0126 + (0.01739 - D x 0.1087) / V^0.5) / (19.6 x D)) x L) x V) x V
-    all.push_back({"weston", {pipe("D"), flow("Q"), length("L")}, {{"V", 3, 3}, {"h", 4, 3}},
+    all.push_back({"weston",
+                   {pipe("D"), flow("Q"), length("L")},
+                   {{"V", 3, 3}, {"h", 4, 3}},
                    {"0.7854", "0.0126", "0.01739", "0.1087", "19.6"},
                    [](const In& x, const K& k) -> Out {
                        const S A = x[0] * (x[0] * k[0]);
@@ -196,12 +236,14 @@ std::vector<Formula> formulas() {
                        const S fr = k[1] + (k[2] - x[0] * k[3]) / power(V, 0.5f);
                        return {V.value(), ((((fr / (k[4] * x[0])) * x[2]) * V) * V).value()};
                    },
-                   {{"A = (D x D) x 0.7854", [](const In& x) -> Out {
+                   {{"A = (D x D) x 0.7854",
+                     [](const In& x) -> Out {
                          const S V = x[1] / ((x[0] * x[0]) * 0.7854f);
                          const S fr = 0.0126f + (0.01739f - x[0] * 0.1087f) / power(V, 0.5f);
                          return {V.value(), ((((fr / (19.6f * x[0])) * x[2]) * V) * V).value()};
                      }},
-                    {"h = friction x (L / D) x V^2 / 19.6", [](const In& x) -> Out {
+                    {"h = friction x (L / D) x V^2 / 19.6",
+                     [](const In& x) -> Out {
                          const S V = x[1] / (x[0] * (x[0] * 0.7854f));
                          const S fr = 0.0126f + (0.01739f - x[0] * 0.1087f) / power(V, 0.5f);
                          return {V.value(), (((fr * (x[2] / x[0])) * (V * V)) / 19.6f).value()};
@@ -213,26 +255,35 @@ std::vector<Formula> formulas() {
                      }}}});
 
     // h = 0.8037 x (L x ((10^-4 x Q^1.786) x D^-4.857))
-    all.push_back({"tokyo", {{"D", 1.0, 9999.99, 2}, {"Q", 0.01, 999999.99, 2}, length("L")}, {{"h", 4, 3}},
-                   {"1.786", "-4.857", "0.8037"},
-                   [](const In& x, const K& k) -> Out {
-                       S t = power(10.0f, -4.0f) * power(x[1], k[0]);
-                       t = t * power(x[0], k[1]);
-                       t = x[2] * t;
-                       return {(k[2] * t).value()};
-                   },
-                   {{"0.8037 x 10^-4 first", [](const In& x) -> Out {
-                         return {(((x[2] * (0.8037f * power(10.0f, -4.0f))) * power(x[1], 1.786f)) * power(x[0], -4.857f)).value()};
-                     }},
-                    {"L last", [](const In& x) -> Out {
-                         return {((0.8037f * ((power(10.0f, -4.0f) * power(x[1], 1.786f)) * power(x[0], -4.857f))) * x[2]).value()};
-                     }},
-                    {"in double", [](const In& x) -> Out {
-                         return {f(0.8037 * d(x[2]) * 1e-4 * std::pow(d(x[1]), 1.786) * std::pow(d(x[0]), -4.857))};
-                     }},
-                    {"the products in double", [](const In& x) -> Out {
-                         return {f(d(0.8037f) * (d(x[2]) * ((d(power(10.0f, -4.0f)) * d(power(x[1], 1.786f))) * d(power(x[0], -4.857f)))))};
-                     }}}});
+    all.push_back(
+        {"tokyo",
+         {{"D", 1.0, 9999.99, 2}, {"Q", 0.01, 999999.99, 2}, length("L")},
+         {{"h", 4, 3}},
+         {"1.786", "-4.857", "0.8037"},
+         [](const In& x, const K& k) -> Out {
+             S t = power(10.0f, -4.0f) * power(x[1], k[0]);
+             t = t * power(x[0], k[1]);
+             t = x[2] * t;
+             return {(k[2] * t).value()};
+         },
+         {{"0.8037 x 10^-4 first",
+           [](const In& x) -> Out {
+               return {
+                   (((x[2] * (0.8037f * power(10.0f, -4.0f))) * power(x[1], 1.786f)) * power(x[0], -4.857f)).value()};
+           }},
+          {"L last",
+           [](const In& x) -> Out {
+               return {
+                   ((0.8037f * ((power(10.0f, -4.0f) * power(x[1], 1.786f)) * power(x[0], -4.857f))) * x[2]).value()};
+           }},
+          {"in double",
+           [](const In& x) -> Out {
+               return {f(0.8037 * d(x[2]) * 1e-4 * std::pow(d(x[1]), 1.786) * std::pow(d(x[0]), -4.857))};
+           }},
+          {"the products in double", [](const In& x) -> Out {
+               return {f(d(0.8037f) *
+                         (d(x[2]) * ((d(power(10.0f, -4.0f)) * d(power(x[1], 1.786f))) * d(power(x[0], -4.857f)))))};
+           }}}});
 
     // V = (R^(2/3) x I^0.5) / n, R = D / 4; Q = ((D x D) x 0.7854) x V
     const auto manning = [](const In& x, const K& k) -> Out {
@@ -241,29 +292,38 @@ std::vector<Formula> formulas() {
     };
     const auto manning_flow = [](S D, S V) { return ((D * D) * 0.7854f) * V; };
     const std::vector<Variant> manning_reorders = {
-        {"V = R^(2/3) x (I^0.5 / n)", [=](const In& x) -> Out {
+        {"V = R^(2/3) x (I^0.5 / n)",
+         [=](const In& x) -> Out {
              const S V = power(x[0] / 4.0f, 0.6666667f) * (power(x[1], 0.5f) / x[2]);
              return {V.value(), manning_flow(x[0], V).value()};
          }},
-        {"V = (R^(2/3) / n) x I^0.5", [=](const In& x) -> Out {
+        {"V = (R^(2/3) / n) x I^0.5",
+         [=](const In& x) -> Out {
              const S V = (power(x[0] / 4.0f, 0.6666667f) / x[2]) * power(x[1], 0.5f);
              return {V.value(), manning_flow(x[0], V).value()};
          }},
-        {"Q = D x (D x 0.7854) x V", [](const In& x) -> Out {
+        {"Q = D x (D x 0.7854) x V",
+         [](const In& x) -> Out {
              const S V = (power(x[0] / 4.0f, 0.6666667f) * power(x[1], 0.5f)) / x[2];
              return {V.value(), ((x[0] * (x[0] * 0.7854f)) * V).value()};
          }},
-        {"Q in double", [](const In& x) -> Out {
+        {"Q in double",
+         [](const In& x) -> Out {
              const S V = (power(x[0] / 4.0f, 0.6666667f) * power(x[1], 0.5f)) / x[2];
              return {V.value(), f(d(x[0]) * d(x[0]) * 0.7854 * d(V))};
          }},
-        {"V in double", [=](const In& x) -> Out {
+        {"V in double",
+         [=](const In& x) -> Out {
              const double V = std::pow(d(x[0]) / 4, 2.0 / 3) * std::sqrt(d(x[1])) / d(x[2]);
              return {f(V), manning_flow(x[0], S(f(V))).value()};
          }},
     };
-    all.push_back({"manning", {pipe("D"), gradient("I"), roughness()}, {{"V", 4, 4}, {"Q", 2, 4}}, {"0.6666667", "0.7854"},
-                   manning, manning_reorders});
+    all.push_back({"manning",
+                   {pipe("D"), gradient("I"), roughness()},
+                   {{"V", 4, 4}, {"Q", 2, 4}},
+                   {"0.6666667", "0.7854"},
+                   manning,
+                   manning_reorders});
 
     // num = (23 + 1/n) + 0.00155/I, root = ((I x D) / 4)^0.5,
     // den = 1 + n x ((23 + 0.00155/I) / (D/4)^0.5), V = (root x num) / den
@@ -295,14 +355,17 @@ std::vector<Formula> formulas() {
         {"V = root x (num / den)", kutter_with(4)},
         {"Q in double", kutter_with(5)},
     };
-    all.push_back({"kutter", {pipe("D"), gradient("I"), roughness()},
+    all.push_back({"kutter",
+                   {pipe("D"), gradient("I"), roughness()},
                    {{"Num", 4, 4}, {"Root", 4, 4}, {"Den", 4, 4}, {"V", 4, 4}, {"Q", 4, 4}},
-                   {"23", "0.00155", "23", "0.00155", "0.7854"}, kutter, kutter_reorders});
+                   {"23", "0.00155", "23", "0.00155", "0.7854"},
+                   kutter,
+                   kutter_reorders});
 
     // The gradient table: row j's gradient I0 + j x p, then the pipe formula.
     // The last row is compared: k rows of gradients over the whole range.
-    const std::vector<Field> table_fields = {pipe("D"), {"I0", 0.0001, 0.1, 4}, {"k", 1, 60, 0}, {"p", 0.0001, 0.01, 4},
-                                             roughness()};
+    const std::vector<Field> table_fields = {
+        pipe("D"), {"I0", 0.0001, 0.1, 4}, {"k", 1, 60, 0}, {"p", 0.0001, 0.01, 4}, roughness()};
     // The last row's I as the table forms it (j counted in binary32).
     const auto row_gradient = [](const In& x) { return x[1] + x[2] * x[3]; };
     const auto to_pipe = [=](const In& x) -> In { return {x[0], row_gradient(x), x[4]}; };
@@ -329,7 +392,10 @@ std::vector<Formula> formulas() {
                                           const Out r = manning({x[0], I, x[4]}, {0.6666667f, 0.7854f});
                                           return {I.value(), r[0], r[1]};
                                       }});
-    all.push_back({"table-manning", table_fields, {{"I", 2, 4}, {"V", 2, 4}, {"Q", 2, 4}}, {"0.6666667", "0.7854"},
+    all.push_back({"table-manning",
+                   table_fields,
+                   {{"I", 2, 4}, {"V", 2, 4}, {"Q", 2, 4}},
+                   {"0.6666667", "0.7854"},
                    [=](const In& x, const K& k) -> Out {
                        const Out r = manning(to_pipe(x), k);
                        return {row_gradient(x).value(), r[0], r[1]};
@@ -337,12 +403,16 @@ std::vector<Formula> formulas() {
                    table_manning_reorders});
     std::vector<Variant> table_kutter_reorders;
     for (const Variant& m : kutter_reorders) table_kutter_reorders.push_back({m.what, table_of(m.f, 3, 4)});
-    table_kutter_reorders.push_back({"I accumulated row by row", [=](const In& x) -> Out {
-                                         const S I = accumulated(x);
-                                         const Out r = kutter({x[0], I, x[4]}, {23.0f, 0.00155f, 23.0f, 0.00155f, 0.7854f});
-                                         return {I.value(), r[3], r[4]};
-                                     }});
-    all.push_back({"table-kutter", table_fields, {{"I", 2, 4}, {"V", 2, 4}, {"Q", 2, 4}}, {"23", "0.00155", "23", "0.00155", "0.7854"},
+    table_kutter_reorders.push_back(
+        {"I accumulated row by row", [=](const In& x) -> Out {
+             const S I = accumulated(x);
+             const Out r = kutter({x[0], I, x[4]}, {23.0f, 0.00155f, 23.0f, 0.00155f, 0.7854f});
+             return {I.value(), r[3], r[4]};
+         }});
+    all.push_back({"table-kutter",
+                   table_fields,
+                   {{"I", 2, 4}, {"V", 2, 4}, {"Q", 2, 4}},
+                   {"23", "0.00155", "23", "0.00155", "0.7854"},
                    [=](const In& x, const K& k) -> Out {
                        const Out r = kutter(to_pipe(x), k);
                        return {row_gradient(x).value(), r[3], r[4]};
@@ -350,32 +420,51 @@ std::vector<Formula> formulas() {
                    table_kutter_reorders});
 
     // ----- the conversions: one power of a ratio, or of a count -----
-    all.push_back({"parallel-merge", {pipe("d1"), count()}, {{"d2", 2, 4}}, {"0.38"},
+    all.push_back({"parallel-merge",
+                   {pipe("d1"), count()},
+                   {{"d2", 2, 4}},
+                   {"0.38"},
                    [](const In& x, const K& k) -> Out { return {(x[0] * power(x[1], k[0])).value()}; },
                    {{"in double", [](const In& x) -> Out { return {f(d(x[0]) * std::pow(d(x[1]), 0.38))}; }}}});
-    all.push_back({"parallel-split", {pipe("d1"), count()}, {{"d2", 2, 4}}, {"0.38"},
+    all.push_back({"parallel-split",
+                   {pipe("d1"), count()},
+                   {{"d2", 2, 4}},
+                   {"0.38"},
                    [](const In& x, const K& k) -> Out { return {(x[0] / power(x[1], k[0])).value()}; },
                    {{"d1 x n^-0.38", [](const In& x) -> Out { return {(x[0] * power(x[1], -0.38f)).value()}; }},
                     {"in double", [](const In& x) -> Out { return {f(d(x[0]) / std::pow(d(x[1]), 0.38))}; }}}});
-    all.push_back({"parallel-count", {pipe("d1"), pipe("d2")}, {{"n", 4, 2}}, {"2.63"},
-                   [](const In& x, const K& k) -> Out { return {power(x[0] / x[1], k[0]).value()}; },
-                   {{"d1^2.63 / d2^2.63", [](const In& x) -> Out { return {(power(x[0], 2.63f) / power(x[1], 2.63f)).value()}; }},
-                    {"in double", [](const In& x) -> Out { return {f(std::pow(d(x[0]) / d(x[1]), 2.63))}; }}}});
-    all.push_back({"two-pipes", {pipe("d1"), pipe("d2")}, {{"D", 2, 4}}, {"2.63", "2.63", "0.38"},
-                   [](const In& x, const K& k) -> Out { return {power(power(x[0], k[0]) + power(x[1], k[1]), k[2]).value()}; },
-                   {{"in double", [](const In& x) -> Out { return {f(std::pow(std::pow(d(x[0]), 2.63) + std::pow(d(x[1]), 2.63), 0.38))}; }},
-                    {"the sum in double", [](const In& x) -> Out {
-                         return {f(std::pow(d(power(x[0], 2.63f)) + d(power(x[1], 2.63f)), 0.38))};
-                     }}}});
+    all.push_back(
+        {"parallel-count",
+         {pipe("d1"), pipe("d2")},
+         {{"n", 4, 2}},
+         {"2.63"},
+         [](const In& x, const K& k) -> Out { return {power(x[0] / x[1], k[0]).value()}; },
+         {{"d1^2.63 / d2^2.63", [](const In& x) -> Out { return {(power(x[0], 2.63f) / power(x[1], 2.63f)).value()}; }},
+          {"in double", [](const In& x) -> Out { return {f(std::pow(d(x[0]) / d(x[1]), 2.63))}; }}}});
+    all.push_back(
+        {"two-pipes",
+         {pipe("d1"), pipe("d2")},
+         {{"D", 2, 4}},
+         {"2.63", "2.63", "0.38"},
+         [](const In& x, const K& k) -> Out { return {power(power(x[0], k[0]) + power(x[1], k[1]), k[2]).value()}; },
+         {{"in double",
+           [](const In& x) -> Out { return {f(std::pow(std::pow(d(x[0]), 2.63) + std::pow(d(x[1]), 2.63), 0.38))}; }},
+          {"the sum in double",
+           [](const In& x) -> Out { return {f(std::pow(d(power(x[0], 2.63f)) + d(power(x[1], 2.63f)), 0.38))}; }}}});
     // X2 = X1 x (a / b)^e: the ratio upside down with the exponent's sign
     // turned, and the whole in double.
-    const auto ratio_power = [&all](const char* screen, std::vector<Field> fields, Shown shown, const char* e, float exponent) {
-        all.push_back({screen, std::move(fields), {shown}, {e},
-                       [](const In& x, const K& k) -> Out { return {(x[0] * power(x[1] / x[2], k[0])).value()}; },
-                       {{"(b / a)^-e", [=](const In& x) -> Out { return {(x[0] * power(x[2] / x[1], -exponent)).value()}; }},
-                        {"in double", [=](const In& x) -> Out {
-                             return {f(d(x[0]) * std::pow(d(x[1]) / d(x[2]), static_cast<double>(exponent)))};
-                         }}}});
+    const auto ratio_power = [&all](const char* screen, std::vector<Field> fields, Shown shown, const char* e,
+                                    float exponent) {
+        all.push_back(
+            {screen,
+             std::move(fields),
+             {shown},
+             {e},
+             [](const In& x, const K& k) -> Out { return {(x[0] * power(x[1] / x[2], k[0])).value()}; },
+             {{"(b / a)^-e", [=](const In& x) -> Out { return {(x[0] * power(x[2] / x[1], -exponent)).value()}; }},
+              {"in double", [=](const In& x) -> Out {
+                   return {f(d(x[0]) * std::pow(d(x[1]) / d(x[2]), static_cast<double>(exponent)))};
+               }}}});
     };
     // The fields in the order X1, a, b of X2 = X1 x (a / b)^e.
     ratio_power("length-equivalent", {length("L1"), pipe("d1"), pipe("d2")}, {"L2", 4, 3}, "-4.87", -4.87f);
@@ -415,12 +504,13 @@ std::vector<Variant> mutants(const Formula& fm) {
             // A constant written more than once is named by its place.
             std::string name = fm.constants[i];
             if (std::count_if(fm.constants.begin(), fm.constants.end(), [&](const char* o) { return name == o; }) > 1) {
-                name += " (" + std::to_string(std::count_if(fm.constants.begin(), fm.constants.begin() + static_cast<long>(i) + 1,
-                                                            [&](const char* o) { return name == o; })) +
-                        ")";
+                name +=
+                    " (" +
+                    std::to_string(std::count_if(fm.constants.begin(), fm.constants.begin() + static_cast<long>(i) + 1,
+                                                 [&](const char* o) { return name == o; })) +
+                    ")";
             }
-            out.push_back({name + " -> " + c,
-                           [steps, k](const In& x) { return steps(x, k); }});
+            out.push_back({name + " -> " + c, [steps, k](const In& x) { return steps(x, k); }});
         }
     }
     for (const Variant& v : fm.reorders) out.push_back(v);
@@ -635,7 +725,9 @@ int main(int argc, char** argv) {
             }
             g_with.emplace(w.substr(0, colon), typed);
         } else if (a.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "usage: exact_search [--samples N] [--seed S] [--with SCREEN:SYMBOL=TEXT,...]... [SCREEN...]\n");
+            std::fprintf(
+                stderr,
+                "usage: exact_search [--samples N] [--seed S] [--with SCREEN:SYMBOL=TEXT,...]... [SCREEN...]\n");
             return 2;
         } else {
             only.insert(a);

@@ -38,8 +38,8 @@ constexpr CalcKey list_key() { return {"一覧", KeyAction::Special, nullptr, -1
 // reaches the handler.
 [[noreturn]] void hand_over_pipe_to_mirtas(Console& con, Single D, Single n);
 template <auto D, auto n>
-    requires ScreenQuantity<decltype(D)> && std::same_as<decltype(D), decltype(n)>
-std::optional<Outcome> hand_over_to_mirtas(Console& con, const CalcScreen&, Values& v, int) {
+requires ScreenQuantity<decltype(D)> && std::same_as<decltype(D), decltype(n)> std::optional<Outcome>
+hand_over_to_mirtas(Console& con, const CalcScreen&, Values& v, int) {
     const ValuesOf<decltype(D)> q(v);
     hand_over_pipe_to_mirtas(con, q[D], q[n]);
 }

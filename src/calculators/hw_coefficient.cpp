@@ -43,8 +43,12 @@ constexpr Step<HwCoefficientQuantity> kBody[] = {
     condition("        [Ｆ・３]  Ｉ：動水勾配（ｈ／Ｌ） ", "  ##.####", I),
     line(),
     line("                                              - 2.63        -0.54"),
-    text("        Ｃ ＝ 3.5903 ×"), field(" ##.####", Q), field("     × ##.####", D), field_line("    × ##.####", I),
-    field("           ＝####", C), line(" "),
+    text("        Ｃ ＝ 3.5903 ×"),
+    field(" ##.####", Q),
+    field("     × ##.####", D),
+    field_line("    × ##.####", I),
+    field("           ＝####", C),
+    line(" "),
 };
 
 // ----- compute -----
@@ -79,8 +83,12 @@ constexpr Step<HwCoefficientQuantity> kPrinted[] = {
     condition("        Ｉ：動水勾配（ｈ／Ｌ） ", "  ##.####", I),
     line(),
     line("                                              - 2.63        -0.54"),
-    text("        Ｃ ＝ 3.5903 ×"), field(" ##.####", Q), field("     × ##.####", D), field_line("    × ##.####", I),
-    field("           ＝ ####", C), line(" "),
+    text("        Ｃ ＝ 3.5903 ×"),
+    field(" ##.####", Q),
+    field("     × ##.####", D),
+    field_line("    × ##.####", I),
+    field("           ＝ ####", C),
+    line(" "),
 };
 
 }  // namespace

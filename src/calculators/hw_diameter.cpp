@@ -43,8 +43,12 @@ constexpr Step<HwDiameterQuantity> kBody[] = {
     condition("        [Ｆ・４]  Ｃ：流速係数           ", "####", C),
     line(),
     line("                            -0.38           0.38          -0.205"),
-    text("        Ｄ ＝ 1.6258 ×"), field(" ####", C), field("     × ##.####", Q), field_line("    × ##.####", I),
-    field("           ＝##.####", D), line("（ｍ）"),
+    text("        Ｄ ＝ 1.6258 ×"),
+    field(" ####", C),
+    field("     × ##.####", Q),
+    field_line("    × ##.####", I),
+    field("           ＝##.####", D),
+    line("（ｍ）"),
 };
 
 // ----- compute -----
@@ -80,8 +84,12 @@ constexpr Step<HwDiameterQuantity> kPrinted[] = {
     condition("        Ｃ：流速係数           ", "####", C),
     line(),
     line("                            -0.38          0.38          -0.205"),
-    text("        Ｄ ＝ 1.6258 ×"), field(" ####", C), field("     × ##.####", Q), field_line("    × ##.####", I),
-    field("           ＝ ##.####", D), line("（ｍ）"),
+    text("        Ｄ ＝ 1.6258 ×"),
+    field(" ####", C),
+    field("     × ##.####", Q),
+    field_line("    × ##.####", I),
+    field("           ＝ ##.####", D),
+    line("（ｍ）"),
 };
 
 }  // namespace

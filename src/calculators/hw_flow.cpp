@@ -43,8 +43,12 @@ constexpr Step<HwFlowQuantity> kBody[] = {
     condition("        [Ｆ・４]  Ｃ：流速係数           ", "####", C),
     line(),
     line("                                        2.63          0.54 "),
-    text("        Ｑ ＝ 0.27853 ×"), field(" ####", C), field(" × ##.###", D), field_line("    × ##.####", I),
-    field("           ＝ ##.####", Q), line("（ｍ3／sec）"),
+    text("        Ｑ ＝ 0.27853 ×"),
+    field(" ####", C),
+    field(" × ##.###", D),
+    field_line("    × ##.####", I),
+    field("           ＝ ##.####", Q),
+    line("（ｍ3／sec）"),
 };
 
 // ----- compute -----
@@ -79,8 +83,12 @@ constexpr Step<HwFlowQuantity> kPrinted[] = {
     condition("        Ｃ：流速係数           ", "####", C),
     line(),
     line("                                        2.63          0.54 "),
-    text("        Ｑ ＝ 0.27853 ×"), field(" ####", C), field(" × ##.####", D), field_line("    × ##.####", I),
-    field("           ＝##.####", Q), line("（ｍ3／sec）"),
+    text("        Ｑ ＝ 0.27853 ×"),
+    field(" ####", C),
+    field(" × ##.####", D),
+    field_line("    × ##.####", I),
+    field("           ＝##.####", Q),
+    line("（ｍ3／sec）"),
 };
 
 }  // namespace

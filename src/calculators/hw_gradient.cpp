@@ -45,10 +45,15 @@ constexpr Step<HwGradientQuantity> kBody[] = {
     condition("             [Ｆ・５]  Ｌ：延長（ｍ）        ", "#####.###", L),
     line(),
     line("                        -1.85          - 4.87        1.85"),
-    text("    Ｉ ＝ 10.666 ×"), field(" ####", C), field("     × ##.####", D), field("    × ##.####", Q),
-        field("    ＝ ##.####", I), line("（ｈ／Ｌ）"),
+    text("    Ｉ ＝ 10.666 ×"),
+    field(" ####", C),
+    field("     × ##.####", D),
+    field("    × ##.####", Q),
+    field("    ＝ ##.####", I),
+    line("（ｈ／Ｌ）"),
     line(),
-    field("    損失水頭 ｈ ＝ Ｉ × Ｌ ＝ ##.#### × #####.### ＝ ###.### ", I, L, h), line("（ｍ）"),
+    field("    損失水頭 ｈ ＝ Ｉ × Ｌ ＝ ##.#### × #####.### ＝ ###.### ", I, L, h),
+    line("（ｍ）"),
 };
 
 // ----- compute -----
@@ -87,11 +92,16 @@ constexpr Step<HwGradientQuantity> kPrinted[] = {
     condition("        Ｌ：延長（ｍ）         ", "#####.###", L),
     line(),
     line("                            -1.85          - 4.87        1.85"),
-    text("        Ｉ ＝ 10.666 ×"), field(" ####", C), field("     × ##.####", D), field_line("    × ##.####", Q),
-    field("           ＝ ##.####", I), line("（ｈ／Ｌ）"),
+    text("        Ｉ ＝ 10.666 ×"),
+    field(" ####", C),
+    field("     × ##.####", D),
+    field_line("    × ##.####", Q),
+    field("           ＝ ##.####", I),
+    line("（ｈ／Ｌ）"),
     line(),
     line("        損失水頭"),
-    field("        ｈ ＝ Ｉ × Ｌ ＝ ##.#### × #####.### ＝ ####.### ", I, L, h), line("（ｍ）"),
+    field("        ｈ ＝ Ｉ × Ｌ ＝ ##.#### × #####.### ＝ ####.### ", I, L, h),
+    line("（ｍ）"),
 };
 
 }  // namespace

@@ -43,8 +43,12 @@ constexpr Step<HwVelocityQuantity> kBody[] = {
     condition("        [Ｆ・４]  Ｃ：流速係数           ", "####", C),
     line(),
     line("                                           0.63          0.54"),
-    text("        Ｖ ＝ 0.35464 ×"), field(" ####", C), field("    × ##.####", D), field_line("    × ##.####", I),
-    field("           ＝ ###.###", V), line("（ｍ／sec） "),
+    text("        Ｖ ＝ 0.35464 ×"),
+    field(" ####", C),
+    field("    × ##.####", D),
+    field_line("    × ##.####", I),
+    field("           ＝ ###.###", V),
+    line("（ｍ／sec） "),
 };
 
 // ----- compute -----
@@ -79,8 +83,12 @@ constexpr Step<HwVelocityQuantity> kPrinted[] = {
     condition("        Ｃ：流速係数           ", "####", C),
     line(),
     line("                                           0.63          0.54"),
-    text("        Ｖ ＝ 0.35464 ×"), field(" ####", C), field("    × ##.####", D), field_line("    × ##.####", I),
-    field("           ＝ ###.###", V), line("（ｍ／sec） "),
+    text("        Ｖ ＝ 0.35464 ×"),
+    field(" ####", C),
+    field("    × ##.####", D),
+    field_line("    × ##.####", I),
+    field("           ＝ ###.###", V),
+    line("（ｍ／sec） "),
 };
 
 }  // namespace

@@ -35,12 +35,9 @@ constexpr const char* kPrompt = "        10キー・ファンクションキー�
 // The formula: the numerator (with its bars under 1 and 0.00155), the main
 // fraction bar of 16, the denominator (with its bars under 0.00155 and n).
 constexpr PlainStep kFormula[] = {
-    line("                       1      0.00155  "),
-    line("                23 ＋ ── ＋ ──── "),
-    line("                       ｎ　      Ｉ    "),
-    line("        Ｖ ＝ ──────────────── × √（Ｒ × Ｉ）"),
-    line("                            0.00155      　 ｎ  "),
-    line("               1 ＋ （23 ＋ ────） × ───"),
+    line("                       1      0.00155  "),          line("                23 ＋ ── ＋ ──── "),
+    line("                       ｎ　      Ｉ    "),          line("        Ｖ ＝ ──────────────── × √（Ｒ × Ｉ）"),
+    line("                            0.00155      　 ｎ  "), line("               1 ＋ （23 ＋ ────） × ───"),
     line("                               Ｉ　       √Ｒ  "),
 };
 
@@ -48,7 +45,13 @@ constexpr Step<KutterQuantity> kBody[] = {
     colour(14),
     line("        Ｋｕｔｔｅｒ  式より管の流速Ｖ・流量Ｑを求める。                 "),
     colour(3),
-    kFormula[0], kFormula[1], kFormula[2], kFormula[3], kFormula[4], kFormula[5], kFormula[6],
+    kFormula[0],
+    kFormula[1],
+    kFormula[2],
+    kFormula[3],
+    kFormula[4],
+    kFormula[5],
+    kFormula[6],
     line("        ここに、 Ｖ：流速（ｍ／sec）"),
     line("                 ｎ：粗度係数"),
     line("                 Ｒ：径深（Ｄ／4　ｍ）"),
@@ -58,8 +61,11 @@ constexpr Step<KutterQuantity> kBody[] = {
     condition("              [Ｆ・３]  Ｉ：勾配（ｈ／Ｌ）    ", "  ##.####", I),
     condition("              [Ｆ・６]  ｎ：粗度係数          ", "  ##.####", n),
     line(),
-    field("        Ｖ ＝ ####.####", V), line("（ｍ／sec） "),
-    text("        Ｑ ＝ Ａ × Ｖ ＝ "), field("####.####", Q), line("（ｍ3／sec）"),
+    field("        Ｖ ＝ ####.####", V),
+    line("（ｍ／sec） "),
+    text("        Ｑ ＝ Ａ × Ｖ ＝ "),
+    field("####.####", Q),
+    line("（ｍ3／sec）"),
 };
 
 // ----- compute -----
@@ -88,7 +94,13 @@ constexpr Step<KutterQuantity> kPrinted[] = {
     line("        Ｋｕｔｔｅｒ  式より管の流速Ｖ・流量Ｑを求める。                 "),
     line(),
     line(),
-    kFormula[0], kFormula[1], kFormula[2], kFormula[3], kFormula[4], kFormula[5], kFormula[6],
+    kFormula[0],
+    kFormula[1],
+    kFormula[2],
+    kFormula[3],
+    kFormula[4],
+    kFormula[5],
+    kFormula[6],
     line("        ここに、"),
     line("                 Ｖ：流速（ｍ／sec）"),
     line("                 ｎ：粗度係数"),
@@ -100,8 +112,11 @@ constexpr Step<KutterQuantity> kPrinted[] = {
     condition("                 Ｉ：勾配（ｈ／Ｌ）    ", "  ##.####", I),
     condition("                 ｎ：粗度係数          ", "  ##.####", n),
     line(),
-    field("        Ｖ ＝ ####.####", V), line("（ｍ／sec） "),
-    text("        Ｑ ＝ Ａ × Ｖ ＝ "), field("####.####", Q), line("（ｍ3／sec）"),
+    field("        Ｖ ＝ ####.####", V),
+    line("（ｍ／sec） "),
+    text("        Ｑ ＝ Ａ × Ｖ ＝ "),
+    field("####.####", Q),
+    line("（ｍ3／sec）"),
 };
 
 }  // namespace

@@ -52,9 +52,12 @@ constexpr Step<ManningQuantity> kBody[] = {
     line(kExponents),
     line(kFormula),
     line(kDenominator),
-    field("           ＝ ####.####", V), line("（ｍ／sec） "),
+    field("           ＝ ####.####", V),
+    line("（ｍ／sec） "),
     line(),
-    text("        Ｑ ＝ Ａ × Ｖ ＝ "), field(" ##.####", Q), line("（ｍ3／sec）"),
+    text("        Ｑ ＝ Ａ × Ｖ ＝ "),
+    field(" ##.####", Q),
+    line("（ｍ3／sec）"),
 };
 
 // ----- compute -----
@@ -94,10 +97,14 @@ constexpr Step<ManningQuantity> kPrinted[] = {
     condition("        ｎ：粗度係数          ", "  ##.###", n),
     line(),
     line(kExponents),
-    text("        Ｖ ＝ ── × Ｒ   × Ｉ    "), field("＝ ####.####", V), line("（ｍ／sec） "),
+    text("        Ｖ ＝ ── × Ｒ   × Ｉ    "),
+    field("＝ ####.####", V),
+    line("（ｍ／sec） "),
     line(kDenominator),
     line(),
-    text("        Ｑ ＝ Ａ × Ｖ ＝ "), field("####.####", Q), line("（ｍ3／sec）"),
+    text("        Ｑ ＝ Ａ × Ｖ ＝ "),
+    field("####.####", Q),
+    line("（ｍ3／sec）"),
 };
 
 }  // namespace

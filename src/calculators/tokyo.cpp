@@ -46,7 +46,8 @@ constexpr Step<TokyoQuantity> kBody[] = {
     blanks(66),
     line("                                      -4             1.786          -4.857"),
     field_line("        ｈ ＝#####.### × 0.8037 × 10   × ######.##     × ####.##  ", L, Q, D),
-    field("           ＝####.###", h), line("（ｍ） "),
+    field("           ＝####.###", h),
+    line("（ｍ） "),
     colour(4),
     line("        （単位には注意が必要です。）"),
 };
@@ -90,7 +91,8 @@ constexpr Step<TokyoQuantity> kPrinted[] = {
     blanks(66),
     line("                                    -4         1.786        -4.857"),
     field_line("      ｈ ＝#####.### × 0.8037 × 10  × ######     × ##.##  ", L, Q, D),
-    field("         ＝ ####.###", h), line("（ｍ） "),
+    field("         ＝ ####.###", h),
+    line("（ｍ） "),
 };
 
 }  // namespace

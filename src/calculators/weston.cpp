@@ -50,12 +50,15 @@ constexpr Step<WestonQuantity> kBody[] = {
     condition("        条件  [Ｆ・１]  Ｄ：管内径（ｍ）     ", "   ##.####", D),
     condition("              [Ｆ・２]  Ｑ：流量（ｍ3／sec） ", "   ##.####", Q),
     condition("              [Ｆ・５]  Ｌ：延長（ｍ）       ", "#####.###", L),
-    text("        Ｖ ＝ Ｑ／Ａ ＝ "), field("####.###", V), line("（ｍ／sec）"),
+    text("        Ｖ ＝ Ｑ／Ａ ＝ "),
+    field("####.###", V),
+    line("（ｍ／sec）"),
     line(kExponent),
     line(kNumerators),
     line(kBars),
     line(kDenominators),
-    field("           ＝ ####.###", h), line("（ｍ） "),
+    field("           ＝ ####.###", h),
+    line("（ｍ） "),
 };
 
 // ----- compute -----
@@ -121,12 +124,15 @@ constexpr Step<WestonQuantity> kPrinted[] = {
     condition("        Ｄ：管内径（ｍ）     ", "   ##.####", D),
     condition("        Ｑ：流量（ｍ3／sec） ", "   ##.####", Q),
     condition("        Ｌ：延長（ｍ）       ", "#####.###", L),
-    text("        Ｖ ＝ Ｑ／Ａ ＝ "), field("####.###", V), line("（ｍ／sec）"),
+    text("        Ｖ ＝ Ｑ／Ａ ＝ "),
+    field("####.###", V),
+    line("（ｍ／sec）"),
     line(kPrintedExponent),
     line(kPrintedNumerators),
     line(kPrintedBars),
     line(kPrintedDenominators),
-    field("           ＝ ####.###", h), line("（ｍ） "),
+    field("           ＝ ####.###", h),
+    line("（ｍ） "),
 };
 
 }  // namespace

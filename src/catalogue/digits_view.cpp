@@ -28,8 +28,10 @@ const Unit* screen_unit(const registry::QuantityInfo& q) {
 std::string screen_symbol(std::string_view ascii) {
     std::string out;
     for (const char c : ascii) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) sjis::append_utf8(out, U'Ａ' + static_cast<char32_t>(c - 'A'));
-        else out += c;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            sjis::append_utf8(out, U'Ａ' + static_cast<char32_t>(c - 'A'));
+        else
+            out += c;
     }
     return out;
 }
@@ -47,8 +49,7 @@ constexpr int kOtherColumn = 14;
 
 // One quantity: its name and value in the screen's unit on one line, the
 // other units of its kind below it, as many to a line as fit.
-void quantity_lines(std::vector<std::string>& lines, const registry::QuantityInfo& q,
-                    const Values& v) {
+void quantity_lines(std::vector<std::string>& lines, const registry::QuantityInfo& q, const Values& v) {
     const float value = v[static_cast<std::size_t>(q.index)].value();
     std::string line(kNameColumn, ' ');
     line += screen_symbol(q.symbol) + "：" + q.meaning;
@@ -72,8 +73,10 @@ void quantity_lines(std::vector<std::string>& lines, const registry::QuantityInf
             lines.push_back(others);
             others.clear();
         }
-        if (others.empty()) others.assign(kOtherColumn, ' ');
-        else others += "   ";
+        if (others.empty())
+            others.assign(kOtherColumn, ' ');
+        else
+            others += "   ";
         others += cell;
     }
     if (!others.empty()) lines.push_back(others);

@@ -54,7 +54,8 @@ constexpr QuantityOf<c::HwVelocityQuantity> kHwVelocityIn[] = {
     {c::HwVelocityQuantity::I, "I", "動水勾配（ｈ／Ｌ）", Gradient, ""},
     {c::HwVelocityQuantity::C, "C", "流速係数", Coefficient, ""},
 };
-constexpr QuantityOf<c::HwVelocityQuantity> kHwVelocityOut[] = {{c::HwVelocityQuantity::V, "V", "流速", Velocity, "m/s"}};
+constexpr QuantityOf<c::HwVelocityQuantity> kHwVelocityOut[] = {
+    {c::HwVelocityQuantity::V, "V", "流速", Velocity, "m/s"}};
 
 constexpr QuantityOf<c::WestonQuantity> kWestonIn[] = {
     {c::WestonQuantity::D, "D", "管内径", Length, "m"},
@@ -187,45 +188,53 @@ constexpr const char* kFlowGroup = "　　 管路口径と流量の等値換算�
 
 constexpr ScreenEntry kScreens[] = {
     entry<c::hw_flow, kHwFlowIn, kHwFlowOut>(Main, 1, "hw-flow", "HW(Q)",
-        "    [Ｆ・１]  Ｈazen－Ｗilliams　式より流量Ｑを求める。"),
+                                             "    [Ｆ・１]  Ｈazen－Ｗilliams　式より流量Ｑを求める。"),
     entry<c::hw_diameter, kHwDiameterIn, kHwDiameterOut>(Main, 2, "hw-diameter", "HW(D)",
-        "    [Ｆ・２]  Ｈazen－Ｗilliams　式より管径Ｄを求める。"),
-    entry<c::hw_gradient, kHwGradientIn, kHwGradientOut>(Main, 3, "hw-gradient", "HW(I)",
-        "    [Ｆ・３]  Ｈazen－Ｗilliams　式より勾配Ｉ、損失水頭ｈを求める。"),
-    entry<c::hw_coefficient, kHwCoefficientIn, kHwCoefficientOut>(Main, 4, "hw-coefficient", "HW(C)",
-        "    [Ｆ・４]  Ｈazen－Ｗilliams　式より流速係数Ｃを求める。"),
+                                                         "    [Ｆ・２]  Ｈazen－Ｗilliams　式より管径Ｄを求める。"),
+    entry<c::hw_gradient, kHwGradientIn, kHwGradientOut>(
+        Main, 3, "hw-gradient", "HW(I)", "    [Ｆ・３]  Ｈazen－Ｗilliams　式より勾配Ｉ、損失水頭ｈを求める。"),
+    entry<c::hw_coefficient, kHwCoefficientIn, kHwCoefficientOut>(
+        Main, 4, "hw-coefficient", "HW(C)", "    [Ｆ・４]  Ｈazen－Ｗilliams　式より流速係数Ｃを求める。"),
     entry<c::hw_velocity, kHwVelocityIn, kHwVelocityOut>(Main, 5, "hw-velocity", "HW(V)",
-        "    [Ｆ・５]  Ｈazen－Ｗilliams　式より流速Ｖを求める。"),
+                                                         "    [Ｆ・５]  Ｈazen－Ｗilliams　式より流速Ｖを求める。"),
     entry<c::weston, kWestonIn, kWestonOut>(Main, 6, "weston", "Weston",
-        "    [Ｆ・６]  Ｗeston　式より損失水頭ｈを求める。"),
+                                            "    [Ｆ・６]  Ｗeston　式より損失水頭ｈを求める。"),
     entry<c::tokyo, kTokyoIn, kTokyoOut>(Main, 7, "tokyo", "東京",
-        "    [Ｆ・７]  東京都実験式より損失水頭ｈを求める。"),
+                                         "    [Ｆ・７]  東京都実験式より損失水頭ｈを求める。"),
     entry<c::manning, kManningIn, kManningOut>(Main, 8, "manning", "Manning",
-        "    [Ｆ・８]  Ｍanning　式より流速Ｖ、流量Ｑを求める。"),
+                                               "    [Ｆ・８]  Ｍanning　式より流速Ｖ、流量Ｑを求める。"),
     entry<c::kutter, kKutterIn, kKutterOut>(Main, 9, "kutter", "Kutter",
-        "    [Ｆ・９]  Ｋutter　式より流速Ｖ、流量Ｑを求める。"),
+                                            "    [Ｆ・９]  Ｋutter　式より流速Ｖ、流量Ｑを求める。"),
 
-    entry<v::merge_parallel, kMergeParallelIn, kMergeParallelOut>(Conversions, 1, "parallel-merge", nullptr,
+    entry<v::merge_parallel, kMergeParallelIn, kMergeParallelOut>(
+        Conversions, 1, "parallel-merge", nullptr,
         "    [ 1 ]  ｎ本の口径ｄ1なる並列管路を合成する口径ｄ2を求める。  　       ", kParallelGroup),
-    entry<v::split_parallel, kSplitParallelIn, kSplitParallelOut>(Conversions, 2, "parallel-split", nullptr,
+    entry<v::split_parallel, kSplitParallelIn, kSplitParallelOut>(
+        Conversions, 2, "parallel-split", nullptr,
         "    [ 2 ]  口径ｄ1の管路をｎ本の並列管路に分解する口径ｄ2を求める。　     "),
-    entry<v::split_count, kSplitCountIn, kSplitCountOut>(Conversions, 3, "parallel-count", nullptr,
+    entry<v::split_count, kSplitCountIn, kSplitCountOut>(
+        Conversions, 3, "parallel-count", nullptr,
         "    [ 3 ]  口径ｄ1の管路を口径ｄ2なる管路に分解する管路数ｎを求める。      "),
-    entry<v::merge_two, kMergeTwoIn, kMergeTwoOut>(Conversions, 4, "two-pipes", nullptr,
+    entry<v::merge_two, kMergeTwoIn, kMergeTwoOut>(
+        Conversions, 4, "two-pipes", nullptr,
         "    [ 4 ]  口径ｄ1と口径ｄ2の管路を合成する口径Ｄを求める。              "),
-    entry<v::length_for_diameter, kLengthForDiameterIn, kLengthForDiameterOut>(Conversions, 5, "length-equivalent",
-        nullptr, "    [ 5 ]  口径ｄ1、延長Ｌ1の管路を口径ｄ2にした延長Ｌ2を求める。        ", kLengthGroup),
-    entry<v::diameter_for_length, kDiameterForLengthIn, kDiameterForLengthOut>(Conversions, 6, "length-diameter",
-        nullptr, "    [ 6 ]  口径ｄ1、延長Ｌ1の管路を延長Ｌ2にした口径ｄ2を求める。        "),
-    entry<v::head_loss_for_diameter, kHeadLossForDiameterIn, kHeadLossForDiameterOut>(Conversions, 7,
-        "head-loss-equivalent", nullptr,
+    entry<v::length_for_diameter, kLengthForDiameterIn, kLengthForDiameterOut>(
+        Conversions, 5, "length-equivalent", nullptr,
+        "    [ 5 ]  口径ｄ1、延長Ｌ1の管路を口径ｄ2にした延長Ｌ2を求める。        ", kLengthGroup),
+    entry<v::diameter_for_length, kDiameterForLengthIn, kDiameterForLengthOut>(
+        Conversions, 6, "length-diameter", nullptr,
+        "    [ 6 ]  口径ｄ1、延長Ｌ1の管路を延長Ｌ2にした口径ｄ2を求める。        "),
+    entry<v::head_loss_for_diameter, kHeadLossForDiameterIn, kHeadLossForDiameterOut>(
+        Conversions, 7, "head-loss-equivalent", nullptr,
         "    [ 7 ]  口径ｄ1、損失水頭ｈ1の管路を口径ｄ2にした損失水頭ｈ2を求める。", kHeadLossGroup),
-    entry<v::diameter_for_head_loss, kDiameterForHeadLossIn, kDiameterForHeadLossOut>(Conversions, 8,
-        "head-loss-diameter", nullptr,
+    entry<v::diameter_for_head_loss, kDiameterForHeadLossIn, kDiameterForHeadLossOut>(
+        Conversions, 8, "head-loss-diameter", nullptr,
         "    [ 8 ]  口径ｄ1、損失水頭ｈ1の管路を損失水頭ｈ2にした口径ｄ2を求める。"),
-    entry<v::flow_for_diameter, kFlowForDiameterIn, kFlowForDiameterOut>(Conversions, 9, "flow-equivalent", nullptr,
+    entry<v::flow_for_diameter, kFlowForDiameterIn, kFlowForDiameterOut>(
+        Conversions, 9, "flow-equivalent", nullptr,
         "    [ 9 ]  口径ｄ1、流量Ｑ1の管路を口径ｄ2にした流量Ｑ2を求める。        ", kFlowGroup),
-    entry<v::diameter_for_flow, kDiameterForFlowIn, kDiameterForFlowOut>(Conversions, 10, "flow-diameter", nullptr,
+    entry<v::diameter_for_flow, kDiameterForFlowIn, kDiameterForFlowOut>(
+        Conversions, 10, "flow-diameter", nullptr,
         "    [ 10]  口径ｄ1、流量Ｑ1の管路を流量Ｑ2にした口径ｄ2を求める。        "),
 };
 
@@ -242,13 +251,14 @@ const ScreenEntry* on_menu(MenuPlace menu, int number) {
 const CalcScreen& screen_on(MenuPlace menu, int number) {
     const ScreenEntry* e = on_menu(menu, number);
     if (e == nullptr)
-        throw std::out_of_range(menu == MenuPlace::Main ? "no formula screen of that number" : "no conversion of that number");
+        throw std::out_of_range(menu == MenuPlace::Main ? "no formula screen of that number"
+                                                        : "no conversion of that number");
     return e->screen();
 }
 
 const ScreenEntry* by_name(std::string_view name) {
-    const auto* it = std::find_if(std::begin(kScreens), std::end(kScreens),
-                                  [&](const ScreenEntry& e) { return name == e.name; });
+    const auto* it =
+        std::find_if(std::begin(kScreens), std::end(kScreens), [&](const ScreenEntry& e) { return name == e.name; });
     return it == std::end(kScreens) ? nullptr : it;
 }
 

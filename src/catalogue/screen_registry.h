@@ -50,12 +50,12 @@ constexpr QuantityInfo untyped(const QuantityOf<E>& q) {
 enum class MenuPlace : std::uint8_t { Main, Conversions };
 
 struct ScreenEntry {
-    const char* name = "";        // on the command line
+    const char* name = "";  // on the command line
     MenuPlace menu = MenuPlace::Main;
-    int number = 0;               // its choice on that menu: 1-9, 1-10
+    int number = 0;                   // its choice on that menu: 1-9, 1-10
     const char* key_label = nullptr;  // main menu: the string of its key; the conversions are chosen by number
-    const char* menu_line = "";   // its line on the menu (UTF-8)
-    const char* group = nullptr;  // conversion menu: the heading of the group it opens
+    const char* menu_line = "";       // its line on the menu (UTF-8)
+    const char* group = nullptr;      // conversion menu: the heading of the group it opens
     const CalcScreen& (*screen)() = nullptr;
     std::span<const QuantityInfo> conditions{};
     std::span<const QuantityInfo> results{};
@@ -87,8 +87,15 @@ constexpr ScreenEntry entry(MenuPlace menu, int number, const char* name, const 
                   "the conditions must be quantities of the screen");
     static_assert(std::is_same_v<std::remove_cvref_t<decltype(results[0])>, QuantityOf<E>>,
                   "the results must be quantities of the screen");
-    return {name, menu, number, key_label, menu_line, group, &detail::plain_screen<accessor>,
-            kUntyped<conditions>, kUntyped<results>};
+    return {name,
+            menu,
+            number,
+            key_label,
+            menu_line,
+            group,
+            &detail::plain_screen<accessor>,
+            kUntyped<conditions>,
+            kUntyped<results>};
 }
 
 // Every screen, the main menu's in its order, then the conversion menu's.

@@ -188,7 +188,8 @@ int calc_command(std::span<const std::string> args, Io& io) {
             writer.record(row, r.status, "", cases.kept());
         } else {
             status = 1;
-            writer.record(row, r.status, r.status == Status::Error ? error_text(r.message, r.cause) : trimmed(r.message),
+            writer.record(row, r.status,
+                          r.status == Status::Error ? error_text(r.message, r.cause) : trimmed(r.message),
                           cases.kept());
         }
         if (io.progress && (++done & 0xFFFF) == 0) io.progress(done, total);

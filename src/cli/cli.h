@@ -27,8 +27,8 @@ using InputReader = std::function<bool(std::string& text, std::string& why)>;
 InputReader text_reader(std::string text, std::size_t piece = 65536);
 
 struct Io {
-    Sink out;                                      // standard output
-    std::function<void(std::string_view)> fault;   // one line (no line end) for standard error
+    Sink out;                                     // standard output
+    std::function<void(std::string_view)> fault;  // one line (no line end) for standard error
     // --input's file ("-": standard input), read a piece at a time, so that
     // memory stays bounded for any size of input: its reader, or an empty
     // one when it cannot be opened (the reason in `why`).

@@ -136,22 +136,33 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
         } else if (option_value(args, i, "--format", value, fault)) {
             if (fault) return fault;
             if (once(seen_format)) return Fault{"--format given twice"};
-            if (value == "csv") cl.format = Format::Csv;
-            else if (value == "json") cl.format = Format::Json;
-            else if (value == "text") cl.format = Format::Text;
-            else if (value == "tsv") cl.format = Format::Tsv;
-            else return Fault{"unknown format \"" + value + "\" (csv, tsv, json or text)"};
+            if (value == "csv")
+                cl.format = Format::Csv;
+            else if (value == "json")
+                cl.format = Format::Json;
+            else if (value == "text")
+                cl.format = Format::Text;
+            else if (value == "tsv")
+                cl.format = Format::Tsv;
+            else
+                return Fault{"unknown format \"" + value + "\" (csv, tsv, json or text)"};
         } else if (option_value(args, i, "--delimiter", value, fault)) {
             if (fault) return fault;
-            if (value == "," || value == ";") cl.delimiter = value[0];
-            else if (value == "tab" || value == "\t") cl.delimiter = '\t';
-            else return Fault{"unknown delimiter \"" + value + "\" (',', ';' or tab)"};
+            if (value == "," || value == ";")
+                cl.delimiter = value[0];
+            else if (value == "tab" || value == "\t")
+                cl.delimiter = '\t';
+            else
+                return Fault{"unknown delimiter \"" + value + "\" (',', ';' or tab)"};
         } else if (option_value(args, i, "--digits", value, fault)) {
             if (fault) return fault;
             if (once(seen_digits)) return Fault{"--digits given twice"};
-            if (value == "full") cl.digits = Digits::Full;
-            else if (value == "screen") cl.digits = Digits::Screen;
-            else return Fault{"unknown digits \"" + value + "\" (full or screen)"};
+            if (value == "full")
+                cl.digits = Digits::Full;
+            else if (value == "screen")
+                cl.digits = Digits::Screen;
+            else
+                return Fault{"unknown digits \"" + value + "\" (full or screen)"};
         } else if (option_value(args, i, "--unit", value, fault)) {
             if (fault) return fault;
             const std::optional<Assignment> u = assignment(value);
@@ -338,8 +349,10 @@ bool Cases::next(float* conditions, std::optional<Fault>& fault) {
     bool wrapped = true;
     if (started_) {
         for (std::size_t k = axes_.size(); wrapped && k-- > 0;) {
-            if (++at_[k] < axes_[k].sweep.count) wrapped = false;
-            else at_[k] = 0;
+            if (++at_[k] < axes_[k].sweep.count)
+                wrapped = false;
+            else
+                at_[k] = 0;
         }
         if (wrapped && (!rows_ || !next_row(fault))) return false;
     } else {
@@ -467,8 +480,7 @@ std::optional<Fault> read_cases(const ScreenEntry& entry, const CommandLine& cl,
             if (auto f = condition_of(symbol, c)) return Fault{*cl.input + ": " + f->message};
             if (!unit_text.empty()) {
                 unit = find_unit(conds[c].dimension, unit_text);
-                if (unit == nullptr)
-                    return Fault{*cl.input + ": unknown unit \"" + unit_text + "\" for " + symbol};
+                if (unit == nullptr) return Fault{*cl.input + ": unknown unit \"" + unit_text + "\" for " + symbol};
             }
             cases.column_condition_.push_back(c);
             cases.column_unit_.push_back(unit);

@@ -79,28 +79,29 @@ private:
         std::size_t condition;
         Sweep sweep;
     };
-    std::vector<Axis> axes_;          // in the order named
-    std::vector<std::uint64_t> at_;   // each axis's value in the last case
+    std::vector<Axis> axes_;         // in the order named
+    std::vector<std::uint64_t> at_;  // each axis's value in the last case
     bool started_ = false;
     // --input
     std::unique_ptr<RowReader> rows_;
-    std::string input_;                                  // its name
-    std::vector<std::size_t> column_condition_;          // each column's condition
-    std::vector<const Unit*> column_unit_;               // and unit from the header (nullptr: none)
-    std::vector<const Unit*> screen_units_;              // each condition's unit on its screen
-    std::vector<std::string> column_names_;              // each column's header, trimmed
+    std::string input_;                          // its name
+    std::vector<std::size_t> column_condition_;  // each column's condition
+    std::vector<const Unit*> column_unit_;       // and unit from the header (nullptr: none)
+    std::vector<const Unit*> screen_units_;      // each condition's unit on its screen
+    std::vector<std::string> column_names_;      // each column's header, trimmed
     std::vector<KeptColumn> kept_columns_;
-    std::vector<std::string> kept_;                      // --keep: the row's texts
+    std::vector<std::string> kept_;                     // --keep: the row's texts
     std::deque<std::pair<CsvRow, std::size_t>> ahead_;  // rows read ahead, with their lines
-    std::optional<Fault> ahead_fault_;                   // where reading ahead stopped at a fault
-    std::vector<float> row_;   // the row's value per condition, NaN where the command line gives it
+    std::optional<Fault> ahead_fault_;                  // where reading ahead stopped at a fault
+    std::vector<float> row_;  // the row's value per condition, NaN where the command line gives it
     std::uint64_t rows_seen_ = 0;
-    std::uint64_t most_ = 0;   // cases at most
+    std::uint64_t most_ = 0;  // cases at most
 };
 
 std::optional<Fault> read_cases(const registry::ScreenEntry& entry, const CommandLine& cl, Io& io, Cases& cases);
 
 // The columns: the conditions, then the results, with their units.
-std::optional<Fault> make_columns(const registry::ScreenEntry& entry, const CommandLine& cl, std::vector<Column>& columns);
+std::optional<Fault> make_columns(const registry::ScreenEntry& entry, const CommandLine& cl,
+                                  std::vector<Column>& columns);
 
 }  // namespace veldor::cli

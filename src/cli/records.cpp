@@ -85,9 +85,10 @@ RecordWriter::RecordWriter(Format format, Digits digits, std::vector<Column> col
         std::size_t w = display_width(labels_[i]);
         if (i < columns_.size()) {
             const Column& c = columns_[i];
-            const std::size_t number = digits_ == Digits::Screen && c.has_image
-                                           ? static_cast<std::size_t>(c.image.P + c.image.F + (c.image.point ? 1 : 0) + 5)
-                                           : kNumberWidth;
+            const std::size_t number =
+                digits_ == Digits::Screen && c.has_image
+                    ? static_cast<std::size_t>(c.image.P + c.image.F + (c.image.point ? 1 : 0) + 5)
+                    : kNumberWidth;
             if (number > w) w = number;
         } else if (i == columns_.size()) {
             w = 6;  // "status", "guard", "error"

@@ -37,7 +37,7 @@ struct Column {
     bool result = false;
     const Unit* screen = nullptr;  // the unit the values are in, the screen's; nullptr: the base unit
     const Unit* unit = nullptr;    // written in this unit; nullptr: the screen's
-    bool has_image = false;       // --digits screen: the screen's field for it
+    bool has_image = false;        // --digits screen: the screen's field for it
     FieldImage image{};
 };
 

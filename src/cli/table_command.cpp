@@ -84,25 +84,29 @@ int table_command(std::span<const std::string> args, Io& io) {
         return 2;
     }
     if (cl.help && io.japanese) {
-        io.out("使い方: mirtas table manning|kutter D=値 n=値 [I0=値] [p=値] [k=値]\n"
-               "                     [--format csv|json|text] [--digits full|screen]\n"
-               "                     [--unit 記号=単位]\n"
-               "表の行 j, D, n, I, V, Q を、一行ごとに一つの記録として標準出力に書く。\n"
-               "I0, p, k の既定は 0, 0.0005, 10。値の読み方は veldor calc と同じ。\n"
-               "終了ステータス: 0 すべての行が ok、1 ガードまたはエラー、2 使い方の誤り。\n");
+        io.out(
+            "使い方: mirtas table manning|kutter D=値 n=値 [I0=値] [p=値] [k=値]\n"
+            "                     [--format csv|json|text] [--digits full|screen]\n"
+            "                     [--unit 記号=単位]\n"
+            "表の行 j, D, n, I, V, Q を、一行ごとに一つの記録として標準出力に書く。\n"
+            "I0, p, k の既定は 0, 0.0005, 10。値の読み方は veldor calc と同じ。\n"
+            "終了ステータス: 0 すべての行が ok、1 ガードまたはエラー、2 使い方の誤り。\n");
         return 0;
     }
     if (cl.help) {
-        io.out("Usage: mirtas table manning|kutter D=VALUE n=VALUE [I0=VALUE] [p=VALUE] [k=VALUE]\n"
-               "                    [--format csv|tsv|json|text] [--digits full|screen] [--unit SYM=UNIT]\n"
-               "The rows j, D, n, I, V, Q of the table, one record per row on standard output;\n"
-               "I0, p and k default to 0, 0.0005 and 10. Values as for veldor calc.\n"
-               "Exit status: 0 every row ok, 1 a guard or an error, 2 a usage fault.\n");
+        io.out(
+            "Usage: mirtas table manning|kutter D=VALUE n=VALUE [I0=VALUE] [p=VALUE] [k=VALUE]\n"
+            "                    [--format csv|tsv|json|text] [--digits full|screen] [--unit SYM=UNIT]\n"
+            "The rows j, D, n, I, V, Q of the table, one record per row on standard output;\n"
+            "I0, p and k default to 0, 0.0005 and 10. Values as for veldor calc.\n"
+            "Exit status: 0 every row ok, 1 a guard or an error, 2 a usage fault.\n");
         return 0;
     }
     TableInputs in;
-    if (cl.name == "manning") in.method = Method::Manning;
-    else if (cl.name == "kutter") in.method = Method::Kutter;
+    if (cl.name == "manning")
+        in.method = Method::Manning;
+    else if (cl.name == "kutter")
+        in.method = Method::Kutter;
     else if (cl.name.empty()) {
         report(io, "no method named (manning or kutter)");
         return 2;
@@ -123,8 +127,10 @@ int table_command(std::span<const std::string> args, Io& io) {
         bool required;
         bool given = false;
     };
-    Slot slots[] = {{"D", Dimension::Length, "m", &in.D, true},     {"n", Dimension::Coefficient, "", &in.n, true},
-                    {"I0", Dimension::Gradient, "", &in.I0, false}, {"p", Dimension::Gradient, "", &in.p, false},
+    Slot slots[] = {{"D", Dimension::Length, "m", &in.D, true},
+                    {"n", Dimension::Coefficient, "", &in.n, true},
+                    {"I0", Dimension::Gradient, "", &in.I0, false},
+                    {"p", Dimension::Gradient, "", &in.p, false},
                     {"k", Dimension::Count, "", &in.k, false}};
     for (const Assignment& a : cl.assignments) {
         Slot* slot = nullptr;

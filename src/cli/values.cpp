@@ -135,8 +135,8 @@ std::string shown(std::string_view text) {
 // (or 30 for a screen in cm) before any rounding ("" for a value that reads
 // as 0 without digits); the unit taken, through `unit` (nullptr: the
 // target). A fault when it is no number.
-std::optional<Fault> scaled_decimal(std::string_view text, const Unit& target, const Unit*& unit,
-                                    std::string& decimal, std::string_view as_given) {
+std::optional<Fault> scaled_decimal(std::string_view text, const Unit& target, const Unit*& unit, std::string& decimal,
+                                    std::string_view as_given) {
     std::string_view number = text;
     if (const Unit* u = split_unit(number, target.dimension)) unit = u;
     const std::optional<std::string> line = number_line_from_utf8(number);

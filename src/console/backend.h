@@ -10,8 +10,8 @@
 #include <span>
 
 #include "console/key.h"
-#include "console/single.h"
 #include "console/screen.h"
+#include "console/single.h"
 #include "console/table_run.h"
 
 namespace veldor {
@@ -78,7 +78,8 @@ public:
     // history of computes); an empty list when the screen is cleared.
     // screen_id names the form; computed tells whether the form is drawn
     // just after a compute, and how that ended.
-    virtual void fields_shown(std::uint16_t /*screen_id*/, std::span<const FieldSpot> /*fields*/, Computed /*computed*/) {}
+    virtual void fields_shown(std::uint16_t /*screen_id*/, std::span<const FieldSpot> /*fields*/,
+                              Computed /*computed*/) {}
 };
 
 }  // namespace veldor

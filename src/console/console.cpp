@@ -262,7 +262,8 @@ std::string Console::take_line(const std::vector<std::string>* recall) {
         recalled_at = at;
         while (!marks.empty()) erase_last();
         const std::string& text = at < 0 ? typed : (*recall)[static_cast<std::size_t>(at)];
-        for (std::size_t i = 0; i < text.size(); i += sjis::char_size(text, i)) type(text.substr(i, sjis::char_size(text, i)));
+        for (std::size_t i = 0; i < text.size(); i += sjis::char_size(text, i))
+            type(text.substr(i, sjis::char_size(text, i)));
     };
     backend_.show(screen_, Moment::InputWait);
     for (;;) {
@@ -274,7 +275,8 @@ std::string Console::take_line(const std::vector<std::string>* recall) {
             case KeyKind::CtrlT: show_key_labels(!keys_.shown); break;
             case KeyKind::CtrlE: show_view(); break;
             case KeyKind::Up:
-                if (recall != nullptr && recalled_at + 1 < static_cast<int>(recall->size())) bring_back(recalled_at + 1);
+                if (recall != nullptr && recalled_at + 1 < static_cast<int>(recall->size()))
+                    bring_back(recalled_at + 1);
                 break;
             case KeyKind::Down:
                 if (recalled_at >= 0) bring_back(recalled_at - 1);

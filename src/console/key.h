@@ -6,16 +6,16 @@
 namespace veldor {
 
 enum class KeyKind {
-    Char,       // a character: bytes holds its Shift-JIS form (1 or 2 bytes)
-    Function,   // function key 1-10 in number
+    Char,      // a character: bytes holds its Shift-JIS form (1 or 2 bytes)
+    Function,  // function key 1-10 in number
     Enter,
     Backspace,
-    CtrlT,      // shows or hides the key-label line at a prompt
-    CtrlE,      // shows every digit of the screen's quantities
-    Up,         // the cursor keys up and down: a prompt's earlier values
+    CtrlT,  // shows or hides the key-label line at a prompt
+    CtrlE,  // shows every digit of the screen's quantities
+    Up,     // the cursor keys up and down: a prompt's earlier values
     Down,
-    NoChar,     // a key that gives no character (cursor keys and the like): code
-    End,        // the input has ended
+    NoChar,  // a key that gives no character (cursor keys and the like): code
+    End,     // the input has ended
 };
 
 struct Key {

@@ -31,9 +31,11 @@ KeyDecoder::KeyDecoder(const std::vector<std::pair<std::string, int>>& extra) {
     const int csi[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21};
     const int fkey[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     for (int i = 0; i < 10; ++i) sequences_.push_back({"\x1b[" + std::to_string(csi[i]) + "~", fkey[i]});
-    for (int d = 0; d <= 9; ++d) sequences_.push_back({std::string("\x1b") + static_cast<char>('0' + d), d == 0 ? 10 : d});
+    for (int d = 0; d <= 9; ++d)
+        sequences_.push_back({std::string("\x1b") + static_cast<char>('0' + d), d == 0 ? 10 : d});
     for (const auto& [seq, key] : extra)
-        if (seq.size() > 1 && static_cast<unsigned char>(seq[0]) == kEsc && key >= 1 && key <= 10) sequences_.push_back({seq, key});
+        if (seq.size() > 1 && static_cast<unsigned char>(seq[0]) == kEsc && key >= 1 && key <= 10)
+            sequences_.push_back({seq, key});
 }
 
 int KeyDecoder::get(ByteSource& source, std::int64_t deadline_ms) {
@@ -95,7 +97,8 @@ Key KeyDecoder::decode_legacy(ByteSource& source, unsigned char lead) {
         }
         bytes[i] = static_cast<unsigned char>(c);
     }
-    const std::uint16_t code = text_encoding::model_code_of_typed(encoding_, bytes, static_cast<std::size_t>(following) + 1);
+    const std::uint16_t code =
+        text_encoding::model_code_of_typed(encoding_, bytes, static_cast<std::size_t>(following) + 1);
     if (code == 0) return Key::no_char(0);
     if (code < 0x100) return Key::character(std::string(1, static_cast<char>(code)));
     return Key::character(std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
@@ -108,8 +111,10 @@ Key KeyDecoder::decode_escape(ByteSource& source) {
         int exact = 0;
         bool longer = false;
         for (const auto& [s, key] : sequences_) {
-            if (s == seq) exact = key;
-            else if (s.size() > seq.size() && s.compare(0, seq.size(), seq) == 0) longer = true;
+            if (s == seq)
+                exact = key;
+            else if (s.size() > seq.size() && s.compare(0, seq.size(), seq) == 0)
+                longer = true;
         }
         if (exact != 0 && !longer) return Key::function(exact);
         if (!longer) break;
@@ -174,8 +179,8 @@ void KeyDecoder::note_mouse(const CsiParams& p, unsigned char final) {
     for (int i = 0; i < 3; ++i)
         if (!p.digits[i] || p.fields[i] > kLargestCoordinate) return;
     const auto button = static_cast<int>(p.fields[0]);
-    click_ = Click{static_cast<int>(p.fields[2]), static_cast<int>(p.fields[1]), button & ~kMouseModifiers, final == 'M',
-                   (button & kMouseModifiers) == 0};
+    click_ = Click{static_cast<int>(p.fields[2]), static_cast<int>(p.fields[1]), button & ~kMouseModifiers,
+                   final == 'M', (button & kMouseModifiers) == 0};
 }
 
 // ESC [ M then three bytes, each 32 plus a number: the button (3: a
@@ -194,8 +199,8 @@ Key KeyDecoder::decode_x10(ByteSource& source) {
     }
     const int button = v[0] - 32;
     const bool release = (button & 3) == 3 && (button & 64) == 0;
-    click_ = Click{v[2] - 32, v[1] - 32, release ? 3 : button & ~kMouseModifiers, !release,
-                   (button & kMouseModifiers) == 0};
+    click_ =
+        Click{v[2] - 32, v[1] - 32, release ? 3 : button & ~kMouseModifiers, !release, (button & kMouseModifiers) == 0};
     return Key::no_char('M');
 }
 

@@ -56,8 +56,8 @@ struct Click {
     int row = 0;
     int col = 0;
     int button = 0;
-    bool press = false;   // false: the release
-    bool plain = false;   // no modifier key held, no motion
+    bool press = false;  // false: the release
+    bool plain = false;  // no modifier key held, no motion
 };
 
 class KeyDecoder {

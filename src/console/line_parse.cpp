@@ -33,7 +33,8 @@ std::vector<Char> split(std::string_view s) {
 // The half-width form of a full-width character, or 0 when it has none.
 char half_form(const Char& c) {
     if (c.bytes.size() == 1) return c.bytes[0];
-    const char32_t cp = sjis::to_unicode(static_cast<unsigned char>(c.bytes[0]), static_cast<unsigned char>(c.bytes[1]));
+    const char32_t cp =
+        sjis::to_unicode(static_cast<unsigned char>(c.bytes[0]), static_cast<unsigned char>(c.bytes[1]));
     if (cp == U'\u3000') return ' ';
     if (cp >= U'\uFF01' && cp <= U'\uFF5E') return static_cast<char>(cp - 0xFF01 + 0x21);
     return 0;
@@ -112,10 +113,14 @@ std::optional<std::string> number_line_from_utf8(std::string_view utf8) {
         });
         if (!d.ok) return std::nullopt;
         const std::size_t size = at - i;
-        if (d.cp < 0x80 && size == 1) out += static_cast<char>(d.cp);
-        else if (d.cp == U'\u3000' && size == 3) out += ' ';
-        else if (d.cp >= U'\uFF01' && d.cp <= U'\uFF5E' && size == 3) out += static_cast<char>(d.cp - 0xFF01 + 0x21);
-        else return std::nullopt;
+        if (d.cp < 0x80 && size == 1)
+            out += static_cast<char>(d.cp);
+        else if (d.cp == U'\u3000' && size == 3)
+            out += ' ';
+        else if (d.cp >= U'\uFF01' && d.cp <= U'\uFF5E' && size == 3)
+            out += static_cast<char>(d.cp - 0xFF01 + 0x21);
+        else
+            return std::nullopt;
         i = at;
     }
     return out;

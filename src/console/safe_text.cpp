@@ -17,10 +17,14 @@ std::size_t utf8_char(std::string_view s, char32_t& cp) {
         cp = b;
         return 1;
     }
-    if (b >= 0xC2 && b <= 0xDF) n = 2, cp = b & 0x1F, least = 0x80;
-    else if (b >= 0xE0 && b <= 0xEF) n = 3, cp = b & 0x0F, least = 0x800;
-    else if (b >= 0xF0 && b <= 0xF4) n = 4, cp = b & 0x07, least = 0x10000;
-    else return 0;
+    if (b >= 0xC2 && b <= 0xDF)
+        n = 2, cp = b & 0x1F, least = 0x80;
+    else if (b >= 0xE0 && b <= 0xEF)
+        n = 3, cp = b & 0x0F, least = 0x800;
+    else if (b >= 0xF0 && b <= 0xF4)
+        n = 4, cp = b & 0x07, least = 0x10000;
+    else
+        return 0;
     if (s.size() < n) return 0;
     for (std::size_t i = 1; i < n; ++i) {
         const auto t = static_cast<unsigned char>(s[i]);
@@ -51,10 +55,14 @@ std::string shown_safely(std::string_view bytes, std::size_t longest) {
         char32_t cp = 0;
         const std::size_t n = utf8_char(bytes, cp);
         std::string piece;
-        if (n == 0) piece = escaped("\\x%02x", static_cast<unsigned char>(bytes[0]));
-        else if (cp < 0x20 || cp == 0x7F) piece = escaped("\\x%02x", static_cast<unsigned>(cp));
-        else if ((cp >= 0x80 && cp < 0xA0) || invisible_control(cp)) piece = escaped("\\u%04x", static_cast<unsigned>(cp));
-        else piece = bytes.substr(0, n);
+        if (n == 0)
+            piece = escaped("\\x%02x", static_cast<unsigned char>(bytes[0]));
+        else if (cp < 0x20 || cp == 0x7F)
+            piece = escaped("\\x%02x", static_cast<unsigned>(cp));
+        else if ((cp >= 0x80 && cp < 0xA0) || invisible_control(cp))
+            piece = escaped("\\u%04x", static_cast<unsigned>(cp));
+        else
+            piece = bytes.substr(0, n);
         if (out.size() + piece.size() > longest) break;
         out += piece;
         bytes.remove_prefix(n == 0 ? 1 : n);

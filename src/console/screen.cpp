@@ -17,8 +17,7 @@
 
 namespace veldor {
 
-Screen::Screen(int rows)
-    : rows_(rows), cells_(static_cast<std::size_t>(rows) * kColumns) {}
+Screen::Screen(int rows) : rows_(rows), cells_(static_cast<std::size_t>(rows) * kColumns) {}
 
 void Screen::set_cursor(int row, int col) {
     row_ = std::clamp(row, 1, text_rows());
@@ -155,9 +154,9 @@ std::size_t Screen::put_run(const char* s, std::size_t n) {
     const auto colour = static_cast<std::uint8_t>(colour_);
     const auto half = __builtin_bit_cast(std::uint32_t, Cell{0, 0, colour, CellKind::Half});
     // a full-width character's two cells as one word
-    const std::uint64_t wide = (std::uint64_t{__builtin_bit_cast(std::uint32_t, Cell{0, 0, colour, CellKind::WideLeft})} |
-                                std::uint64_t{__builtin_bit_cast(std::uint32_t, Cell{0, 0, colour, CellKind::WideRight})}
-                                    << 32);
+    const std::uint64_t wide =
+        (std::uint64_t{__builtin_bit_cast(std::uint32_t, Cell{0, 0, colour, CellKind::WideLeft})} |
+         std::uint64_t{__builtin_bit_cast(std::uint32_t, Cell{0, 0, colour, CellKind::WideRight})} << 32);
     constexpr std::uint64_t kBothHalves = 1 | std::uint64_t{1} << 32;
     constexpr auto kCols = static_cast<std::size_t>(kColumns);
     std::size_t taken = 0;

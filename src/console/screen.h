@@ -42,9 +42,7 @@ struct ColourParts {
     bool reverse;
     bool blink;
 };
-constexpr ColourParts colour_parts(int index) {
-    return {index & 7, (index & 8) != 0, (index & 16) != 0};
-}
+constexpr ColourParts colour_parts(int index) { return {index & 7, (index & 8) != 0, (index & 16) != 0}; }
 
 class Screen {
 public:

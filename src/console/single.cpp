@@ -98,7 +98,8 @@ Single power_of(Single base, Single exponent) {
             return Single(kept[i].r);
         }
     }
-    const auto r = static_cast<float>(y == 0.5f ? square_root(x) : std::pow(static_cast<double>(x), static_cast<double>(y)));
+    const auto r =
+        static_cast<float>(y == 0.5f ? square_root(x) : std::pow(static_cast<double>(x), static_cast<double>(y)));
     const Single result = checked(r);
     kept[older] = {xb, yb, r, true};
     older = 1 - older;

@@ -67,9 +67,7 @@ private:
     float v_ = 0.0f;
 };
 
-inline std::span<const Single> as_span(std::initializer_list<Single> values) {
-    return {values.begin(), values.size()};
-}
+inline std::span<const Single> as_span(std::initializer_list<Single> values) { return {values.begin(), values.size()}; }
 
 // base raised to exponent: x^0 = 1; 0^y = 0 for y > 0; 0^y for y < 0 and a
 // negative base to a fractional exponent are error 5.

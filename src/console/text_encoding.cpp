@@ -89,8 +89,10 @@ std::uint16_t sjis_of_euc(std::uint16_t euc_code) {
     const int pair = (row - 1) / 2;
     const int s1 = pair <= 30 ? 0x81 + pair : 0xC1 + pair;
     int s2 = 0;
-    if (row % 2 == 0) s2 = cell + 0x9E;
-    else s2 = cell + (cell >= 0x40 ? 0x40 : 0x3F);
+    if (row % 2 == 0)
+        s2 = cell + 0x9E;
+    else
+        s2 = cell + (cell >= 0x40 ? 0x40 : 0x3F);
     return static_cast<std::uint16_t>(s1 << 8 | s2);
 }
 
@@ -140,7 +142,8 @@ std::uint16_t model_code_of_typed(TextEncoding encoding, const unsigned char* by
         sjis_code = sjis_of_euc(static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]));
         if (sjis_code == 0) return 0;
     }
-    const char32_t cp = sjis::to_unicode(static_cast<unsigned char>(sjis_code >> 8), static_cast<unsigned char>(sjis_code & 0xFF));
+    const char32_t cp =
+        sjis::to_unicode(static_cast<unsigned char>(sjis_code >> 8), static_cast<unsigned char>(sjis_code & 0xFF));
     return cp == 0 ? 0 : sjis::from_unicode(cp);
 }
 

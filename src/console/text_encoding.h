@@ -33,10 +33,10 @@ TextEncoding of_codeset(std::string_view codeset);
 // "ja_JP.eucJP@euro"; a name without one (C, POSIX, ja_JP) is UTF-8.
 TextEncoding of_locale_name(std::string_view name);
 
-inline constexpr std::uint16_t kGeta = 0x81AC;         // 〓 in page 932
-inline constexpr std::uint16_t kJisBar = 0x849F;       // ─ in page 932 (JIS X 0208 row 8)
-inline constexpr unsigned char kSingleShift2 = 0x8E;   // EUC-JP: a half-width katakana follows
-inline constexpr unsigned char kSingleShift3 = 0x8F;   // EUC-JP: JIS X 0212, two bytes follow
+inline constexpr std::uint16_t kGeta = 0x81AC;        // 〓 in page 932
+inline constexpr std::uint16_t kJisBar = 0x849F;      // ─ in page 932 (JIS X 0208 row 8)
+inline constexpr unsigned char kSingleShift2 = 0x8E;  // EUC-JP: a half-width katakana follows
+inline constexpr unsigned char kSingleShift3 = 0x8F;  // EUC-JP: JIS X 0212, two bytes follow
 
 // Whether a two-byte page-932 code lies in the rows of JIS X 0208 (1-8 and
 // 16-84), the part that EUC-JP can carry.

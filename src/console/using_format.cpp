@@ -701,8 +701,10 @@ char* put_using_format(char* to, const Layout& l, std::string_view image, std::s
         }
         ++i;
     }
-    if (i < k) literal(i);
-    else tail();
+    if (i < k)
+        literal(i);
+    else
+        tail();
     return p;
 }
 

@@ -31,7 +31,8 @@ constexpr CalcKey idle_key(const char* label) { return {label, KeyAction::None};
 // The key table of a conversion screen: its keys 1 to 3, then "前画面" on
 // keys 4 to 6 and the four standard keys, the same on all ten screens.
 template <ScreenQuantity E>
-constexpr KeysOf<E> conversion_keys(QuantityKey<E> key1, std::type_identity_t<KeyOf<E>> key2, std::type_identity_t<KeyOf<E>> key3) {
+constexpr KeysOf<E> conversion_keys(QuantityKey<E> key1, std::type_identity_t<KeyOf<E>> key2,
+                                    std::type_identity_t<KeyOf<E>> key3) {
     return {key1, key2, key3, back_key(), back_key(), back_key(), compute_key(), clear_key(), print_key(), exit_key()};
 }
 
@@ -58,12 +59,12 @@ const ScreenOf<MergeParallelQuantity>& merge_parallel();                // 1: d2
 const ScreenOf<SplitParallelQuantity>& split_parallel();                // 2: d2 of each of n pipes split from d1
 const ScreenOf<SplitCountQuantity>& split_count();                      // 3: n pipes of d2 split from d1
 const ScreenOf<MergeTwoQuantity>& merge_two();                          // 4: D merged from d1 and d2
-const ScreenOf<LengthForDiameterQuantity>& length_for_diameter();      // 5: L2 of d2 for L1 of d1
-const ScreenOf<DiameterForLengthQuantity>& diameter_for_length();      // 6: d2 of L2 for L1 of d1
+const ScreenOf<LengthForDiameterQuantity>& length_for_diameter();       // 5: L2 of d2 for L1 of d1
+const ScreenOf<DiameterForLengthQuantity>& diameter_for_length();       // 6: d2 of L2 for L1 of d1
 const ScreenOf<HeadLossForDiameterQuantity>& head_loss_for_diameter();  // 7: h2 of d2 for h1 of d1
 const ScreenOf<DiameterForHeadLossQuantity>& diameter_for_head_loss();  // 8: d2 of h2 for h1 of d1
-const ScreenOf<FlowForDiameterQuantity>& flow_for_diameter();          // 9: Q2 of d2 for Q1 of d1
-const ScreenOf<DiameterForFlowQuantity>& diameter_for_flow();          // 10: d2 of Q2 for Q1 of d1
+const ScreenOf<FlowForDiameterQuantity>& flow_for_diameter();           // 9: Q2 of d2 for Q1 of d1
+const ScreenOf<DiameterForFlowQuantity>& diameter_for_flow();           // 10: d2 of Q2 for Q1 of d1
 
 }  // namespace conversions
 

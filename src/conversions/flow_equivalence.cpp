@@ -14,10 +14,9 @@ using enum FlowForDiameterQuantity;
 
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr auto kKeys = conversion_keys(
-    condition_key("1", "        流量Ｑ1（ｍ3／sec）を入力  ", Q1),
-    condition_key("2", "        口径ｄ1（ｍ）を入力   ", d1),
-    condition_key("3", "        口径ｄ2（ｍ）を入力    ", d2));
+constexpr auto kKeys = conversion_keys(condition_key("1", "        流量Ｑ1（ｍ3／sec）を入力  ", Q1),
+                                       condition_key("2", "        口径ｄ1（ｍ）を入力   ", d1),
+                                       condition_key("3", "        口径ｄ2（ｍ）を入力    ", d2));
 
 // ----- screen -----
 constexpr Step<FlowForDiameterQuantity> kBody[] = {
@@ -41,7 +40,8 @@ constexpr Step<FlowForDiameterQuantity> kBody[] = {
     condition("         [ 3 ]  ｄ2：口径　　  　 ", "  ##.####", d2, "（ｍ）"),
     line(),
     line("                　　　　       　　           -2.63 "),
-    field("        Ｑ2 ＝ ##.#### ×（##.#### ÷ ##.####）  　＝  ##.####", Q1, d1, d2, Q2), line("（ｍ3／sec）"),
+    field("        Ｑ2 ＝ ##.#### ×（##.#### ÷ ##.####）  　＝  ##.####", Q1, d1, d2, Q2),
+    line("（ｍ3／sec）"),
 };
 
 // ----- compute -----
@@ -82,7 +82,8 @@ constexpr Step<FlowForDiameterQuantity> kPrinted[] = {
     line(),
     line("                  　　　　       　　           -2.63 "),
     field_line("        Ｑ2 ＝ ##.#### ×（ ##.#### ÷ ##.#### ）", Q1, d1, d2),
-    field("          　＝ ##.####", Q2), line("（ｍ3／sec）"),
+    field("          　＝ ##.####", Q2),
+    line("（ｍ3／sec）"),
 };
 
 }  // namespace flow
@@ -95,10 +96,9 @@ using enum DiameterForFlowQuantity;
 
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr auto kKeys = conversion_keys(
-    condition_key("1", "        口径ｄ1（ｍ）を入力   ", d1),
-    condition_key("2", "        流量Ｑ1（ｍ3／sec）を入力  ", Q1),
-    condition_key("3", "        流量Ｑ2（ｍ3／sec）を入力  ", Q2));
+constexpr auto kKeys = conversion_keys(condition_key("1", "        口径ｄ1（ｍ）を入力   ", d1),
+                                       condition_key("2", "        流量Ｑ1（ｍ3／sec）を入力  ", Q1),
+                                       condition_key("3", "        流量Ｑ2（ｍ3／sec）を入力  ", Q2));
 
 // ----- screen -----
 constexpr Step<DiameterForFlowQuantity> kBody[] = {
@@ -122,7 +122,8 @@ constexpr Step<DiameterForFlowQuantity> kBody[] = {
     condition("         [ 3 ]  Ｑ2：流量　　  　 ", "  ##.####", Q2, "（ｍ3／sec）"),
     line(),
     line("                  　　　　       　　           -0.38 "),
-    field("        ｄ2 ＝ ##.#### ×（ ##.#### ÷ ##.#### ）＝  ##.####", d1, Q1, Q2, d2), line("（ｍ）"),
+    field("        ｄ2 ＝ ##.#### ×（ ##.#### ÷ ##.#### ）＝  ##.####", d1, Q1, Q2, d2),
+    line("（ｍ）"),
 };
 
 // ----- compute -----
@@ -163,7 +164,8 @@ constexpr Step<DiameterForFlowQuantity> kPrinted[] = {
     line(),
     line("                  　　　　       　　           -0.38 "),
     field_line("        ｄ2 ＝  ##.#### ×（ ##.#### ÷ ##.####）", d1, Q1, Q2),
-    field("          　＝  ##.####", d2), line("（ｍ）"),
+    field("          　＝  ##.####", d2),
+    line("（ｍ）"),
 };
 
 }  // namespace diameter

@@ -14,10 +14,9 @@ using enum HeadLossForDiameterQuantity;
 
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr auto kKeys = conversion_keys(
-    condition_key("1", "        損失水頭ｈ1（ｍ）を入力  ", h1),
-    condition_key("2", "        口径ｄ1（ｍ）を入力  ", d1),
-    condition_key("3", "        口径ｄ2（ｍ）を入力   ", d2));
+constexpr auto kKeys = conversion_keys(condition_key("1", "        損失水頭ｈ1（ｍ）を入力  ", h1),
+                                       condition_key("2", "        口径ｄ1（ｍ）を入力  ", d1),
+                                       condition_key("3", "        口径ｄ2（ｍ）を入力   ", d2));
 
 // ----- screen -----
 constexpr Step<HeadLossForDiameterQuantity> kBody[] = {
@@ -41,7 +40,8 @@ constexpr Step<HeadLossForDiameterQuantity> kBody[] = {
     condition("         [ 3 ]  ｄ2：口径　　  　 ", "  ##.####", d2, "（ｍ）"),
     line(),
     line("                   　　　　       　　           4.87 "),
-    field("        ｈ2 ＝ ####.### ×（  ##.#### ÷ ##.####）  　＝  ####.###", h1, d1, d2, h2), line("（ｍ）"),
+    field("        ｈ2 ＝ ####.### ×（  ##.#### ÷ ##.####）  　＝  ####.###", h1, d1, d2, h2),
+    line("（ｍ）"),
 };
 
 // ----- compute -----
@@ -83,7 +83,8 @@ constexpr Step<HeadLossForDiameterQuantity> kPrinted[] = {
     line(),
     line("                   　　　　       　　           4.87 "),
     field_line("        ｈ2 ＝ ####.### ×（ ##.#### ÷ ##.#### ）", h1, d1, d2),
-    field("　          ＝ ####.###", h2), line("（ｍ）"),
+    field("　          ＝ ####.###", h2),
+    line("（ｍ）"),
 };
 
 }  // namespace head_loss
@@ -96,10 +97,9 @@ using enum DiameterForHeadLossQuantity;
 
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr auto kKeys = conversion_keys(
-    condition_key("1", "        口径ｄ1（ｍ）を入力   ", d1),
-    condition_key("2", "        損失水頭ｈ1（ｍ）を入力  ", h1),
-    condition_key("3", "        損失水頭ｈ2（ｍ）を入力  ", h2));
+constexpr auto kKeys = conversion_keys(condition_key("1", "        口径ｄ1（ｍ）を入力   ", d1),
+                                       condition_key("2", "        損失水頭ｈ1（ｍ）を入力  ", h1),
+                                       condition_key("3", "        損失水頭ｈ2（ｍ）を入力  ", h2));
 
 // ----- screen -----
 // d2 has three integer digits in the result here, two on paper.
@@ -124,7 +124,8 @@ constexpr Step<DiameterForHeadLossQuantity> kBody[] = {
     condition("         [ 3 ]  ｈ2：損失水頭  　 ", "####.###", h2, "（ｍ）"),
     line(),
     line("                   　　　　       　　           0.205 "),
-    field("        ｄ2 ＝ ##.#### ×（####.### ÷ ####.###）  　＝  ###.####", d1, h1, h2, d2), line("（ｍ）"),
+    field("        ｄ2 ＝ ##.#### ×（####.### ÷ ####.###）  　＝  ###.####", d1, h1, h2, d2),
+    line("（ｍ）"),
 };
 
 // ----- compute -----
@@ -165,7 +166,8 @@ constexpr Step<DiameterForHeadLossQuantity> kPrinted[] = {
     line(),
     line("                   　　　　       　　           0.205 "),
     field_line("        ｄ2 ＝ ##.#### ×（ ####.### ÷ ####.###）", d1, h1, h2),
-    field("　          ＝ ##.####", d2), line("（ｍ）"),
+    field("　          ＝ ##.####", d2),
+    line("（ｍ）"),
 };
 
 }  // namespace diameter

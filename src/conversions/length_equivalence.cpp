@@ -14,10 +14,9 @@ using enum LengthForDiameterQuantity;
 
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr auto kKeys = conversion_keys(
-    condition_key("1", "        延長Ｌ1（ｍ）を入力  ", L1),
-    condition_key("2", "        管径ｄ1（ｍ）を入力  ", d1),
-    condition_key("3", "        管径ｄ2（ｍ）を入力  ", d2));
+constexpr auto kKeys = conversion_keys(condition_key("1", "        延長Ｌ1（ｍ）を入力  ", L1),
+                                       condition_key("2", "        管径ｄ1（ｍ）を入力  ", d1),
+                                       condition_key("3", "        管径ｄ2（ｍ）を入力  ", d2));
 
 // ----- screen -----
 constexpr Step<LengthForDiameterQuantity> kBody[] = {
@@ -41,7 +40,8 @@ constexpr Step<LengthForDiameterQuantity> kBody[] = {
     condition("         [ 3 ]  ｄ2：Ｌ2の口径 　 ", "  ##.####", d2, "（ｍ）"),
     line(),
     line("                　　　　       　　          -4.87 "),
-    field("      Ｌ2 ＝ ####.### ×（##.#### ÷ ##.####）  　＝ ####.###", L1, d1, d2, L2), line("（ｍ）"),
+    field("      Ｌ2 ＝ ####.### ×（##.#### ÷ ##.####）  　＝ ####.###", L1, d1, d2, L2),
+    line("（ｍ）"),
 };
 
 // ----- compute -----
@@ -82,7 +82,8 @@ constexpr Step<LengthForDiameterQuantity> kPrinted[] = {
     line(),
     line("                  　　　　       　　            -4.87 "),
     field_line("        Ｌ2 ＝ ####.### ×（ ##.#### ÷ ##.#### ）   　", L1, d1, d2),
-    field("            ＝ ####.###", L2), line("（ｍ）"),
+    field("            ＝ ####.###", L2),
+    line("（ｍ）"),
 };
 
 }  // namespace length
@@ -95,10 +96,9 @@ using enum DiameterForLengthQuantity;
 
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr auto kKeys = conversion_keys(
-    condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
-    condition_key("2", "        延長Ｌ1（ｍ）を入力  ", L1),
-    condition_key("3", "        延長Ｌ2（ｍ）を入力    ", L2));
+constexpr auto kKeys = conversion_keys(condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
+                                       condition_key("2", "        延長Ｌ1（ｍ）を入力  ", L1),
+                                       condition_key("3", "        延長Ｌ2（ｍ）を入力    ", L2));
 
 // ----- screen -----
 // The title is 81 columns: its last blank is carried over to the next row
@@ -124,7 +124,8 @@ constexpr Step<DiameterForLengthQuantity> kBody[] = {
     condition("         [ 3 ]  Ｌ2：延長　　  　 ", "####.###", L2, "（ｍ）"),
     line(),
     line("                   　　　　       　　          -0.205 "),
-    field("        Ｄ2 ＝ ##.#### ×（####.### ÷ ####.###）  　＝  ##.####", d1, L1, L2, d2), line("（ｍ）"),
+    field("        Ｄ2 ＝ ##.#### ×（####.### ÷ ####.###）  　＝  ##.####", d1, L1, L2, d2),
+    line("（ｍ）"),
 };
 
 // ----- compute -----
@@ -165,7 +166,8 @@ constexpr Step<DiameterForLengthQuantity> kPrinted[] = {
     line(),
     line("                   　　　　       　　          -0.205 "),
     field_line("        Ｄ2 ＝ ##.#### ×（####.### ÷ ####.###）", d1, L1, L2),
-    field("          　＝ ##.####", d2), line("（ｍ）"),
+    field("          　＝ ##.####", d2),
+    line("（ｍ）"),
 };
 
 }  // namespace diameter

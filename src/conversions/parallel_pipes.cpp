@@ -18,10 +18,8 @@ using enum MergeParallelQuantity;
 
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr auto kKeys = conversion_keys(
-    condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
-    condition_key("2", "        本数ｎ（本）を入力  ", n),
-    idle_key("3"));
+constexpr auto kKeys = conversion_keys(condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
+                                       condition_key("2", "        本数ｎ（本）を入力  ", n), idle_key("3"));
 
 // ----- screen -----
 constexpr Step<MergeParallelQuantity> kBody[] = {
@@ -44,7 +42,8 @@ constexpr Step<MergeParallelQuantity> kBody[] = {
     condition("         [ 2 ]   ｎ：本数 ", "####.##", n, "（本）"),
     line(),
     line("                     　　　　    0.38  "),
-    field("        ｄ2 ＝ ##.#### × ####.##　　＝  ##.####", d1, n, d2), line("（ｍ）"),
+    field("        ｄ2 ＝ ##.#### × ####.##　　＝  ##.####", d1, n, d2),
+    line("（ｍ）"),
 };
 
 // ----- compute -----
@@ -77,7 +76,8 @@ constexpr Step<MergeParallelQuantity> kPrinted[] = {
     condition("         [ 2 ]   ｎ：本数 ", "####.##", n, "（本）"),
     line(),
     line("                     　　　　    0.38  "),
-    field("        ｄ2 ＝ ##.#### × ####.##　　＝  ##.####", d1, n, d2), line("（ｍ）"),
+    field("        ｄ2 ＝ ##.#### × ####.##　　＝  ##.####", d1, n, d2),
+    line("（ｍ）"),
 };
 
 }  // namespace merge
@@ -90,10 +90,8 @@ using enum SplitParallelQuantity;
 
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr auto kKeys = conversion_keys(
-    condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
-    condition_key("2", "        本数ｎ（本）を入力  ", n),
-    idle_key("3"));
+constexpr auto kKeys = conversion_keys(condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
+                                       condition_key("2", "        本数ｎ（本）を入力  ", n), idle_key("3"));
 
 // ----- screen -----
 // n has one integer digit fewer here than on paper.
@@ -117,7 +115,8 @@ constexpr Step<SplitParallelQuantity> kBody[] = {
     condition("         [ 2 ]   ｎ：本数 ", " ###.##", n, "（本）"),
     line(),
     line("                  　　　　      0.38  "),
-    field("        ｄ2 ＝ ##.#### ÷ ###.##  　＝  ##.####", d1, n, d2), line("（ｍ）"),
+    field("        ｄ2 ＝ ##.#### ÷ ###.##  　＝  ##.####", d1, n, d2),
+    line("（ｍ）"),
 };
 
 // ----- compute -----
@@ -152,7 +151,8 @@ constexpr Step<SplitParallelQuantity> kPrinted[] = {
     condition("         [ 2 ]   ｎ：本数 ", "####.##", n, "（本）"),
     line(),
     line("                  　　　　       0.38  "),
-    field("        ｄ2 ＝ ##.#### ÷ ####.##  　＝  ##.####", d1, n, d2), line("（ｍ）"),
+    field("        ｄ2 ＝ ##.#### ÷ ####.##  　＝  ##.####", d1, n, d2),
+    line("（ｍ）"),
 };
 
 }  // namespace split
@@ -165,10 +165,8 @@ using enum SplitCountQuantity;
 
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr auto kKeys = conversion_keys(
-    condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
-    condition_key("2", "        分解する管径ｄ2（ｍ）を入力   ", d2),
-    idle_key("3"));
+constexpr auto kKeys = conversion_keys(condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
+                                       condition_key("2", "        分解する管径ｄ2（ｍ）を入力   ", d2), idle_key("3"));
 
 // ----- screen -----
 // The title is 83 columns: it runs past column 80 with blanks, which the
@@ -192,7 +190,8 @@ constexpr Step<SplitCountQuantity> kBody[] = {
     condition("         [ 2 ]  ｄ2：分解する口径 ", "  ##.####", d2, "（ｍ）"),
     line(),
     line("                 　　　　       　　2.63  "),
-    field("        ｎ ＝ （ ##.#### ÷ ##.####）  　＝  ####.###", d1, d2, n), line("（本）"),
+    field("        ｎ ＝ （ ##.#### ÷ ##.####）  　＝  ####.###", d1, d2, n),
+    line("（本）"),
 };
 
 // ----- compute -----
@@ -228,7 +227,8 @@ constexpr Step<SplitCountQuantity> kPrinted[] = {
     condition("         [ 2 ]  ｄ2：分解する口径 ", "  ##.####", d2, "（ｍ）"),
     line(),
     line("                　　　　       　　2.63  "),
-    field("        ｎ ＝ （##.#### ÷ ##.####）  　＝  ####.###", d1, d2, n), line("（本）"),
+    field("        ｎ ＝ （##.#### ÷ ##.####）  　＝  ####.###", d1, d2, n),
+    line("（本）"),
 };
 
 }  // namespace count
@@ -241,10 +241,8 @@ using enum MergeTwoQuantity;
 
 // ----- keys -----
 // Keys 1 to 3; keys 4 to 10 are those of every conversion screen.
-constexpr auto kKeys = conversion_keys(
-    condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
-    condition_key("2", "        管径ｄ2（ｍ）を入力  ", d2),
-    idle_key("3"));
+constexpr auto kKeys = conversion_keys(condition_key("1", "        管径ｄ1（ｍ）を入力  ", d1),
+                                       condition_key("2", "        管径ｄ2（ｍ）を入力  ", d2), idle_key("3"));
 
 // ----- screen -----
 constexpr Step<MergeTwoQuantity> kBody[] = {
@@ -266,7 +264,8 @@ constexpr Step<MergeTwoQuantity> kBody[] = {
     condition("         [ 2 ]  ｄ2：口径 ", "  ##.####", d2, "（ｍ）"),
     line(),
     line("                    　　 2.63　        　 2.63   0.38"),
-    field("        Ｄ ＝ （  ##.####     ＋   ##.####     ）  　＝  ##.####", d1, d2, D), line("（ｍ）"),
+    field("        Ｄ ＝ （  ##.####     ＋   ##.####     ）  　＝  ##.####", d1, d2, D),
+    line("（ｍ）"),
 };
 
 // ----- compute -----
@@ -300,7 +299,8 @@ constexpr Step<MergeTwoQuantity> kPrinted[] = {
     condition("         [ 2 ]  ｄ2：口径 ", "  ##.####", d2, "（ｍ）"),
     line(),
     line("                    　 2.63　      　 2.63   0.38"),
-    field("        Ｄ ＝ （ ##.####     ＋ ##.####     ）  　＝  ##.####", d1, d2, D), line("（ｍ）"),
+    field("        Ｄ ＝ （ ##.####     ＋ ##.####     ）  　＝  ##.####", d1, d2, D),
+    line("（ｍ）"),
 };
 
 }  // namespace two

@@ -10,19 +10,19 @@ namespace veldor::gradient_table {
 // The five inputs of the input screen, then the working values of the
 // tables, overwritten row by row.
 enum class Quantity : std::uint8_t {
-    D,     // pipe inner diameter (m)
-    I0,    // first gradient h/L
-    k,     // number of gradients: the rows of a table
-    p,     // pitch from one gradient to the next
-    n,     // roughness coefficient
-    limit, // k, taken once when the row loop starts
-    j,     // row number 1, 2, 3, ...
-    I,     // gradient of the row
-    V,     // velocity of the row (m/s)
-    Q,     // flow of the row (m3/s)
-    Num,   // Kutter: 23 + 1/n + 0.00155/I
-    Root,  // Kutter: (R x I)^0.5
-    Den,   // Kutter: 1 + (23 + 0.00155/I) x n / R^0.5
+    D,      // pipe inner diameter (m)
+    I0,     // first gradient h/L
+    k,      // number of gradients: the rows of a table
+    p,      // pitch from one gradient to the next
+    n,      // roughness coefficient
+    limit,  // k, taken once when the row loop starts
+    j,      // row number 1, 2, 3, ...
+    I,      // gradient of the row
+    V,      // velocity of the row (m/s)
+    Q,      // flow of the row (m3/s)
+    Num,    // Kutter: 23 + 1/n + 0.00155/I
+    Root,   // Kutter: (R x I)^0.5
+    Den,    // Kutter: 1 + (23 + 0.00155/I) x n / R^0.5
 };
 
 // The series the input screen starts with: the pitch and the count (the

@@ -23,14 +23,13 @@ constexpr KeysOf<Quantity> kKeys = {
     condition_key("Ｎ", "        粗度係数（ｎ）を入力  ", n),
     compute_key(),  // the table on the screen
     clear_key(),
-    print_key(),    // the table on the printer
-    exit_key(),     // the program's start-up goes on to the way back to VELDOR
+    print_key(),  // the table on the printer
+    exit_key(),   // the program's start-up goes on to the way back to VELDOR
 };
 
 // ----- screen -----
 constexpr Out kHeading[] = {
-    colour(14),
-    line("     Ｍａｎｎｉｎｇ及びＫｕｔｔｅｒ式より管の流速Ｖ・流量Ｑを求める。         "),
+    colour(14), line("     Ｍａｎｎｉｎｇ及びＫｕｔｔｅｒ式より管の流速Ｖ・流量Ｑを求める。         "),
     // row 3: the author credit, in the same colour
 };
 

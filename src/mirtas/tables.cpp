@@ -21,7 +21,6 @@ namespace {
 
 using enum Quantity;
 
-
 // ===== Method choice =====
 
 constexpr const char* kScreenKeys[10] = {"MANN", "MANN", "MANN", "MANN", "MANN",
@@ -29,8 +28,7 @@ constexpr const char* kScreenKeys[10] = {"MANN", "MANN", "MANN", "MANN", "MANN",
 constexpr const char* kScreenPrompt = "  画面表示します。（　Ｍａｎｎｉｎｇ公式か、Ｋｕｔｔｅｒ公式か）";
 
 // Keys 5 and 6 cancel: any line other than the two methods does.
-constexpr const char* kPrintKeys[10] = {"MANN", "MANN", "MANN", "MANN", "中止",
-                                        "中止", "KUTT", "KUTT", "KUTT", "KUTT"};
+constexpr const char* kPrintKeys[10] = {"MANN", "MANN", "MANN", "MANN", "中止", "中止", "KUTT", "KUTT", "KUTT", "KUTT"};
 constexpr const char* kPrintPrompt = "  印刷します（　Ｍａｎｎｉｎｇ公式か、Ｋｕｔｔｅｒ公式か）";
 
 std::optional<Method> choose_method(Console& con, const char* const (&keys)[10], const char* prompt) {

@@ -72,7 +72,7 @@ int start(const char* path, char* const argv[], Child& child) {
         // ignores SIGPIPE and SIGXFSZ and catches the ending signals; the
         // child starts as a shell would start it, with every signal at its
         // default and none blocked.
-        struct sigaction dfl{};
+        struct sigaction dfl {};
         dfl.sa_handler = SIG_DFL;
         sigemptyset(&dfl.sa_mask);
         for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);

@@ -23,12 +23,10 @@ namespace veldor {
 
 namespace {
 
-int write_fault(int e) {
-    return e == ENOSPC || e == EDQUOT || e == EFBIG ? err::kOutOfPaper : err::kIoError;
-}
+int write_fault(int e) { return e == ENOSPC || e == EDQUOT || e == EFBIG ? err::kOutOfPaper : err::kIoError; }
 
 bool can_run(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
@@ -70,12 +68,15 @@ struct Place {
 
 Place place_of(const Session& s) {
     const PrinterSetting& setting = s.setting;
-    auto fail = [&](const std::string& cause) -> Place { throw Error{err::kDeviceUnavailable, s.device + ": " + cause}; };
+    auto fail = [&](const std::string& cause) -> Place {
+        throw Error{err::kDeviceUnavailable, s.device + ": " + cause};
+    };
     Place p{setting.target, {}, {}, s.new_mode};
-    struct stat st{};
+    struct stat st {};
     if (::lstat(p.path.c_str(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
-            if (setting.is_default) return fail("is a symbolic link; the default printer file is never written through one");
+            if (setting.is_default)
+                return fail("is a symbolic link; the default printer file is never written through one");
             char real[PATH_MAX];
             if (::realpath(p.path.c_str(), real) == nullptr) return fail(std::strerror(errno));
             p.path = real;
@@ -300,7 +301,7 @@ std::string handed_over_jobs(const std::string& target) {
     ::unsetenv(kSessionVariable);
     if (end == named || *end != '\0' || n < 3 || n > INT_MAX) return {};
     const int fd = static_cast<int>(n);
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_GET_SEALS) != static_cast<int>(kSeals)) {
         return {};
     }
@@ -319,8 +320,8 @@ std::string find_pdf_writer(const PrinterSetting& setting, std::string& looked) 
     if (!setting.pdf_writer.empty()) {
         if (can_run(setting.pdf_writer)) return setting.pdf_writer;
         const int e = errno;
-        looked = "PDF writer \"" + setting.pdf_writer + "\" (VELDOR_PDF_WRITER): " +
-                 (e != 0 ? std::strerror(e) : "not a program");
+        looked = "PDF writer \"" + setting.pdf_writer +
+                 "\" (VELDOR_PDF_WRITER): " + (e != 0 ? std::strerror(e) : "not a program");
         return {};
     }
     const std::string name = pdf_writer::kProgram;
@@ -350,7 +351,8 @@ Printer::Opener pdf_printer_opener(PrinterSetting setting, Interrupts* interrupt
     const mode_t mask = ::umask(0);
     ::umask(mask);
     session->new_mode = 0644 & ~mask;
-    session->device = (setting.is_command() ? "printer command \"" + setting.command() : "printer file \"" + setting.target) + "\"";
+    session->device =
+        (setting.is_command() ? "printer command \"" + setting.command() : "printer file \"" + setting.target) + "\"";
     session->jobs = handed_over_jobs(setting.target);
     session->setting = std::move(setting);
     session->interrupts = interrupts;

@@ -72,8 +72,10 @@ public:
     }
 
     void write(std::string_view sjis) override {
-        if (shift_jis_) buffer_ += sjis;
-        else sjis::append_as_utf8(buffer_, sjis);
+        if (shift_jis_)
+            buffer_ += sjis;
+        else
+            sjis::append_as_utf8(buffer_, sjis);
         if (buffer_.size() >= kPrinterBufferBytes) flush();
     }
 
@@ -117,7 +119,9 @@ protected:
     // Bytes that reached the device.
     virtual void written(std::string_view) {}
     // The device takes no more for now (a pipe or FIFO that is full).
-    virtual void wait_writable() { wait_for(fd_, POLLOUT, -1, interrupts_, -1, [] {}); }
+    virtual void wait_writable() {
+        wait_for(fd_, POLLOUT, -1, interrupts_, -1, [] {});
+    }
     [[noreturn]] virtual void write_failed(int e) = 0;
     // The job's end, after the last write.
     virtual void end() = 0;
@@ -185,7 +189,7 @@ private:
     // inside a line: back to the last whole one.
     void cut_back() {
         if (end_ <= whole_) return;
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd_, &st) == 0 && st.st_size > whole_) {
             while (::ftruncate(fd_, whole_) != 0 && errno == EINTR) {
             }
@@ -231,7 +235,7 @@ std::unique_ptr<PrinterSink> open_file(const PrinterSetting& setting, Interrupts
         fd = ::open(setting.target.c_str(), flags, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return fail(errno);
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int e = errno;
         ::close(fd);

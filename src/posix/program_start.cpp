@@ -79,9 +79,7 @@ std::string program_directory(const char* self_exe, const char* argv0) {
 
 ExecStarter::ExecStarter(std::string directory) : directory_(std::move(directory)) {}
 
-std::string ExecStarter::path_of(std::string_view name) const {
-    return directory_ + "/" + lower_case(name);
-}
+std::string ExecStarter::path_of(std::string_view name) const { return directory_ + "/" + lower_case(name); }
 
 void ExecStarter::check(std::string_view name) {
     if (!plain_name(name)) throw Error{err::kBadFileName};

@@ -6,8 +6,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -75,7 +75,8 @@ int open_nonblocking(int out_fd) {
     if (::ttyname_r(out_fd, name, sizeof name) != 0) return -1;
     const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
-    struct stat a{}, b{};
+    struct stat a {
+    }, b{};
     if (::fstat(fd, &a) != 0 || ::fstat(out_fd, &b) != 0 || a.st_rdev != b.st_rdev) {
         ::close(fd);
         return -1;
@@ -101,14 +102,15 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(int in_fd, int out_fd) {
     TermSize size = ask_size(out_fd, in_fd);
     if (size.height == 0) size = {caps.height, caps.width};
     if (size.width < kCols || size.height < 20) {
-        throw TerminalRefused{"the terminal is " + std::to_string(size.width) + " columns by " + std::to_string(size.height) +
-                              " lines; at least 80 columns and 20 lines are needed"};
+        throw TerminalRefused{"the terminal is " + std::to_string(size.width) + " columns by " +
+                              std::to_string(size.height) + " lines; at least 80 columns and 20 lines are needed"};
     }
     termios saved{};
     if (::tcgetattr(in_fd, &saved) != 0) throw TerminalRefused{"standard input is not a terminal"};
 
     const int rows = size.height >= 25 ? 25 : 20;
-    std::unique_ptr<TerminalBackend> b(new TerminalBackend(in_fd, out_fd, std::move(caps), std::move(description.input), size, rows, saved));
+    std::unique_ptr<TerminalBackend> b(
+        new TerminalBackend(in_fd, out_fd, std::move(caps), std::move(description.input), size, rows, saved));
     if (!b->signals_.open()) throw TerminalRefused{"cannot make the signal pipe"};
     b->out_nb_ = open_nonblocking(out_fd);
     b->take_over();
@@ -264,7 +266,8 @@ void TerminalBackend::draw_notice() {
     };
     std::string out = caps_.sgr0 + caps_.clear;
     const int n = std::min<int>(static_cast<int>(std::size(lines)), std::min(size_.height, TermCaps::kGridRows));
-    const auto room = static_cast<std::size_t>(std::max(0, std::min(size_.width, kCols) - 1));  // never the wrapping column
+    const auto room =
+        static_cast<std::size_t>(std::max(0, std::min(size_.width, kCols) - 1));  // never the wrapping column
     for (int i = 0; i < n; ++i) {
         out += caps_.move(i, 0);
         out += lines[i].substr(0, room);

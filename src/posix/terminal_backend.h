@@ -58,7 +58,8 @@ public:
     static constexpr int kHandBackAfterSignalMs = 50;
 
 private:
-    TerminalBackend(int in_fd, int out_fd, TermCaps caps, TermInput input, TermSize size, int rows, const termios& saved);
+    TerminalBackend(int in_fd, int out_fd, TermCaps caps, TermInput input, TermSize size, int rows,
+                    const termios& saved);
 
     // ByteSource: the keyboard, with the signal pipe looked at while waiting.
     std::int64_t now_ms() override;
@@ -92,7 +93,7 @@ private:
 
     int in_;
     int out_;
-    int out_nb_ = -1;  // out_'s terminal opened again, never blocking; -1: none
+    int out_nb_ = -1;       // out_'s terminal opened again, never blocking; -1: none
     bool stalled_ = false;  // the terminal did not take all that was sent
     std::uint64_t repaints_ = 0;
     TermCaps caps_;
@@ -107,8 +108,8 @@ private:
     bool active_ = false;
     bool notice_ = false;          // the terminal shows the too-small notice
     std::int64_t next_frame_ = 0;  // progress: no frame before this time
-    bool probed_ = false;      // the ambiguous width has been asked
-    std::string typed_ahead_;  // keys read while it was asked
+    bool probed_ = false;          // the ambiguous width has been asked
+    std::string typed_ahead_;      // keys read while it was asked
 };
 
 }  // namespace veldor

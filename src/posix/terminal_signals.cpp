@@ -87,7 +87,7 @@ extern "C" void on_crash(int signo) {
     }
     // Die of the signal itself: it is blocked until this handler returns,
     // and then meets its default action.
-    struct sigaction dfl{};
+    struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     ::sigaction(signo, &dfl, nullptr);
@@ -98,7 +98,7 @@ extern "C" void on_crash(int signo) {
 alignas(16) char g_crash_stack[64 * 1024];
 
 void catch_signal(int sig) {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     if (g_role[sig] == Role::Crash) {
         sa.sa_handler = on_crash;
@@ -185,7 +185,7 @@ PendingSignals SignalPipe::drain() {
 }
 
 void SignalPipe::stop_self() {
-    struct sigaction dfl{};
+    struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     ::sigaction(SIGTSTP, &dfl, nullptr);

@@ -20,8 +20,7 @@ bool ends_in_pdf(std::string_view name) {
 
 }  // namespace
 
-PrinterSetting printer_setting(const char* printer, const char* encoding, const char* format,
-                               const char* pdf_writer) {
+PrinterSetting printer_setting(const char* printer, const char* encoding, const char* format, const char* pdf_writer) {
     PrinterSetting s;
     const std::string_view f = format != nullptr ? format : "";
     s.is_default = printer == nullptr || *printer == '\0';

@@ -34,7 +34,7 @@ struct PrinterSetting {
     // cannot send the printout elsewhere.
     bool is_default = false;
     int command_wait_ms = kCommandWaitMs;
-    bool pdf = false;        // the jobs as PDF pages, not text
+    bool pdf = false;          // the jobs as PDF pages, not text
     std::string pdf_writer{};  // the writer's path; empty: looked for (posix/pdf_printer.h)
 
     // Not read from the environment; the program sets them.

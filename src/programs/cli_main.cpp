@@ -186,8 +186,10 @@ private:
             // waits for.
             if (own_ < 0 && !socket_ && !wait_for(fd, POLLOUT, grace)) return false;
             ssize_t n = 0;
-            if (socket_) n = ::send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-            else n = ::write(fd, bytes.data(), bytes.size());
+            if (socket_)
+                n = ::send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            else
+                n = ::write(fd, bytes.data(), bytes.size());
             if (n > 0) {
                 bytes.remove_prefix(static_cast<std::size_t>(n));
                 continue;
@@ -282,10 +284,12 @@ int run_subcommand(const char* program, const char* command, int argc, char** ar
         // A signal before this piece: the records of the last one are the end.
         if (g_ending_signal != 0 || !output.write(bytes) || g_ending_signal != 0) throw Stopped{};
     };
-    io.fault = [&](std::string_view line) { std::fprintf(stderr, "%s %s: %.*s\n", program, command, static_cast<int>(line.size()), line.data()); };
+    io.fault = [&](std::string_view line) {
+        std::fprintf(stderr, "%s %s: %.*s\n", program, command, static_cast<int>(line.size()), line.data());
+    };
     io.open_input = open_input;
-    io.japanese = message_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")) ==
-                  Language::Japanese;
+    io.japanese =
+        message_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")) == Language::Japanese;
     // A progress line for a long run, only where a person watches standard
     // error and the records go elsewhere.
     const auto start = std::chrono::steady_clock::now();

@@ -161,8 +161,8 @@ std::string usage_text(std::string_view prog_name, Language language) {
     return language == Language::Japanese ? japanese_usage(prog) : english_usage(prog);
 }
 
-ArgumentAnswer answer_arguments(std::string_view prog, std::span<const std::string> args,
-                                const ArgumentReader& read, std::string_view version, Language language) {
+ArgumentAnswer answer_arguments(std::string_view prog, std::span<const std::string> args, const ArgumentReader& read,
+                                std::string_view version, Language language) {
     if (args.empty()) return {-1, {}, {}};
     const std::string& arg = args.front();
     if (args.size() == 1 && (arg == "--help" || arg == "-h")) return {0, usage_text(prog, language), {}};

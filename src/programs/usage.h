@@ -35,8 +35,7 @@ struct ArgumentAnswer {
 
 // args: the user's arguments, without the program's name. `version` is the
 // project's version.
-ArgumentAnswer answer_arguments(std::string_view prog, std::span<const std::string> args,
-                                const ArgumentReader& read, std::string_view version,
-                                Language language = Language::English);
+ArgumentAnswer answer_arguments(std::string_view prog, std::span<const std::string> args, const ArgumentReader& read,
+                                std::string_view version, Language language = Language::English);
 
 }  // namespace veldor

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <charconv>
-#include <tuple>
 #include <string>
+#include <tuple>
 
 #include "console/sjis.h"
 
@@ -38,8 +38,10 @@ void write_field(Target& t, const Out& o, const Values& v, bool end_line) {
     for (const std::int8_t q : o.q)
         if (q >= 0) values[n++] = v[static_cast<std::size_t>(q)];
     const std::span<const Single> given(values.data(), n);
-    if (end_line) t.put_field_line(sjis::lit(o.text), given);
-    else t.put_field(sjis::lit(o.text), given);
+    if (end_line)
+        t.put_field_line(sjis::lit(o.text), given);
+    else
+        t.put_field(sjis::lit(o.text), given);
 }
 
 template <typename Target>

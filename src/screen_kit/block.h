@@ -33,8 +33,8 @@ struct Out {
     Op op = Op::Line;
     const char* text = "";
     std::array<std::int8_t, 4> q{-1, -1, -1, -1};
-    int count = 0;             // colour index, or number of blanks
-    const char* image = "";    // Condition: the field image
+    int count = 0;               // colour index, or number of blanks
+    const char* image = "";      // Condition: the field image
     const char* unit = nullptr;  // Condition: unit text written after the value
 };
 
@@ -68,16 +68,14 @@ constexpr PlainStep blanks(int n) { return {{Op::Blanks, "", {-1, -1, -1, -1}, n
 
 // A field of up to four quantities, all of the same screen.
 template <ScreenQuantity E, std::same_as<E>... More>
-    requires(sizeof...(More) < 4)
-constexpr QuantityStep<E> field(const char* image, E a, More... more) {
+requires(sizeof...(More) < 4) constexpr QuantityStep<E> field(const char* image, E a, More... more) {
     QuantityStep<E> s{{Op::Field, image}};
     std::size_t i = 0;
     for (const E q : {a, more...}) s.out.q[i++] = static_cast<std::int8_t>(index(q));
     return s;
 }
 template <ScreenQuantity E, std::same_as<E>... More>
-    requires(sizeof...(More) < 4)
-constexpr QuantityStep<E> field_line(const char* image, E a, More... more) {
+requires(sizeof...(More) < 4) constexpr QuantityStep<E> field_line(const char* image, E a, More... more) {
     QuantityStep<E> s = field(image, a, more...);
     s.out.op = Op::FieldLine;
     return s;

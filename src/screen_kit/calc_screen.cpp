@@ -106,8 +106,10 @@ void clear_values(Console& con, const CalcScreen& s, Values& v) {
 // One press of the print key is one print job. Results outside their
 // formula's range go to paper with the message under them.
 void print_block(Console& con, const CalcScreen& s, Values& v, const char* out_of_range) {
-    if (s.print_block != nullptr) s.print_block(con, s, v);
-    else print_block(con.printer(), s.printed, v);
+    if (s.print_block != nullptr)
+        s.print_block(con, s, v);
+    else
+        print_block(con.printer(), s.printed, v);
     if (out_of_range != nullptr) con.printer().put_line(sjis::lit(out_of_range));
     con.printer().end_job();
 }

@@ -41,9 +41,9 @@ enum class KeyAction : std::uint8_t {
     Compute,
     Clear,
     Print,
-    Exit,       // hides the key labels and leaves to the menu
-    Back,       // clears the screen, resets every variable, leaves to the main menu
-    Special,    // the screen's own action
+    Exit,     // hides the key labels and leaves to the menu
+    Back,     // clears the screen, resets every variable, leaves to the main menu
+    Special,  // the screen's own action
 };
 
 struct CalcKey {
@@ -72,7 +72,7 @@ constexpr QuantityKey<E> condition_key(const char* label, const char* prompt, E 
 template <ScreenQuantity E>
 struct KeyOf {
     CalcKey key;
-    constexpr KeyOf(CalcKey k) : key(k) {}              // NOLINT(google-explicit-constructor)
+    constexpr KeyOf(CalcKey k) : key(k) {}             // NOLINT(google-explicit-constructor)
     constexpr KeyOf(QuantityKey<E> k) : key(k.key) {}  // NOLINT(google-explicit-constructor)
 };
 constexpr CalcKey compute_key() { return {"計算", KeyAction::Compute}; }

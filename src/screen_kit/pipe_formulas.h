@@ -27,7 +27,8 @@ struct KutterTerms {
 
 inline KutterTerms kutter_velocity(Single D, Single I, Single n) {
     KutterTerms t;
-    t.numerator = (23.0f + quotient({nullptr, 1.0f}, {"ｎ", n}, "1／ｎ")) + quotient({nullptr, 0.00155f}, {"Ｉ", I}, "0.00155／Ｉ");
+    t.numerator = (23.0f + quotient({nullptr, 1.0f}, {"ｎ", n}, "1／ｎ")) +
+                  quotient({nullptr, 0.00155f}, {"Ｉ", I}, "0.00155／Ｉ");
     t.root = power((I * D) / 4.0f, 0.5f, "（Ｒ × Ｉ）^0.5", "Ｒ × Ｉ");
     t.denominator = 1.0f + n * ((23.0f + 0.00155f / I) / power(D / 4.0f, 0.5f, "Ｒ^0.5", "Ｒ"));
     t.V = (t.root * t.numerator) / t.denominator;

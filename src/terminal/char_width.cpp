@@ -16,24 +16,24 @@ struct Range {
 
 // East Asian Wide and Fullwidth: what terminals draw two columns wide.
 constexpr Range kWide[] = {
-    {0x1100, 0x115F},   // Hangul Jamo leading consonants
-    {0x2329, 0x232A},   // angle brackets
-    {0x2E80, 0x303E},   // CJK radicals, Kangxi radicals, CJK symbols and punctuation
-    {0x3041, 0x33FF},   // kana, Bopomofo, Hangul compatibility Jamo, enclosed CJK, CJK compatibility
-    {0x3400, 0x4DBF},   // CJK extension A
-    {0x4E00, 0x9FFF},   // CJK unified ideographs
-    {0xA000, 0xA4CF},   // Yi
-    {0xA960, 0xA97F},   // Hangul Jamo extended A
-    {0xAC00, 0xD7A3},   // Hangul syllables
-    {0xF900, 0xFAFF},   // CJK compatibility ideographs
-    {0xFE10, 0xFE19},   // vertical forms
-    {0xFE30, 0xFE6F},   // CJK compatibility forms, small form variants
-    {0xFF00, 0xFF60},   // fullwidth forms
-    {0xFFE0, 0xFFE6},   // fullwidth signs
-    {0x1F300, 0x1F64F}, // pictographs, emoticons
-    {0x1F900, 0x1F9FF}, // supplemental pictographs
-    {0x20000, 0x2FFFD}, // CJK extensions B-F
-    {0x30000, 0x3FFFD}, // CJK extension G
+    {0x1100, 0x115F},    // Hangul Jamo leading consonants
+    {0x2329, 0x232A},    // angle brackets
+    {0x2E80, 0x303E},    // CJK radicals, Kangxi radicals, CJK symbols and punctuation
+    {0x3041, 0x33FF},    // kana, Bopomofo, Hangul compatibility Jamo, enclosed CJK, CJK compatibility
+    {0x3400, 0x4DBF},    // CJK extension A
+    {0x4E00, 0x9FFF},    // CJK unified ideographs
+    {0xA000, 0xA4CF},    // Yi
+    {0xA960, 0xA97F},    // Hangul Jamo extended A
+    {0xAC00, 0xD7A3},    // Hangul syllables
+    {0xF900, 0xFAFF},    // CJK compatibility ideographs
+    {0xFE10, 0xFE19},    // vertical forms
+    {0xFE30, 0xFE6F},    // CJK compatibility forms, small form variants
+    {0xFF00, 0xFF60},    // fullwidth forms
+    {0xFFE0, 0xFFE6},    // fullwidth signs
+    {0x1F300, 0x1F64F},  // pictographs, emoticons
+    {0x1F900, 0x1F9FF},  // supplemental pictographs
+    {0x20000, 0x2FFFD},  // CJK extensions B-F
+    {0x30000, 0x3FFFD},  // CJK extension G
 };
 
 constexpr Range kZero[] = {
@@ -46,7 +46,8 @@ constexpr Range kZero[] = {
 
 template <std::size_t N>
 bool in(const Range (&table)[N], char32_t cp) {
-    return std::any_of(std::begin(table), std::end(table), [cp](const Range& r) { return cp >= r.first && cp <= r.last; });
+    return std::any_of(std::begin(table), std::end(table),
+                       [cp](const Range& r) { return cp >= r.first && cp <= r.last; });
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "terminal/terminal_encoding.h"
 
-
 namespace veldor {
 
 // ===== Shift-JIS and EUC-JP terminals =====
 
 void append_encoded(std::string& out, TextEncoding encoding, const Cell& first, bool pair) {
     if (pair) {
-        const std::uint16_t code = text_encoding::terminal_code(encoding, static_cast<std::uint16_t>(first.b0 << 8 | first.b1));
+        const std::uint16_t code =
+            text_encoding::terminal_code(encoding, static_cast<std::uint16_t>(first.b0 << 8 | first.b1));
         if (code == 0) {
             out += "  ";
             return;

@@ -23,7 +23,8 @@ void TermCaps::set_addresses(std::function<std::string(int, int)> cup) {
 
 void TermCaps::set_addresses(std::vector<std::string> cup) {
     cup.resize(static_cast<std::size_t>(kGridRows * kGridColumns));
-    set_addresses([all = std::move(cup)](int row, int col) { return all[static_cast<std::size_t>(row * kGridColumns + col)]; });
+    set_addresses(
+        [all = std::move(cup)](int row, int col) { return all[static_cast<std::size_t>(row * kGridColumns + col)]; });
 }
 
 const std::string& TermCaps::move(int row, int col) const {
@@ -72,12 +73,15 @@ Glyph glyph_at(const Screen& m, int r, int c) {
         const Cell& b = m.cell(r + 1, c + 2);
         if (b.kind == CellKind::WideRight && b.b0 == a.b0 && b.b1 == a.b1) return {2, {a, b}};
     }
-    if (a.kind == CellKind::WideLeft || a.kind == CellKind::WideRight) return {1, {Cell{' ', 0, a.colour, CellKind::Half}, {}}};
+    if (a.kind == CellKind::WideLeft || a.kind == CellKind::WideRight)
+        return {1, {Cell{' ', 0, a.colour, CellKind::Half}, {}}};
     return {1, {a, {}}};
 }
 
 // Bars joined by the pad: a fraction bar must stay one unbroken line.
-bool joins_horizontally(char32_t cp) { return cp == U'\u2500' || cp == U'\u2501' || cp == U'\u2015' || cp == U'\u2550'; }
+bool joins_horizontally(char32_t cp) {
+    return cp == U'\u2500' || cp == U'\u2501' || cp == U'\u2015' || cp == U'\u2550';
+}
 
 void append_text(std::string& out, const Glyph& u, const TermCaps& caps) {
     const Cell& a = u.stored[0];
@@ -91,19 +95,26 @@ void append_text(std::string& out, const Glyph& u, const TermCaps& caps) {
             // Two columns on the screen, one on most terminals: the pad keeps
             // everything to the right of it in its column.
             sjis::append_utf8(out, cp);
-            if (joins_horizontally(cp)) sjis::append_utf8(out, cp);
-            else out += ' ';
+            if (joins_horizontally(cp))
+                sjis::append_utf8(out, cp);
+            else
+                out += ' ';
         } else {
             out += "  ";
         }
         return;
     }
     char32_t cp = 0;
-    if (a.kind == CellKind::Symbol) cp = control_symbol(a.b0);
-    else if (a.b0 < 0x80) cp = a.b0;
-    else cp = sjis::to_unicode(a.b0, 0);
-    if (cp != 0 && terminal_columns(cp, caps.ambiguous_wide) == 1) sjis::append_utf8(out, cp);
-    else out += ' ';
+    if (a.kind == CellKind::Symbol)
+        cp = control_symbol(a.b0);
+    else if (a.b0 < 0x80)
+        cp = a.b0;
+    else
+        cp = sjis::to_unicode(a.b0, 0);
+    if (cp != 0 && terminal_columns(cp, caps.ambiguous_wide) == 1)
+        sjis::append_utf8(out, cp);
+    else
+        out += ' ';
 }
 
 // Builds one frame: tracks the terminal's cursor and attributes, from the
@@ -131,7 +142,8 @@ public:
             std::string again;
             for (int i = col_; i < c; ++i) {
                 const Cell& f = front_.cells[static_cast<std::size_t>(r * kCols + i)];
-                if (f.kind != CellKind::Half || f.b0 < 0x20 || f.b0 >= 0x7F || f.colour > 31 || pen_for(f.colour, caps_) != *pen_) {
+                if (f.kind != CellKind::Half || f.b0 < 0x20 || f.b0 >= 0x7F || f.colour > 31 ||
+                    pen_for(f.colour, caps_) != *pen_) {
                     again.clear();
                     break;
                 }
@@ -251,7 +263,8 @@ std::string render_diff(const Screen& model, Front& front, const TermCaps& caps,
                 // two-column character cut by its edge shows as a blank in
                 // the last column, never as what stood there before.
                 const Cell blank{' ', 0, first.colour, CellKind::Half};
-                const bool scrolls = caps.auto_margin && !caps.newline_glitch && r == size.height - 1 && c + 1 == size.width;
+                const bool scrolls =
+                    caps.auto_margin && !caps.newline_glitch && r == size.height - 1 && c + 1 == size.width;
                 if (c < shown_cols && at(r, c) != blank && !scrolls) {
                     p.start(r);
                     p.go(r, c);
@@ -263,8 +276,8 @@ std::string render_diff(const Screen& model, Front& front, const TermCaps& caps,
                 break;
             }
             // A blank rest of the line is one clear to end of line.
-            if (u.cells == 1 && first.kind == CellKind::Half && first.b0 == ' ' && (first.colour & 24) == 0 && !caps.el.empty() &&
-                caps.erase_in_colour && size.width <= kCols) {
+            if (u.cells == 1 && first.kind == CellKind::Half && first.b0 == ' ' && (first.colour & 24) == 0 &&
+                !caps.el.empty() && caps.erase_in_colour && size.width <= kCols) {
                 bool blank_rest = true;
                 int differing = 0;
                 for (int i = c; i < kCols && blank_rest; ++i) {
@@ -366,14 +379,16 @@ std::string render_repaint(const Screen& model, Front& front, const TermCaps& ca
     const int rows = model.rows();
     front.invalidate(rows);
     std::string out = caps.sgr0;
-    if (!caps.erase_in_colour || size.height < 1 || size.width < 1) return out + caps.clear + render_diff(model, front, caps, size);
+    if (!caps.erase_in_colour || size.height < 1 || size.width < 1)
+        return out + caps.clear + render_diff(model, front, caps, size);
     const Pen blank_pen = pen_for(Cell{}.colour, caps);
     out += caps.fg[static_cast<std::size_t>(blank_pen.fg)];
     out += caps.bg[static_cast<std::size_t>(blank_pen.bg)];
     out += caps.clear;
     // The clear leaves every cell a blank of colour 7 and the cursor home.
     for (int r = 0; r < std::min(rows, size.height); ++r)
-        for (int c = 0; c < std::min(kCols, size.width); ++c) front.cells[static_cast<std::size_t>(r * kCols + c)] = Cell{};
+        for (int c = 0; c < std::min(kCols, size.width); ++c)
+            front.cells[static_cast<std::size_t>(r * kCols + c)] = Cell{};
     front.pen = blank_pen;
     front.cursor_row = 0;
     front.cursor_col = 0;

@@ -25,13 +25,13 @@ namespace veldor {
 // sends back (its keys, mouse reports, position answers) is the machine
 // side's TermInput.
 struct TermCaps {
-    std::string clear;   // clear the screen, cursor home
-    std::string sgr0;    // all attributes off
-    std::string rev;     // reverse video; empty when the terminal has none
-    std::string blink;   // may be empty
-    std::string civis;   // cursor invisible; may be empty
-    std::string cnorm;   // cursor normal; may be empty
-    std::string el;      // clear to end of line; may be empty
+    std::string clear;  // clear the screen, cursor home
+    std::string sgr0;   // all attributes off
+    std::string rev;    // reverse video; empty when the terminal has none
+    std::string blink;  // may be empty
+    std::string civis;  // cursor invisible; may be empty
+    std::string cnorm;  // cursor normal; may be empty
+    std::string el;     // clear to end of line; may be empty
     // rep: repeat[n] follows a character to make n of it in all (n from 2 to
     // kGridColumns); empty when the terminal has no repeat.
     std::vector<std::string> repeat;
@@ -40,10 +40,10 @@ struct TermCaps {
     // when the terminal has no colour.
     std::array<std::string, 8> fg;
     std::array<std::string, 8> bg;
-    bool auto_margin = false;   // am: writing the last column wraps
-    bool newline_glitch = false;  // xenl: the wrap waits for the next character
+    bool auto_margin = false;      // am: writing the last column wraps
+    bool newline_glitch = false;   // xenl: the wrap waits for the next character
     bool erase_in_colour = false;  // bce: el clears in the current background
-    int height = 0;  // lines and columns the description gives, 0 if none
+    int height = 0;                // lines and columns the description gives, 0 if none
     int width = 0;
     // Found at start, not in the description: the terminal's character set,
     // and whether it draws ambiguous-width characters two columns wide.

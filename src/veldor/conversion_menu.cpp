@@ -67,8 +67,16 @@ void draw(Console& con) {
 enum : int { kAboutChoice = 11, kBackChoice = 12 };
 constexpr MenuChoice kChoices[] = {
     {"公式", 0, kAboutChoice},
-    {nullptr, 1, 1}, {nullptr, 2, 2}, {nullptr, 3, 3}, {nullptr, 4, 4}, {nullptr, 5, 5},
-    {nullptr, 6, 6}, {nullptr, 7, 7}, {nullptr, 8, 8}, {nullptr, 9, 9}, {nullptr, 10, 10},
+    {nullptr, 1, 1},
+    {nullptr, 2, 2},
+    {nullptr, 3, 3},
+    {nullptr, 4, 4},
+    {nullptr, 5, 5},
+    {nullptr, 6, 6},
+    {nullptr, 7, 7},
+    {nullptr, 8, 8},
+    {nullptr, 9, 9},
+    {nullptr, 10, 10},
     {"B", 0, kBackChoice},
     {conversions::kBackLabel, 0, kBackChoice},
 };

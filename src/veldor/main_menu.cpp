@@ -23,7 +23,8 @@ constexpr const char* kFarewellLabel = "終了";
 const std::array<const char*, 10>& key_labels() {
     static const std::array<const char*, 10> labels = [] {
         std::array<const char*, 10> l{};
-        for (int k = 1; k <= 9; ++k) l[static_cast<std::size_t>(k - 1)] = registry::on_menu(registry::MenuPlace::Main, k)->key_label;
+        for (int k = 1; k <= 9; ++k)
+            l[static_cast<std::size_t>(k - 1)] = registry::on_menu(registry::MenuPlace::Main, k)->key_label;
         l[9] = kFarewellLabel;
         return l;
     }();
@@ -91,7 +92,8 @@ enum : int { kFarewellChoice = 10, kConversionsChoice = 11 };
 std::span<const MenuChoice> choices() {
     static const std::array<MenuChoice, 11> list = [] {
         std::array<MenuChoice, 11> c{};
-        for (int k = 1; k <= 9; ++k) c[static_cast<std::size_t>(k - 1)] = {key_labels()[static_cast<std::size_t>(k - 1)], k, k};
+        for (int k = 1; k <= 9; ++k)
+            c[static_cast<std::size_t>(k - 1)] = {key_labels()[static_cast<std::size_t>(k - 1)], k, k};
         c[9] = {kFarewellLabel, 10, kFarewellChoice};
         c[10] = {"N", 0, kConversionsChoice};
         return c;

@@ -234,9 +234,9 @@ int local_errno(int linux_errno) {
         int linux_number, local;
     };
     static constexpr Pair pairs[] = {
-        {1, EPERM},    {2, ENOENT},  {5, EIO},    {6, ENXIO},        {9, EBADF},   {13, EACCES},
-        {20, ENOTDIR}, {21, EISDIR}, {22, EINVAL}, {23, ENFILE},     {24, EMFILE}, {27, EFBIG},
-        {28, ENOSPC},  {32, EPIPE},  {36, ENAMETOOLONG}, {40, ELOOP}, {122, EDQUOT},
+        {1, EPERM},    {2, ENOENT},  {5, EIO},           {6, ENXIO},   {9, EBADF},    {13, EACCES},
+        {20, ENOTDIR}, {21, EISDIR}, {22, EINVAL},       {23, ENFILE}, {24, EMFILE},  {27, EFBIG},
+        {28, ENOSPC},  {32, EPIPE},  {36, ENAMETOOLONG}, {40, ELOOP},  {122, EDQUOT},
     };
     for (const Pair& p : pairs)
         if (p.linux_number == linux_errno) return p.local;

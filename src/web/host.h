@@ -50,9 +50,9 @@ int node_printer_close(int handle);
 struct CommandEnd {
     enum How { Exited, Signalled, NotStarted, StillRunning };
     How how = Exited;
-    int value = 0;                // the exit status, the signal, or the process group left running
-    bool stopped_reading = false; // it closed its input before taking the whole job
-    std::string first_line;       // of its standard error, at most 300 bytes
+    int value = 0;                 // the exit status, the signal, or the process group left running
+    bool stopped_reading = false;  // it closed its input before taking the whole job
+    std::string first_line;        // of its standard error, at most 300 bytes
 };
 CommandEnd node_printer_command(const char* command, const char* bytes, std::size_t size, int wait_ms);
 

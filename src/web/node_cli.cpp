@@ -67,8 +67,8 @@ int run_node_subcommand(const char* program, const char* command, int count, cha
         }
     };
     io.fault = [&](std::string_view line) { error_line(name + ": " + std::string(line) + "\n"); };
-    io.japanese = message_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")) ==
-                  Language::Japanese;
+    io.japanese =
+        message_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")) == Language::Japanese;
     io.open_input = [](std::string_view file, std::string& why) -> cli::InputReader {
         const int fd = node_input_open(std::string(file).c_str());
         if (fd < 0) {
@@ -99,13 +99,16 @@ int run_node_subcommand(const char* program, const char* command, int count, cha
             if (!shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) return;
             shown = true;
             char line[160];
-            const int n = total == 0
-                              ? std::snprintf(line, sizeof line, "\r%s: %llu cases", name.c_str(),
-                                              static_cast<unsigned long long>(done))
-                              : std::snprintf(line, sizeof line, "\r%s: %llu of %llu cases (%d %%)", name.c_str(),
-                                              static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
-                                              static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total)));
-            if (n > 0) node_write(2, line, static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1);
+            const int n =
+                total == 0
+                    ? std::snprintf(line, sizeof line, "\r%s: %llu cases", name.c_str(),
+                                    static_cast<unsigned long long>(done))
+                    : std::snprintf(line, sizeof line, "\r%s: %llu of %llu cases (%d %%)", name.c_str(),
+                                    static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
+                                    static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total)));
+            if (n > 0)
+                node_write(2, line,
+                           static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1);
         };
     }
     int status = 0;

@@ -26,8 +26,8 @@ std::uint32_t packed_cell(const Cell& c) {
 
 std::string first_screen_script(const Screen& screen) {
     std::string s = "self.veldorFirstScreen = { rows: " + std::to_string(screen.rows()) +
-                     ", cursorRow: " + std::to_string(screen.cursor_row()) +
-                     ", cursorCol: " + std::to_string(screen.cursor_col()) + ", cells: [";
+                    ", cursorRow: " + std::to_string(screen.cursor_row()) +
+                    ", cursorCol: " + std::to_string(screen.cursor_col()) + ", cells: [";
     for (int row = 1; row <= screen.rows(); ++row) {
         for (int col = 1; col <= Screen::kColumns; ++col) {
             if (row > 1 || col > 1) s += ',';

@@ -52,8 +52,10 @@ bool WebBackend::clock_look() {
     const double now = web::now_ms();
     const double since_look = now - last_look_ms_;
     last_look_ms_ = now;
-    if (since_look < kLookSoonMs && look_every_ < kMostLinesPerLook) look_every_ *= 2;
-    else if (since_look > kLookLateMs && look_every_ > 1) look_every_ /= 2;
+    if (since_look < kLookSoonMs && look_every_ < kMostLinesPerLook)
+        look_every_ *= 2;
+    else if (since_look > kLookLateMs && look_every_ > 1)
+        look_every_ /= 2;
     return now - last_frame_ms_ >= kFrameMs;
 }
 

@@ -15,8 +15,8 @@
 
 #include "console/backend.h"
 #include "console/key_decoder.h"
-#include "web/web_labels.h"
 #include "web/page_cells.h"
+#include "web/web_labels.h"
 
 namespace veldor::web {
 

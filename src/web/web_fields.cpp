@@ -60,9 +60,11 @@ std::string fields_json(std::uint16_t screen_id, std::span<const FieldSpot> fiel
         if (!first_field) out += ',';
         first_field = false;
         const registry::QuantityInfo* q = quantity_of(entry, f.quantity);
-        const bool result = q != nullptr && q >= entry->results.data() && q < entry->results.data() + entry->results.size();
+        const bool result =
+            q != nullptr && q >= entry->results.data() && q < entry->results.data() + entry->results.size();
         out += "{\"row\":" + std::to_string(f.row) + ",\"col\":" + std::to_string(f.col) +
-               ",\"width\":" + std::to_string(f.width) + ",\"role\":\"" + (result ? "result" : "condition") + "\",\"symbol\":";
+               ",\"width\":" + std::to_string(f.width) + ",\"role\":\"" + (result ? "result" : "condition") +
+               "\",\"symbol\":";
         append_string(out, q != nullptr ? q->symbol : "");
         out += ",\"meaning\":";
         append_string(out, q != nullptr ? q->meaning : "");

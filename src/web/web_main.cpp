@@ -194,10 +194,14 @@ int main(int argc, char** argv) {
             break;
         }
         if (i + 1 >= argc) break;
-        if (opt == "--program") program = upper_case(argv[i + 1]);
-        else if (opt == "--dir") directory = argv[i + 1];
-        else if (opt == "--closed") stdout_closed = std::string_view(argv[i + 1]) == "1";
-        else break;
+        if (opt == "--program")
+            program = upper_case(argv[i + 1]);
+        else if (opt == "--dir")
+            directory = argv[i + 1];
+        else if (opt == "--closed")
+            stdout_closed = std::string_view(argv[i + 1]) == "1";
+        else
+            break;
     }
     if (i + 1 == argc && std::string_view(argv[i]) == "--first-screen") {
         const int status = write_first_screen();
@@ -210,16 +214,16 @@ int main(int argc, char** argv) {
     }
     const std::string prog = lower_case(program);
     if (const int status = run_node_subcommand(prog.c_str(), program == "VELDOR" ? "calc" : "table", argc - i, argv + i,
-                                              stdout_closed);
+                                               stdout_closed);
         status >= 0) {
         node_exit(status);
     }
     // MIRTAS takes the values of its input screen; VELDOR nothing.
     const std::vector<std::string> args(argv + i, argv + argc);
     ArgumentReader read;
-    if (program == "MIRTAS") read = [](std::span<const std::string> a, std::string& why) { return MirtasStart().read(a, &why); };
-    const Language language =
-        message_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    if (program == "MIRTAS")
+        read = [](std::span<const std::string> a, std::string& why) { return MirtasStart().read(a, &why); };
+    const Language language = message_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
     const ArgumentAnswer answer = answer_arguments(prog, args, read, VELDOR_VERSION, language);
     if (answer.status >= 0) {
         std::fwrite(answer.err.data(), 1, answer.err.size(), stderr);

@@ -49,8 +49,10 @@ public:
         : command_(std::move(command)), shift_jis_(shift_jis), notes_(notes) {}
 
     void write(std::string_view sjis) override {
-        if (shift_jis_) stream_ += sjis;
-        else stream_ += sjis::to_utf8(sjis);
+        if (shift_jis_)
+            stream_ += sjis;
+        else
+            stream_ += sjis::to_utf8(sjis);
     }
 
     void close() override {
@@ -76,7 +78,8 @@ public:
             case CommandEnd::Signalled: {
                 const char* name = ::strsignal(end.value);
                 code = err::kDeviceFault;
-                cause = "ended by signal " + std::to_string(end.value) + (name != nullptr ? std::string(" (") + name + ")" : "") + line;
+                cause = "ended by signal " + std::to_string(end.value) +
+                        (name != nullptr ? std::string(" (") + name + ")" : "") + line;
                 break;
             }
             case CommandEnd::Exited:

@@ -41,20 +41,22 @@ std::vector<float> chart_rows(const TableRun& t, std::int32_t most) {
     const std::int32_t count = rows < most ? rows : most;
     // Row i of the chart is table row 1 + round(i (rows - 1) / (count - 1)).
     auto wanted = [&](std::int32_t i) {
-        return rows <= most ? i + 1 : 1 + static_cast<std::int32_t>(static_cast<double>(i) * (rows - 1) / (count - 1) + 0.5);
+        return rows <= most ? i + 1
+                            : 1 + static_cast<std::int32_t>(static_cast<double>(i) * (rows - 1) / (count - 1) + 0.5);
     };
     std::vector<float> out;
     out.reserve(static_cast<std::size_t>(count) * 4);
     Values values = gradient_table::table_values(t.D, t.n, t.I0, t.p, t.k);
     std::int32_t next = 0;
     try {
-        gradient_table::for_each_row(t.kutter ? gradient_table::Method::Kutter : gradient_table::Method::Manning, values,
-                                     [&](const ValuesOf<Quantity>& r) {
-                                         if (next >= count || static_cast<std::int32_t>(r[Quantity::j].value()) != wanted(next)) return;
-                                         out.insert(out.end(), {r[Quantity::j].value(), r[Quantity::I].value(),
-                                                                r[Quantity::V].value(), r[Quantity::Q].value()});
-                                         ++next;
-                                     });
+        gradient_table::for_each_row(
+            t.kutter ? gradient_table::Method::Kutter : gradient_table::Method::Manning, values,
+            [&](const ValuesOf<Quantity>& r) {
+                if (next >= count || static_cast<std::int32_t>(r[Quantity::j].value()) != wanted(next)) return;
+                out.insert(out.end(), {r[Quantity::j].value(), r[Quantity::I].value(), r[Quantity::V].value(),
+                                       r[Quantity::Q].value()});
+                ++next;
+            });
     } catch (const Error&) {
         // the rows before the failing one stand, as on the screen
     }
@@ -78,9 +80,9 @@ EMSCRIPTEN_KEEPALIVE void web_chart_rows(int kutter, float D, float n, float I0,
 // each), so that the largest table never stands whole in the module's
 // memory; the page gathers them into the file.
 EMSCRIPTEN_KEEPALIVE void web_table_csv(int kutter, float D, float n, float I0, float p, float k) {
-    veldor::cli::write_table_csv(kutter ? veldor::gradient_table::Method::Kutter : veldor::gradient_table::Method::Manning, D, n, I0, p, k,
-                                 [](std::string_view s) { js_table_csv(s.data(), static_cast<int>(s.size()), 0); });
+    veldor::cli::write_table_csv(
+        kutter ? veldor::gradient_table::Method::Kutter : veldor::gradient_table::Method::Manning, D, n, I0, p, k,
+        [](std::string_view s) { js_table_csv(s.data(), static_cast<int>(s.size()), 0); });
     js_table_csv(nullptr, 0, 1);
 }
-
 }
