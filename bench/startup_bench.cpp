@@ -108,13 +108,8 @@ void StartupAgainstTrue(benchmark::State& state) {
 
 BENCHMARK(StartupAgainstTrue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
-// Start-up against a static C program that writes the same first dump: the
-// program's first screen, read from the built program once, compiled into a
-// C program (cc -O2 -static) that writes it with one write and ends. Each
-// round starts the C program, VELDOR, then the C program of MIRTAS's screen
-// and MIRTAS, each timed from fork until its whole first dump has been read;
-// medians, and each program's median over its C program's (`_x_c`).
-std::string first_dump_of(const std::string& program) {
+// Everything the built program writes when its input has already ended.
+std::string all_output_of(const std::string& program) {
     const std::string cmd = std::string(VELDOR_BIN_DIR) + "/" + program + " </dev/null 2>/dev/null";
     std::FILE* p = ::popen(cmd.c_str(), "r");
     if (p == nullptr) return {};
@@ -122,6 +117,29 @@ std::string first_dump_of(const std::string& program) {
     char buf[4096];
     for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) all.append(buf, n);
     ::pclose(p);
+    return all;
+}
+
+// Each program's median and its median over its C program's: the entrants
+// come in pairs, the C program first.
+void count_against_c(benchmark::State& state, const std::vector<Entrant>& entrants) {
+    for (std::size_t i = 0; i + 1 < entrants.size(); i += 2) {
+        const double c_ms = median(entrants[i].ms);
+        const double ms = median(entrants[i + 1].ms);
+        state.counters[entrants[i].name + "_ms"] = c_ms;
+        state.counters[entrants[i + 1].name + "_ms"] = ms;
+        if (c_ms > 0) state.counters[entrants[i + 1].name + "_x_c"] = ms / c_ms;
+    }
+}
+
+// Start-up against a static C program that writes the same first dump: the
+// program's first screen, read from the built program once, compiled into a
+// C program (cc -O2 -static) that writes it with one write and ends. Each
+// round starts the C program, VELDOR, then the C program of MIRTAS's screen
+// and MIRTAS, each timed from fork until its whole first dump has been read;
+// medians, and each program's median over its C program's (`_x_c`).
+std::string first_dump_of(const std::string& program) {
+    const std::string all = all_output_of(program);
     // "\f\n" and 25 lines
     if (all.compare(0, 2, "\f\n") != 0) return {};
     std::size_t end = 2;
@@ -162,13 +180,7 @@ void StartupAgainstStaticC(benchmark::State& state) {
     const bool ran = race(state, entrants, dir);
     remove_tree(dir);
     if (!ran) return;
-    for (std::size_t i = 0; i + 1 < entrants.size(); i += 2) {
-        const double c_ms = median(entrants[i].ms);
-        const double ms = median(entrants[i + 1].ms);
-        state.counters[entrants[i].name + "_ms"] = c_ms;
-        state.counters[entrants[i + 1].name + "_ms"] = ms;
-        if (c_ms > 0) state.counters[entrants[i + 1].name + "_x_c"] = ms / c_ms;
-    }
+    count_against_c(state, entrants);
 }
 
 BENCHMARK(StartupAgainstStaticC)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
@@ -179,17 +191,7 @@ BENCHMARK(StartupAgainstStaticC)->UseManualTime()->Unit(benchmark::kMillisecond)
 // linked the same way (static or dynamic, as the built program is) that
 // writes the same bytes with one write. Interleaved round by round; medians
 // and each program's median over its C program's (`_x_c`).
-std::string all_output_of(const std::string& program) {
-    const std::string cmd = std::string(VELDOR_BIN_DIR) + "/" + program + " </dev/null 2>/dev/null";
-    std::FILE* p = ::popen(cmd.c_str(), "r");
-    if (p == nullptr) return {};
-    std::string all;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) all.append(buf, n);
-    ::pclose(p);
-    return all;
-}
-
+//
 // The link of the built program, as cc's option: "-static-pie", "-static"
 // or "" (dynamic).
 std::string link_of(const std::string& program) {
@@ -216,13 +218,7 @@ void StartupWholeProcess(benchmark::State& state) {
     const bool ran = race(state, entrants, dir, true);
     remove_tree(dir);
     if (!ran) return;
-    for (std::size_t i = 0; i + 1 < entrants.size(); i += 2) {
-        const double c_ms = median(entrants[i].ms);
-        const double ms = median(entrants[i + 1].ms);
-        state.counters[entrants[i].name + "_ms"] = c_ms;
-        state.counters[entrants[i + 1].name + "_ms"] = ms;
-        if (c_ms > 0) state.counters[entrants[i + 1].name + "_x_c"] = ms / c_ms;
-    }
+    count_against_c(state, entrants);
 }
 
 BENCHMARK(StartupWholeProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(500);
