@@ -23,6 +23,7 @@
 #include "program_kit/headless_backend.h"
 #include "program_kit/program_names.h"
 #include "programs/usage.h"
+#include "terminal/terminal_encoding.h"
 
 #ifndef VELDOR_VERSION
 #error "VELDOR_VERSION (the project's version) must be defined by the build"
@@ -40,17 +41,17 @@ std::string in_locale_charset(const std::string& utf8) {
     if (encoding == TextEncoding::Utf8) return utf8;
     const std::string sjis = sjis::from_utf8(utf8);
     if (encoding == TextEncoding::ShiftJis) return sjis;
+    // Line ends and ASCII as they are; every other character as the
+    // terminal renderer writes it for that set.
     std::string euc;
     for (std::size_t i = 0; i < sjis.size(); ++i) {
         const auto b = static_cast<unsigned char>(sjis[i]);
-        if (sjis::is_lead(b) && i + 1 < sjis.size()) {
-            const auto code = static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(sjis[++i]));
-            const std::uint16_t e = text_encoding::terminal_code(encoding, code);
-            euc += static_cast<char>(e >> 8);
-            euc += static_cast<char>(e & 0xFF);
-        } else {
-            if (b >= 0xA1 && b <= 0xDF) euc += static_cast<char>(text_encoding::kSingleShift2);
+        if (b < 0x80) {
             euc += static_cast<char>(b);
+        } else if (sjis::is_lead(b) && i + 1 < sjis.size()) {
+            append_encoded(euc, encoding, Cell{b, static_cast<unsigned char>(sjis[++i])}, true);
+        } else {
+            append_encoded(euc, encoding, Cell{b}, false);
         }
     }
     return euc;
