@@ -22,18 +22,8 @@ declare -A cmd=(
   [c_table]="$yard table"
 )
 order=(calc calc_screen c_calc table table_screen c_table)
-declare -A times
-for ((r = 0; r < rounds; r++)); do
-  for name in "${order[@]}"; do
-    start=$(date +%s%N)
-    ${cmd[$name]} > /dev/null
-    end=$(date +%s%N)
-    times[$name]+="$(( (end - start) / 1000 )) "
-  done
-done
-median() { tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-declare -A med
-for name in "${order[@]}"; do med[$name]=$(echo "${times[$name]}" | median); done
+source bench/interleaved.sh
+interleaved_medians
 echo "machine: nproc $(nproc), CPU$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2-); $rounds rounds, medians"
 for name in calc calc_screen c_calc table table_screen c_table; do
   printf '%-13s %8.1f ms\n' "$name" "$(echo "${med[$name]} / 1000" | bc -l)"
