@@ -13,26 +13,13 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { serve, launch, screenRows, waitForText, isolatedPage } = require('./page_support');
+const { serve, launch, screenRows, waitForText, isolatedPage, browserOrSkip, scriptArgs } = require('./page_support');
 const { pageTable, headlessTable } = require('./table_timing');
 
 // Without the browser or the test's npm packages there is nothing to drive:
 // skipped (77), as .ci/run installs both.
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-let puppeteer;
-try {
-  puppeteer = require('puppeteer-core');
-} catch (e) {
-  console.log('skipped: no puppeteer-core (cd tests/web && npm ci)');
-  process.exit(77);
-}
-if (!fs.existsSync(chromium)) {
-  console.log(`skipped: no ${chromium} (apt-get install chromium)`);
-  process.exit(77);
-}
-
-const args = {};
-for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+const { puppeteer, chromium } = browserOrSkip();
+const args = scriptArgs();
 const resolved = (p) => (p ? path.resolve(p) : p);
 const site = resolved(args.site), out = resolved(args.out);
 const headlessBin = resolved(args['headless-bin']), nativeBin = resolved(args['native-bin']);

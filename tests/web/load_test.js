@@ -16,21 +16,8 @@ const { spawnSync } = require('child_process');
 const support = require('./page_support');
 const { serve, launch, screenRows } = support;
 
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-let puppeteer;
-try {
-  puppeteer = require('puppeteer-core');
-} catch (e) {
-  console.log('skipped: no puppeteer-core (cd tests/web && npm ci)');
-  process.exit(77);
-}
-if (!fs.existsSync(chromium)) {
-  console.log(`skipped: no ${chromium} (apt-get install chromium)`);
-  process.exit(77);
-}
-
-const args = {};
-for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+const { puppeteer, chromium } = support.browserOrSkip();
+const args = support.scriptArgs();
 const site = path.resolve(args.site);
 const headlessBin = path.resolve(args['headless-bin']);
 const out = args.out ? path.resolve(args.out) : null;

@@ -22,6 +22,31 @@ function serve(dir) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
+// puppeteer-core and the Chromium it drives, or the script ends as skipped
+// (77) saying which is missing.
+function browserOrSkip() {
+  const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+  let puppeteer;
+  try {
+    puppeteer = require('puppeteer-core');
+  } catch (e) {
+    console.log('skipped: no puppeteer-core (cd tests/web && npm ci)');
+    process.exit(77);
+  }
+  if (!fs.existsSync(chromium)) {
+    console.log(`skipped: no ${chromium} (apt-get install chromium)`);
+    process.exit(77);
+  }
+  return { puppeteer, chromium };
+}
+
+// The script's options, --name value pairs.
+function scriptArgs() {
+  const args = {};
+  for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+  return args;
+}
+
 // Headless Chromium. The sandbox needs a user namespace, which root in a
 // container lacks.
 function launch(puppeteer, chromium, options = {}) {
@@ -56,4 +81,4 @@ async function isolatedPage(browser) {
   return page;
 }
 
-module.exports = { serve, launch, screenRows, waitForText, isolatedPage };
+module.exports = { serve, launch, screenRows, waitForText, isolatedPage, browserOrSkip, scriptArgs };

@@ -11,23 +11,10 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { serve, launch, waitForText, isolatedPage } = require('./page_support');
+const { serve, launch, waitForText, isolatedPage, browserOrSkip, scriptArgs } = require('./page_support');
 
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-let puppeteer;
-try {
-  puppeteer = require('puppeteer-core');
-} catch (e) {
-  console.log('skipped: no puppeteer-core (cd tests/web && npm ci)');
-  process.exit(77);
-}
-if (!fs.existsSync(chromium)) {
-  console.log(`skipped: no ${chromium} (apt-get install chromium)`);
-  process.exit(77);
-}
-
-const args = {};
-for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+const { puppeteer, chromium } = browserOrSkip();
+const args = scriptArgs();
 const site = path.resolve(args.site), out = path.resolve(args.out);
 // The headless wrappers, which node_compare holds to the native programs
 // byte for byte: the command line's expected output.
