@@ -1094,6 +1094,9 @@ TEST(CalcCommand, UsageFaultsWriteOneLineAndNothingElse) {
         {{"hw-flow", "D=1", "I=1", "C=1", "--format=csv", "--format=csv"}, "", "--format given twice"},
         {{"hw-flow", "D=1", "I=1", "C=1", "--digits=full", "--digits", "screen"}, "", "--digits given twice"},
         {{"hw-flow", "D=1", "I=1", "C=1", "--unit", "Q=L/s", "--unit=Q=m3/h"}, "", "--unit Q given twice"},
+        {{"hw-flow", "--input", "cases.csv", "--delimiter", ";", "--delimiter=tab"},
+         "D;I;C\n1;2;3\n",
+         "--delimiter given twice"},
         {{"--list", "--list"}, "", "--list given twice"},
         {{"--help", "-h"}, "", "--help given twice"},
     };

@@ -118,7 +118,7 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
     std::optional<Fault> fault;
     // An option given twice is a slip (which one was meant?), not "the last
     // wins".
-    bool seen_list = false, seen_help = false, seen_format = false, seen_digits = false;
+    bool seen_list = false, seen_help = false, seen_format = false, seen_digits = false, seen_delimiter = false;
     auto once = [](bool& seen) {
         const bool again = seen;
         seen = true;
@@ -148,6 +148,7 @@ std::optional<Fault> parse_command_line(std::span<const std::string> args, Comma
                 return Fault{"unknown format \"" + value + "\" (csv, tsv, json or text)"};
         } else if (option_value(args, i, "--delimiter", value, fault)) {
             if (fault) return fault;
+            if (once(seen_delimiter)) return Fault{"--delimiter given twice"};
             if (value == "," || value == ";")
                 cl.delimiter = value[0];
             else if (value == "tab" || value == "\t")
