@@ -3,7 +3,8 @@
 // offline; a panel lists them (newest first), opens one in the batch
 // panel, exports them all as CSV and clears them. A compute's conditions
 // and results are written as the command line takes them (SYM=value, every
-// digit, base units), so that one opens as a batch as it is.
+// digit, base units), so that one opens as a batch as it is. Clearing it
+// also forgets the values typed at prompts (kept by the program's worker).
 'use strict';
 
 window.veldorHistory = (function () {
@@ -130,7 +131,8 @@ window.veldorHistory = (function () {
     a.remove();
   }));
   document.getElementById('history-clear').addEventListener('click', () => {
-    if (!window.confirm('履歴をすべて消去しますか? (clear the whole history?)')) return;
+    if (!window.confirm('履歴と入力した値をすべて消去しますか? (clear the whole history and the values typed at prompts?)')) return;
+    if (window.veldorPage) window.veldorPage.forgetPrompts();
     request('readwrite', (s) => s.clear()).then(list);
   });
 

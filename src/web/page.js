@@ -905,6 +905,9 @@
     set keepBytes(n) { KEEP_BYTES = n; },
     status: null,
     start,
+    // The values typed at prompts forgotten, here and in storage (the
+    // history panel's Clear).
+    forgetPrompts() { if (worker) worker.postMessage({ forgetPrompts: true }); },
     // The bytes the batch panel would download for the command line's
     // arguments (`--input -` reads `input`).
     batch: (args, input) => window.veldorBatch.batch(args, input),

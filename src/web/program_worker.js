@@ -4,7 +4,7 @@
 // Module.page below; the page (page.js) and this worker talk by messages:
 //
 //   page -> worker   { start: name }  { keys: Uint8Array }  { stop: true }
-//                    { chartRows: table }  { tableCsv: table }
+//                    { chartRows: table }  { tableCsv: table }  { forgetPrompts: true }
 //   worker -> page   { ready }  { draw: Uint32Array, rows, cursorRow, cursorCol, waiting, taken }
 //                    { labels: Uint32Array (web_labels.h) }  { fields: JSON (web_fields.h) }  { table }
 //                    { chartRows: Float32Array }  { tableCsv: Uint8Array, last } (pieces; web_table.h)
@@ -81,6 +81,116 @@ function postHeldFrame() {
   if (heldFrame) postFrame(heldFrame);
 }
 
+// ----- the values typed at prompts, kept in the browser's storage -----
+// The module keeps the rules of what is kept and how two tabs' values merge
+// (web_history.cpp); here is only where its text lives: one record of
+// IndexedDB holding the native history file's text, opaque to this script.
+// Storage that is missing, refused, blocked, full or slow leaves the values
+// this page's only: the module starts with what was read within
+// PROMPTS_READ_MS, or with nothing, and a write that fails is tried again
+// with the next value.
+const PROMPTS_DB = 'veldor-prompts', PROMPTS_STORE = 'texts', PROMPTS_KEY = 'history';
+const PROMPTS_READ_MS = 3000;
+let promptsView = '';     // what storage held at the last look
+let promptsDb = null;
+let moduleReady = false;
+const asText = (v) => (typeof v === 'string' ? v : '');
+function promptsOpen() {
+  if (!promptsDb) {
+    // indexedDB missing or refusing (a SecurityError) throws in here: a
+    // rejected promise, as a failed open.
+    promptsDb = new Promise((resolve, reject) => {
+      const r = indexedDB.open(PROMPTS_DB, 1);
+      r.onupgradeneeded = () => r.result.createObjectStore(PROMPTS_STORE);
+      r.onsuccess = () => {
+        const d = r.result;
+        // A newer version elsewhere: this connection gives way, the next
+        // write opens again.
+        d.onversionchange = () => { d.close(); promptsDb = null; };
+        resolve(d);
+      };
+      r.onerror = () => reject(r.error);
+      r.onblocked = () => reject(new Error('storage blocked'));
+    });
+  }
+  return promptsDb;
+}
+// act(store) makes the requests and returns { value }, set by them; the
+// promise gives that value once the transaction has committed.
+function promptsTx(mode, act) {
+  return promptsOpen().then((d) => new Promise((resolve, reject) => {
+    const t = d.transaction(PROMPTS_STORE, mode);
+    const out = act(t.objectStore(PROMPTS_STORE));
+    t.oncomplete = () => resolve(out.value);
+    t.onerror = t.onabort = () => reject(t.error || new Error('not stored'));
+  }));
+}
+function promptsRead() {
+  return promptsTx('readonly', (s) => {
+    const out = { value: '' };
+    const r = s.get(PROMPTS_KEY);
+    r.onsuccess = () => { out.value = asText(r.result); };
+    return out;
+  });
+}
+const promptsWarn = (e) => console.warn('prompt values not kept: ' + (e && e.message));
+// Another tab stored its values: the next prompt sees them (read afresh
+// rather than taken from the message, which may come after a later write).
+const promptsChannel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('veldor-prompts') : null;
+if (promptsChannel) promptsChannel.onmessage = () => promptsRead().then((t) => { promptsView = t; }, () => {});
+
+// One write at a time; values typed meanwhile go with the next.
+let promptsWriting = false, promptsAgain = false;
+let promptsMerging = '', promptsMergedText = '', promptsMergedGeneration = 0;
+function promptsWrite() {
+  if (promptsWriting) { promptsAgain = true; return; }
+  promptsWriting = true;
+  promptsAgain = false;
+  let generation = 0;
+  promptsTx('readwrite', (s) => {
+    const out = { value: '' };
+    const r = s.get(PROMPTS_KEY);
+    // Read, merged by the module and put back in one transaction, so that
+    // another tab's write comes wholly before or after this one.
+    r.onsuccess = () => {
+      // A throw out of here would reach the page as the worker's error:
+      // the write is given up instead.
+      try {
+        promptsMerging = asText(r.result);
+        Module._web_prompts_merge();
+        generation = promptsMergedGeneration;
+        out.value = promptsMergedText;
+        s.put(promptsMergedText, PROMPTS_KEY);
+      } catch (e) {
+        promptsWarn(e);
+        s.transaction.abort();
+      }
+    };
+    return out;
+  }).then((stored) => {
+    promptsView = stored;
+    Module._web_prompts_written(generation);
+    if (promptsChannel) promptsChannel.postMessage('stored');
+  }, promptsWarn).finally(() => {
+    promptsWriting = false;
+    if (promptsAgain) promptsWrite();
+  });
+}
+// The page's history cleared: the values typed at prompts with it.
+function promptsForget() {
+  promptsView = '';
+  if (moduleReady) Module._web_prompts_forget();
+  promptsTx('readwrite', (s) => { s.delete(PROMPTS_KEY); return { value: '' }; }).then(() => {
+    promptsView = '';
+    if (promptsChannel) promptsChannel.postMessage('stored');
+  }, promptsWarn);
+}
+// Read while the module loads; never waited for longer than the bound.
+const promptsAtStart = Promise.race([
+  promptsRead().then((t) => { promptsView = t; }, promptsWarn),
+  new Promise((resolve) => setTimeout(resolve, PROMPTS_READ_MS)),
+]);
+
 const page = {
   draw(cells, rows, cursorRow, cursorCol, waiting) {
     sendPrinted();
@@ -134,6 +244,13 @@ const page = {
     sendPrinted();
     postMessage({ printEnd: true });
   },
+  promptsStored: () => promptsView,
+  promptsToMerge: () => promptsMerging,
+  promptsMerged(text, generation) {
+    promptsMergedText = text;
+    promptsMergedGeneration = generation;
+  },
+  promptsChanged: () => promptsWrite(),
 };
 
 function start(name) {
@@ -166,6 +283,8 @@ onmessage = (e) => {
     if (sleeper) sleeper();
   } else if (m.start) {
     start(m.start);
+  } else if (m.forgetPrompts) {
+    promptsForget();
   } else if (m.chartRows || m.tableCsv) {
     // Plain calls into the module while the program waits (not ccall, which
     // would take them for a part of the waiting program's run).
@@ -177,7 +296,10 @@ onmessage = (e) => {
 self.Module = {
   page,
   noInitialRun: true,  // main is for Node; the page starts the program itself
-  onRuntimeInitialized() { postMessage({ ready: true }); },
+  onRuntimeInitialized() {
+    moduleReady = true;
+    promptsAtStart.then(() => postMessage({ ready: true }));
+  },
   print: (t) => console.log(t),
   printErr: (t) => console.error(t),
 };

@@ -39,6 +39,7 @@
 #include "web/page_cells.h"
 #else
 #include "web/web_backend.h"
+#include "web/web_history.h"
 #endif
 
 namespace veldor::web {
@@ -95,10 +96,15 @@ private:
 int run_one(Body body, std::span<const std::string> args, const std::string& name, Backend& backend,
             Printer::Opener printer, ProgramStarter& starter, std::string* cause = nullptr) {
     Console con(backend, std::move(printer), starter, name);
-    // The values typed at prompts, kept as long as the page's program runs,
-    // across the hand-overs between the two programs.
+#if VELDOR_WEB_NODE
+    // The values typed at prompts, kept as long as the program runs, across
+    // the hand-overs between the two programs.
     static MemoryHistoryStore history;
     con.set_history_store(history);
+#else
+    // In the page also across reloads, in the browser's storage.
+    con.set_history_store(page_history());
+#endif
     const int status = con.run_program([body, args](Console& c) { body(c, args); });
     if (cause != nullptr) *cause = con.report_cause();
     return status;
