@@ -133,7 +133,13 @@ function promptsRead() {
     return out;
   });
 }
-const promptsWarn = (e) => console.warn('prompt values not kept: ' + (e && e.message));
+// Said once: storage that refuses one write refuses the next ones too.
+let promptsWarned = false;
+function promptsWarn(e) {
+  if (promptsWarned) return;
+  promptsWarned = true;
+  console.warn('prompt values kept for this page only: ' + (e && e.message));
+}
 // Another tab stored its values: the next prompt sees them (read afresh
 // rather than taken from the message, which may come after a later write).
 const promptsChannel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('veldor-prompts') : null;
