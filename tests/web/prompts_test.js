@@ -30,17 +30,20 @@ const BROKEN = {
   silent: `IDBFactory.prototype.open = function () { return {}; };`,
   full: `IDBObjectStore.prototype.put = function () { throw new DOMException('full', 'QuotaExceededError'); };`,
 };
+// And a tab that hears nothing of the others' writes: what it stores is
+// merged with what storage holds, not with what it saw at its start.
+const PREFIXES = { ...BROKEN, deaf: 'self.BroadcastChannel = undefined;' };
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
   '.svg': 'image/svg+xml', '.png': 'image/png', '.ico': 'image/x-icon', '.webmanifest': 'application/manifest+json' };
 function serve() {
   const server = http.createServer((req, res) => {
     const parts = decodeURIComponent(req.url.split('?')[0]).split('/').filter(Boolean);
-    const broken = BROKEN[parts[0]] !== undefined ? parts.shift() : null;
+    const broken = PREFIXES[parts[0]] !== undefined ? parts.shift() : null;
     const name = parts.length ? parts.join('/') : 'index.html';
     const file = path.join(site, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
     if (!file.startsWith(site) || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
     res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    if (broken && name === 'program_worker.js') res.end(BROKEN[broken] + '\n' + fs.readFileSync(file, 'utf8'));
+    if (broken && name === 'program_worker.js') res.end(PREFIXES[broken] + '\n' + fs.readFileSync(file, 'utf8'));
     else fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
@@ -131,10 +134,10 @@ async function kept(browser, url) {
   await keys(page, ['\n']);
   await page.setOfflineMode(false);
 
-  // Two tabs, each with the storage as it was when it opened, each typing
-  // a value at D: both kept, the later newest.
+  // Two tabs, the second one deaf to the first's writes, each typing a
+  // value at D: both kept, the later newest.
   const other = await context.newPage();
-  await open(other, url);
+  await open(other, url + 'deaf/');
   await page.bringToFront();
   await keys(page, [1, '0.4\n']);
   check(await storedHolds(page, ['0.4']), 'two tabs: the first tab\'s value stored');
