@@ -13,7 +13,6 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,7 +21,7 @@
 #include "cli/command_runner.h"
 #include "cli/output_pieces.h"
 #include "posix/program_start.h"
-#include "programs/usage.h"
+#include "program_kit/usage.h"
 
 namespace veldor {
 
@@ -298,8 +297,7 @@ int run_subcommand(const char* program, const char* command, int argc, char** ar
         return 128 + sig;
     };
     front.progress = ::isatty(STDERR_FILENO) && !::isatty(STDOUT_FILENO);
-    front.japanese =
-        message_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")) == Language::Japanese;
+    front.japanese = message_language_from_environment() == Language::Japanese;
     return cli::run_command(program, command, args, front);
 }
 

@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,7 +10,7 @@
 
 #include "cli/command_runner.h"
 #include "cli/output_pieces.h"
-#include "programs/usage.h"
+#include "program_kit/usage.h"
 #include "web/host.h"
 
 namespace veldor::web {
@@ -84,8 +83,7 @@ int run_node_subcommand(const char* program, const char* command, int count, cha
     front.open_input = open_input;
     front.output_error = [&] { return out_error; };
     front.progress = node_isatty(2) && !node_isatty(1);
-    front.japanese =
-        message_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")) == Language::Japanese;
+    front.japanese = message_language_from_environment() == Language::Japanese;
     return cli::run_command(program, command, rest, front);
 }
 
