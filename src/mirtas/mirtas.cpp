@@ -56,7 +56,7 @@ bool MirtasStart::read(std::span<const std::string> args, std::string* why) {
     return true;
 }
 
-void Mirtas::run(Console& con, const MirtasStart& start) {
+void mirtas_program(Console& con, const MirtasStart& start) {
     using namespace gradient_table;
     try {
         // The first arming is removed at once by the reset, as in VELDOR.

@@ -115,6 +115,6 @@ constexpr Menu kConversionMenu{
 
 }  // namespace
 
-void ConversionMenu::run(Console& con) { veldor::run(con, kConversionMenu); }
+void enter_conversion_menu(Console& con) { veldor::run(con, kConversionMenu); }
 
 }  // namespace veldor

@@ -113,7 +113,7 @@ bool act(Console& con, int choice) {
         con.set_colour(3);
         con.clear_screen();
         con.reset_variables();
-        ConversionMenu::run(con);
+        enter_conversion_menu(con);
         return true;
     }
     con.clear_screen();
@@ -147,7 +147,7 @@ void error_handler(Console& con) {
 
 }  // namespace
 
-void MainMenu::run(Console& con) {
+void veldor_program(Console& con) {
     con.trap_errors();
     for (;;) {
         try {

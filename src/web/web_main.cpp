@@ -55,12 +55,12 @@ using Body = void (*)(Console&, std::span<const std::string> args);
 // The hand-over's own arguments are always the program's; anything else
 // starts it without them.
 Body body_of(std::string_view name) {
-    if (name == "VELDOR") return [](Console& con, std::span<const std::string>) { MainMenu::run(con); };
+    if (name == "VELDOR") return [](Console& con, std::span<const std::string>) { veldor_program(con); };
     if (name == "MIRTAS") {
         return [](Console& con, std::span<const std::string> args) {
             MirtasStart start;
             if (!start.read(args)) start = {};
-            Mirtas::run(con, start);
+            mirtas_program(con, start);
         };
     }
     return nullptr;
