@@ -24,7 +24,7 @@ using registry::ScreenEntry;
 // its result line.
 bool result_field(const CalcScreen& s, int q, FieldImage& out) {
     bool found = false;
-    for (const Out& o : s.body) {
+    for (const Step& o : s.body) {
         if (o.op != Op::Field && o.op != Op::FieldLine && o.op != Op::Condition) continue;
         const char* image = o.op == Op::Condition ? o.image : o.text;
         const std::vector<FieldImage> fields = image_fields(sjis::lit(image));
