@@ -1,5 +1,5 @@
 // The machine side of the command line: standard output and error, the
-// input file, the progress line, the signals. Everything else is cli/.
+// input file, the signals. Everything else is cli/ (cli::run_command).
 #include "programs/cli_main.h"
 
 #include <fcntl.h>
