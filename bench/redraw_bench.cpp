@@ -41,11 +41,11 @@ public:
     std::vector<std::size_t> bytes_before_key;
 
     void show(const Screen& s, Moment m) override {
-        draw(s);
+        send_frame(s);
         ScriptedBackend::show(s, m);
     }
     Key next_key(const Screen& s) override {
-        draw(s);
+        send_frame(s);
         before_key.push_back(s);
         bytes_before_key.push_back(sent_);
         return ScriptedBackend::next_key(s);
@@ -56,7 +56,7 @@ public:
     }
 
 private:
-    void draw(const Screen& s) { sent_ += render_diff(s, front_, caps_, kTerminal).size(); }
+    void send_frame(const Screen& s) { sent_ += render_diff(s, front_, caps_, kTerminal).size(); }
 
     const TermCaps& caps_;
     Front front_;
@@ -85,7 +85,7 @@ Figures measure(const TermCaps& caps, const Scenario& sc) {
         backend, [&] { return std::make_unique<testing::StringSink>(printed); }, starter, "VELDOR");
     Values v{};
     try {
-        (void)run(con, calculators::hw_flow(), v);
+        (void)enter_screen(con, calculators::hw_flow(), v);
     } catch (const ProgramExit&) {
         // the end of the keys
     }

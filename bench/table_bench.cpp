@@ -107,7 +107,7 @@ void in_process(benchmark::State& state, const char* table_key, bool to_printer)
         v[n] = kN;
         state.ResumeTiming();
         try {
-            (void)run(con, input_screen(), values);
+            (void)enter_screen(con, input_screen(), values);
         } catch (const ProgramExit&) {
             // the end of the keys
         }

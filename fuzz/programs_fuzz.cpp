@@ -373,9 +373,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             try {
                 if (program == "VELDOR")
-                    veldor::MainMenu::run(con);
+                    veldor::veldor_program(con);
                 else
-                    veldor::Mirtas::run(con);
+                    veldor::mirtas_program(con);
             } catch (const veldor::Error& e) {
                 // as the entry points do with an error that got that far
                 con.report_error(e);

@@ -17,7 +17,7 @@ using veldor::Block;
 using veldor::CalcScreen;
 using veldor::literal_width;
 using veldor::Op;
-using veldor::Out;
+using veldor::Step;
 using veldor::e2e::enter;
 using veldor::e2e::fkey;
 using veldor::e2e::run_here;
@@ -31,12 +31,12 @@ int width(std::string_view utf8) { return sjis::width(sjis::from_utf8(utf8)); }
 
 // ===== A block as the lines it draws =====
 
-using DrawnLine = std::vector<Out>;
+using DrawnLine = std::vector<Step>;
 
 // The steps of each line up to the step that ends it; colours are left out.
 std::vector<DrawnLine> drawn_lines(Block block) {
     std::vector<DrawnLine> lines(1);
-    for (const Out& o : block) {
+    for (const Step& o : block) {
         if (o.op == Op::Colour) continue;
         lines.back().push_back(o);
         if (o.op != Op::Text && o.op != Op::Field) lines.emplace_back();
@@ -48,7 +48,7 @@ std::vector<DrawnLine> drawn_lines(Block block) {
 // The width of a whole line with every value in its field's normal width.
 int line_width(const DrawnLine& l) {
     int w = 0;
-    for (const Out& o : l) {
+    for (const Step& o : l) {
         w += literal_width(o);
         if (o.op == Op::Condition) w += width(o.image) + (o.unit != nullptr ? width(o.unit) : 0);
     }

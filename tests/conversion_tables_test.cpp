@@ -11,13 +11,13 @@ namespace {
 
 using veldor::literal_width;
 using veldor::Op;
-using veldor::Out;
+using veldor::Step;
 
 const veldor::CalcScreen& conversion(int k) {
     return veldor::registry::screen_on(veldor::registry::MenuPlace::Conversions, k);
 }
 
-bool writes_text(const Out& o) { return o.op == Op::Line || o.op == Op::Text; }
+bool writes_text(const Step& o) { return o.op == Op::Line || o.op == Op::Text; }
 
 TEST(ConversionTables, OnlyTwoTitlesRunPastTheScreen) {
     // Conversion 3's title is 83 columns and 6's is 81; every other drawn
@@ -25,7 +25,7 @@ TEST(ConversionTables, OnlyTwoTitlesRunPastTheScreen) {
     for (int k = 1; k <= 10; ++k) {
         SCOPED_TRACE("conversion " + std::to_string(k));
         int overlong = 0;
-        for (const Out& o : conversion(k).body) {
+        for (const Step& o : conversion(k).body) {
             if (!writes_text(o) || literal_width(o) <= 80) continue;
             ++overlong;
             const std::string marker = "    [ " + std::to_string(k) + " ]";
@@ -41,7 +41,7 @@ TEST(ConversionTables, PrintedTextsStayWithinTheLine) {
     // paper: the long titles are broken in two for the printer.
     for (int k = 1; k <= 10; ++k) {
         SCOPED_TRACE("conversion " + std::to_string(k));
-        for (const Out& o : conversion(k).printed) {
+        for (const Step& o : conversion(k).printed) {
             if (!writes_text(o)) continue;
             EXPECT_LT(literal_width(o), 80) << o.text;
         }
@@ -55,7 +55,7 @@ TEST(ConversionTables, EveryTextHasAShiftJisForm) {
         SCOPED_TRACE("conversion " + std::to_string(k));
         const veldor::CalcScreen& s = conversion(k);
         for (const veldor::Block block : {s.body, s.printed}) {
-            for (const Out& o : block) {
+            for (const Step& o : block) {
                 for (const char* t : {o.text, o.image, o.unit}) {
                     if (t == nullptr) continue;
                     EXPECT_EQ(veldor::sjis::to_utf8(veldor::sjis::from_utf8(t)), t);

@@ -63,7 +63,8 @@ Run run_here(const std::string& program, const std::string& input) {
         Console con(
             backend, [&r] { return std::make_unique<testing::StringSink>(r.printed, true); }, starter,
             veldor ? "VELDOR" : "MIRTAS");
-        r.status = con.run_program(veldor ? [](Console& c) { MainMenu::run(c); } : [](Console& c) { Mirtas::run(c); });
+        r.status =
+            con.run_program(veldor ? [](Console& c) { veldor_program(c); } : [](Console& c) { mirtas_program(c); });
     }
     for (std::string& d : backend.dumps) {
         if (!d.empty() && d.back() == '\n') d.pop_back();

@@ -51,7 +51,7 @@ SpotWatch run_screen(const CalcScreen& screen, const std::string& typed) {
         backend, [&printed] { return std::make_unique<testing::StringSink>(printed); }, starter, "VELDOR");
     Values v{};
     try {
-        run(con, screen, v);
+        enter_screen(con, screen, v);
     } catch (const ProgramExit&) {
         // the typed keys have run out
     }

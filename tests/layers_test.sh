@@ -20,8 +20,10 @@ for dir in console terminal; do
 done
 # The command line's code (src/cli) is pure too, so that the browser
 # edition links it: the standard library and the project's pure layers and
-# screens, no POSIX; the machine side is src/programs/cli_main.cpp.
-cli_std="$std|charconv|vector"
+# screens, no POSIX (the clock of the progress line is the standard
+# library's); the machine side is src/programs/cli_main.cpp natively and
+# src/web/node_cli.cpp under Node, both handing their ends to one runner.
+cli_std="$std|charconv|chrono|vector"
 while IFS= read -r line; do
   echo "not a standard C++ header in src/cli: $line" >&2
   status=1

@@ -443,7 +443,7 @@ struct Model {
           con(
               keys, [] { return std::unique_ptr<veldor::PrinterSink>(); }, starter, "MIRTAS") {
         try {
-            veldor::Mirtas::run(con);
+            veldor::mirtas_program(con);
         } catch (const veldor::ProgramExit& e) {
             status = e.status;
         }

@@ -46,7 +46,7 @@ std::vector<int> reminder_colours(const CalcScreen& screen, const std::string& t
     Console con(
         backend, [&printed] { return std::make_unique<testing::StringSink>(printed); }, starter, "VELDOR");
     try {
-        run(con, screen, v);
+        enter_screen(con, screen, v);
     } catch (const ProgramExit&) {
         // the typed keys have run out
     }

@@ -23,7 +23,7 @@ constexpr KeysOf<HwCoefficientQuantity> kKeys = {
 };
 
 // ----- screen -----
-constexpr Step<HwCoefficientQuantity> kBody[] = {
+constexpr StepOf<HwCoefficientQuantity> kBody[] = {
     colour(14),
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より流速係数Ｃを求める。                        "),
@@ -65,7 +65,7 @@ void formula(ValuesOf<HwCoefficientQuantity> v) {
 constexpr HwCoefficientQuantity kCleared[] = {C, Q, I, D};
 
 // ----- printed block -----
-constexpr Step<HwCoefficientQuantity> kPrinted[] = {
+constexpr StepOf<HwCoefficientQuantity> kPrinted[] = {
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より流速係数Ｃを求める。                        "),
     blanks(77),

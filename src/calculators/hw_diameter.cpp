@@ -23,7 +23,7 @@ constexpr KeysOf<HwDiameterQuantity> kKeys = {
 };
 
 // ----- screen -----
-constexpr Step<HwDiameterQuantity> kBody[] = {
+constexpr StepOf<HwDiameterQuantity> kBody[] = {
     colour(14),
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より管内径Ｄ（ｍ）を求める。                    "),
@@ -66,7 +66,7 @@ void formula(ValuesOf<HwDiameterQuantity> v) {
 constexpr HwDiameterQuantity kCleared[] = {C, Q, I, D};
 
 // ----- printed block -----
-constexpr Step<HwDiameterQuantity> kPrinted[] = {
+constexpr StepOf<HwDiameterQuantity> kPrinted[] = {
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より管内径Ｄ（ｍ）を求める。                    "),
     blanks(77),

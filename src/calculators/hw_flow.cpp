@@ -23,7 +23,7 @@ constexpr KeysOf<HwFlowQuantity> kKeys = {
 };
 
 // ----- screen -----
-constexpr Step<HwFlowQuantity> kBody[] = {
+constexpr StepOf<HwFlowQuantity> kBody[] = {
     colour(14),
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より流量Ｑ（ｍ3／sec）を求める。                "),
@@ -65,7 +65,7 @@ void formula(ValuesOf<HwFlowQuantity> v) {
 constexpr HwFlowQuantity kCleared[] = {C, D, I, Q};
 
 // ----- printed block -----
-constexpr Step<HwFlowQuantity> kPrinted[] = {
+constexpr StepOf<HwFlowQuantity> kPrinted[] = {
     line(),
     line("        Ｈazen－Ｗilliams  式より流量Ｑ（ｍ3／sec）を求める。 "),
     line(),

@@ -26,7 +26,7 @@ constexpr KeysOf<HwGradientQuantity> kKeys = {
 // ----- screen -----
 // The first legend entry shares the row of "ここに、" and the first
 // condition the row of "条件".
-constexpr Step<HwGradientQuantity> kBody[] = {
+constexpr StepOf<HwGradientQuantity> kBody[] = {
     colour(14),
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より動水勾配Ｉ（ｈ／Ｌ）を求める。              "),
@@ -73,7 +73,7 @@ void formula(ValuesOf<HwGradientQuantity> v) {
 constexpr HwGradientQuantity kCleared[] = {C, Q, I, D, h, L};
 
 // ----- printed block -----
-constexpr Step<HwGradientQuantity> kPrinted[] = {
+constexpr StepOf<HwGradientQuantity> kPrinted[] = {
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より動水勾配Ｉ（ｈ／Ｌ）を求める。              "),
     blanks(77),

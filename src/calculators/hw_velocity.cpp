@@ -23,7 +23,7 @@ constexpr KeysOf<HwVelocityQuantity> kKeys = {
 };
 
 // ----- screen -----
-constexpr Step<HwVelocityQuantity> kBody[] = {
+constexpr StepOf<HwVelocityQuantity> kBody[] = {
     colour(14),
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より流速Ｖを求める。                            "),
@@ -65,7 +65,7 @@ void formula(ValuesOf<HwVelocityQuantity> v) {
 constexpr HwVelocityQuantity kCleared[] = {C, V, I, D};
 
 // ----- printed block -----
-constexpr Step<HwVelocityQuantity> kPrinted[] = {
+constexpr StepOf<HwVelocityQuantity> kPrinted[] = {
     blanks(77),
     line("        Ｈazen－Ｗilliams  式より流速Ｖを求める。                            "),
     blanks(77),

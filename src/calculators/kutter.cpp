@@ -34,14 +34,14 @@ constexpr const char* kPrompt = "        10キー・ファンクションキー�
 // ----- screen -----
 // The formula: the numerator (with its bars under 1 and 0.00155), the main
 // fraction bar of 16, the denominator (with its bars under 0.00155 and n).
-constexpr PlainStep kFormula[] = {
+constexpr Step kFormula[] = {
     line("                       1      0.00155  "),          line("                23 ＋ ── ＋ ──── "),
     line("                       ｎ　      Ｉ    "),          line("        Ｖ ＝ ──────────────── × √（Ｒ × Ｉ）"),
     line("                            0.00155      　 ｎ  "), line("               1 ＋ （23 ＋ ────） × ───"),
     line("                               Ｉ　       √Ｒ  "),
 };
 
-constexpr Step<KutterQuantity> kBody[] = {
+constexpr StepOf<KutterQuantity> kBody[] = {
     colour(14),
     line("        Ｋｕｔｔｅｒ  式より管の流速Ｖ・流量Ｑを求める。                 "),
     colour(3),
@@ -89,7 +89,7 @@ constexpr KutterQuantity kCleared[] = {D, Q, I, V, n};
 // On paper: two empty lines before the formula; "ここに、" on its own line
 // with the legend of V below it; the conditions heading on its own line and
 // the condition lines without key markers, indented like the legend.
-constexpr Step<KutterQuantity> kPrinted[] = {
+constexpr StepOf<KutterQuantity> kPrinted[] = {
     line(),
     line("        Ｋｕｔｔｅｒ  式より管の流速Ｖ・流量Ｑを求める。                 "),
     line(),

@@ -33,7 +33,7 @@ constexpr const char* kExponents = "                1       2/3     1/2    ";
 constexpr const char* kFormula = "        Ｖ ＝ ── × Ｒ   × Ｉ       ";
 constexpr const char* kDenominator = "               ｎ                      ";
 
-constexpr Step<ManningQuantity> kBody[] = {
+constexpr StepOf<ManningQuantity> kBody[] = {
     colour(14),
     line("        Ｍａｎｎｉｎｇ  式より管の流速Ｖ・流量Ｑを求める。                 "),
     colour(3),
@@ -79,7 +79,7 @@ constexpr ManningQuantity kCleared[] = {D, Q, I, V, n};
 // On paper: the conditions heading on its own line and no key markers; n
 // with three decimals; the formula again after an empty line, with V at the
 // end of its middle line; Q with four integer places.
-constexpr Step<ManningQuantity> kPrinted[] = {
+constexpr StepOf<ManningQuantity> kPrinted[] = {
     line(),
     line("        Ｍａｎｎｉｎｇ  式より管の流速Ｖ・流量Ｑを求める。                 "),
     line(kExponents),

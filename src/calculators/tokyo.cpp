@@ -26,7 +26,7 @@ constexpr KeysOf<TokyoQuantity> kKeys = {
 // ----- screen -----
 // In the units "cｍ" is a half-width c and a full-width ｍ. In the image of
 // the evaluated formula "0.8037" and "10" are literal text between fields.
-constexpr Step<TokyoQuantity> kBody[] = {
+constexpr StepOf<TokyoQuantity> kBody[] = {
     colour(14),
     line("        東京都実験式より管の摩擦損出水頭ｈを求める。                     "),
     colour(3),
@@ -72,7 +72,7 @@ constexpr TokyoQuantity kCleared[] = {D, Q, L, h};
 // ----- printed block -----
 // Narrower fields on paper and the evaluated formula shifted left; no units
 // reminder.
-constexpr Step<TokyoQuantity> kPrinted[] = {
+constexpr StepOf<TokyoQuantity> kPrinted[] = {
     line(),
     line("        東京都実験式より管の摩擦損出水頭ｈを求める。                     "),
     blanks(55),

@@ -33,7 +33,7 @@ constexpr const char* kNumerators = "                         0.01739 - 0.1087 �
 constexpr const char* kBars = "        ｈ ＝ （0.0126 + ────────────）× ── × ───";
 constexpr const char* kDenominators = "                                　√Ｖ　　　　　　   　Ｄ　　 2 × ｇ";
 
-constexpr Step<WestonQuantity> kBody[] = {
+constexpr StepOf<WestonQuantity> kBody[] = {
     colour(14),
     line("        Ｗｅｓｔｏｎ  式より管の摩擦損出水頭ｈを求める。                     "),
     colour(3),
@@ -106,7 +106,7 @@ constexpr const char* kPrintedNumerators = "                        0.01739 - 0.
 constexpr const char* kPrintedBars = "        ｈ ＝（0.0126 + ───────────）× ── × ───";
 constexpr const char* kPrintedDenominators = "                               　√Ｖ　　　　　   　Ｄ　　 2 × ｇ";
 
-constexpr Step<WestonQuantity> kPrinted[] = {
+constexpr StepOf<WestonQuantity> kPrinted[] = {
     line(),
     line("        Ｗｅｓｔｏｎ  式より管の摩擦損出水頭ｈを求める。                     "),
     line(),

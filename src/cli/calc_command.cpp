@@ -24,7 +24,7 @@ using registry::ScreenEntry;
 // its result line.
 bool result_field(const CalcScreen& s, int q, FieldImage& out) {
     bool found = false;
-    for (const Out& o : s.body) {
+    for (const Step& o : s.body) {
         if (o.op != Op::Field && o.op != Op::FieldLine && o.op != Op::Condition) continue;
         const char* image = o.op == Op::Condition ? o.image : o.text;
         const std::vector<FieldImage> fields = image_fields(sjis::lit(image));
@@ -62,6 +62,50 @@ CaseResult evaluate(const CalcScreen& s, Values& v) {
         if (const char* message = s.out_of_range(v)) return {Status::Range, message};
     }
     return {};
+}
+
+// A run of cases, taken a block at a time.
+struct Run {
+    const ScreenEntry& entry;
+    const CalcScreen& screen;
+    Cases& cases;
+    RecordWriter& writer;
+    std::vector<float> row;  // the conditions, then the results
+    bool all_ok = true;
+    std::optional<Fault> fault{};
+};
+
+// Cases between two reports of progress.
+constexpr std::uint64_t kBlock = 0x10000;
+
+// The next cases, at most `most`, each computed and written; how many
+// there were. Never inlined, and called from two places (the WebAssembly
+// optimiser puts a function called from one place back in line whatever
+// the source says): a WebAssembly engine runs a function first in quick
+// baseline code and optimises it for its later calls, never the loop of a
+// call already running, so a run of a million cases entered once would
+// stay in baseline code to its end.
+[[gnu::noinline]] std::uint64_t run_block(Run& run, std::uint64_t most) {
+    const std::size_t nc = run.entry.conditions.size();
+    const std::size_t nr = run.entry.results.size();
+    std::uint64_t n = 0;
+    for (; n < most && run.cases.next(run.row.data(), run.fault); ++n) {
+        Values v{};
+        for (std::size_t c = 0; c < nc; ++c)
+            v[static_cast<std::size_t>(run.entry.conditions[c].index)] = Single(run.row[c]);
+        const CaseResult r = evaluate(run.screen, v);
+        for (std::size_t c = 0; c < nr; ++c)
+            run.row[nc + c] = v[static_cast<std::size_t>(run.entry.results[c].index)].value();
+        if (r.status == Status::Ok) {
+            run.writer.record(run.row, r.status, "", run.cases.kept());
+        } else {
+            run.all_ok = false;
+            run.writer.record(run.row, r.status,
+                              r.status == Status::Error ? error_text(r.message, r.cause) : trimmed(r.message),
+                              run.cases.kept());
+        }
+    }
+    return n;
 }
 
 constexpr const char* kUsage =
@@ -171,29 +215,20 @@ int calc_command(std::span<const std::string> args, Io& io) {
 
     RecordWriter writer(cl.format, cl.digits, std::move(columns), io.out, cases.kept_columns());
     writer.header();
-    const std::size_t nc = entry->conditions.size();
-    const std::size_t nr = entry->results.size();
-    std::vector<float> row(nc + nr);
-    std::vector<std::string> guard_messages;  // trimmed once per guard
-    int status = 0;
+    Run run{*entry, screen, cases, writer, std::vector<float>(entry->conditions.size() + entry->results.size())};
     const std::uint64_t total = cases.total();
-    std::uint64_t done = 0;
-    std::optional<Fault> fault;
-    while (cases.next(row.data(), fault)) {
-        Values v{};
-        for (std::size_t c = 0; c < nc; ++c) v[static_cast<std::size_t>(entry->conditions[c].index)] = Single(row[c]);
-        const CaseResult r = evaluate(screen, v);
-        for (std::size_t c = 0; c < nr; ++c) row[nc + c] = v[static_cast<std::size_t>(entry->results[c].index)].value();
-        if (r.status == Status::Ok) {
-            writer.record(row, r.status, "", cases.kept());
-        } else {
-            status = 1;
-            writer.record(row, r.status,
-                          r.status == Status::Error ? error_text(r.message, r.cause) : trimmed(r.message),
-                          cases.kept());
-        }
-        if (io.progress && (++done & 0xFFFF) == 0) io.progress(done, total);
+    // The first case on its own, then blocks up to each report of progress
+    // (every kBlock cases).
+    std::uint64_t done = run_block(run, 1);
+    for (std::uint64_t most = kBlock - 1; done > 0;) {
+        const std::uint64_t n = run_block(run, most);
+        done += n;
+        if (n < most) break;
+        if (io.progress) io.progress(done, total);
+        most = kBlock;
     }
+    const int status = run.all_ok ? 0 : 1;
+    std::optional<Fault>& fault = run.fault;
     if (fault) {
         // A row of --input, found faulty only when reached: what was
         // written before it stays (whole records), the rest is not run.

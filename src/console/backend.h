@@ -12,7 +12,7 @@
 #include "console/key.h"
 #include "console/screen.h"
 #include "console/single.h"
-#include "console/table_run.h"
+#include "console/written_table.h"
 
 namespace veldor {
 
@@ -71,7 +71,7 @@ public:
     virtual void resume(const Screen& screen) = 0;
 
     // A gradient table was written whole, on the screen or the printer.
-    virtual void table_written(const TableRun& /*table*/) {}
+    virtual void table_written(const WrittenTable& /*table*/) {}
 
     // The fields of the form on the screen and the values behind them (for
     // a backend that shows a value's every digit on request, or keeps a

@@ -152,7 +152,7 @@ public:
     std::uint64_t pauses() const { return pauses_; }
 
     // A gradient table was written whole: told to the backend.
-    void table_written(const TableRun& table) { backend_.table_written(table); }
+    void table_written(const WrittenTable& table) { backend_.table_written(table); }
 
     // Where the fields written from now on stand (row, first column,
     // width), in the order written, until fields_shown; the form that wrote

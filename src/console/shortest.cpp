@@ -10,6 +10,12 @@
 // read-back per value (the C library there reads decimals in long double,
 // about 2 us each).
 #define FMT_HEADER_ONLY
+#ifdef __EMSCRIPTEN__
+// WebAssembly has no 64 x 64 -> 128-bit multiply: with __int128 each product
+// is a call to a library routine that multiplies all 128 bits; {fmt}'s own
+// 64-bit halves are inline and cheaper.
+#define FMT_USE_INT128 0
+#endif
 #include <fmt/format.h>
 
 namespace veldor {
@@ -83,13 +89,13 @@ void render(std::string& out, const ShortestDigits& s, const double* value) {
     char text[32];
     char* p = text;
     if (s.negative) *p++ = '-';
+    // Loops, not memcpy and memset: a few characters each, where
+    // WebAssembly's memory.copy and memory.fill are calls into the engine.
     auto put = [&p, &s](int from, int count) {
-        std::memcpy(p, s.digits + from, static_cast<std::size_t>(count));
-        p += count;
+        for (int i = 0; i < count; ++i) *p++ = s.digits[from + i];
     };
     auto zeros = [&p](int count) {
-        std::memset(p, '0', static_cast<std::size_t>(count));
-        p += count;
+        for (int i = 0; i < count; ++i) *p++ = '0';
     };
     if (plain_size <= sci_size) {
         if (e >= 0) {

@@ -19,7 +19,7 @@ constexpr auto kKeys = conversion_keys(condition_key("1", "        流量Ｑ1（
                                        condition_key("3", "        口径ｄ2（ｍ）を入力    ", d2));
 
 // ----- screen -----
-constexpr Step<FlowForDiameterQuantity> kBody[] = {
+constexpr StepOf<FlowForDiameterQuantity> kBody[] = {
     colour(14),
     line("　　 管路口径と流量の等値換算　  　　                                       "),
     colour(3),
@@ -59,7 +59,7 @@ constexpr FlowForDiameterQuantity kCleared[] = {Q1, Q2, d1, d2};
 
 // ----- printed block -----
 // The title and the result line are each broken in two.
-constexpr Step<FlowForDiameterQuantity> kPrinted[] = {
+constexpr StepOf<FlowForDiameterQuantity> kPrinted[] = {
     line(),
     line("　　 管路口径と流量の等値換算　  　　                                       "),
     line(),
@@ -101,7 +101,7 @@ constexpr auto kKeys = conversion_keys(condition_key("1", "        口径ｄ1（
                                        condition_key("3", "        流量Ｑ2（ｍ3／sec）を入力  ", Q2));
 
 // ----- screen -----
-constexpr Step<DiameterForFlowQuantity> kBody[] = {
+constexpr StepOf<DiameterForFlowQuantity> kBody[] = {
     colour(14),
     line("　　 管路口径と流量の等値換算　  　　                                       "),
     colour(3),
@@ -141,7 +141,7 @@ constexpr DiameterForFlowQuantity kCleared[] = {Q1, Q2, d1, d2};
 
 // ----- printed block -----
 // The title and the result line are each broken in two.
-constexpr Step<DiameterForFlowQuantity> kPrinted[] = {
+constexpr StepOf<DiameterForFlowQuantity> kPrinted[] = {
     line(),
     line("　　 管路口径と流量の等値換算　  　　                                       "),
     line(),

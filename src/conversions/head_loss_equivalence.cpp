@@ -19,7 +19,7 @@ constexpr auto kKeys = conversion_keys(condition_key("1", "        損失水頭�
                                        condition_key("3", "        口径ｄ2（ｍ）を入力   ", d2));
 
 // ----- screen -----
-constexpr Step<HeadLossForDiameterQuantity> kBody[] = {
+constexpr StepOf<HeadLossForDiameterQuantity> kBody[] = {
     colour(14),
     line("　　 管路口径と損失水頭との等値換算                                         "),
     colour(3),
@@ -60,7 +60,7 @@ constexpr HeadLossForDiameterQuantity kCleared[] = {h1, h2, d1, d2};
 // ----- printed block -----
 // The diameters have three decimals in the condition lines here, four in
 // the result line; the title and the result line are each broken in two.
-constexpr Step<HeadLossForDiameterQuantity> kPrinted[] = {
+constexpr StepOf<HeadLossForDiameterQuantity> kPrinted[] = {
     line(),
     line("　　 管路口径と損失水頭との等値換算                                         "),
     line(),
@@ -103,7 +103,7 @@ constexpr auto kKeys = conversion_keys(condition_key("1", "        口径ｄ1（
 
 // ----- screen -----
 // d2 has three integer digits in the result here, two on paper.
-constexpr Step<DiameterForHeadLossQuantity> kBody[] = {
+constexpr StepOf<DiameterForHeadLossQuantity> kBody[] = {
     colour(14),
     line("　　 管路口径と損失水頭との等値換算                                         "),
     colour(3),
@@ -143,7 +143,7 @@ constexpr DiameterForHeadLossQuantity kCleared[] = {h1, h2, d1, d2};
 
 // ----- printed block -----
 // The title and the result line are each broken in two.
-constexpr Step<DiameterForHeadLossQuantity> kPrinted[] = {
+constexpr StepOf<DiameterForHeadLossQuantity> kPrinted[] = {
     line(),
     line("　　 管路口径と損失水頭との等値換算                                         "),
     line(),

@@ -19,7 +19,7 @@ constexpr auto kKeys = conversion_keys(condition_key("1", "        延長Ｌ1（
                                        condition_key("3", "        管径ｄ2（ｍ）を入力  ", d2));
 
 // ----- screen -----
-constexpr Step<LengthForDiameterQuantity> kBody[] = {
+constexpr StepOf<LengthForDiameterQuantity> kBody[] = {
     colour(14),
     line("　　 管路口径と管路延長との等値換算                                      "),
     colour(3),
@@ -59,7 +59,7 @@ constexpr LengthForDiameterQuantity kCleared[] = {L1, L2, d1, d2};
 
 // ----- printed block -----
 // The title and the result line are each broken in two.
-constexpr Step<LengthForDiameterQuantity> kPrinted[] = {
+constexpr StepOf<LengthForDiameterQuantity> kPrinted[] = {
     line(),
     line("　　 管路口径と管路延長との等値換算                                      "),
     line(),
@@ -103,7 +103,7 @@ constexpr auto kKeys = conversion_keys(condition_key("1", "        管径ｄ1（
 // ----- screen -----
 // The title is 81 columns: its last blank is carried over to the next row
 // by the console.
-constexpr Step<DiameterForLengthQuantity> kBody[] = {
+constexpr StepOf<DiameterForLengthQuantity> kBody[] = {
     colour(14),
     line("　　 管路口径と管路延長との等値換算                                         "),
     colour(3),
@@ -144,7 +144,7 @@ constexpr DiameterForLengthQuantity kCleared[] = {L1, L2, d1, d2};
 // ----- printed block -----
 // No blank line between the heading and the title here; the title and the
 // result line are each broken in two.
-constexpr Step<DiameterForLengthQuantity> kPrinted[] = {
+constexpr StepOf<DiameterForLengthQuantity> kPrinted[] = {
     line(),
     line("　　 管路口径と管路延長との等値換算                                         "),
     line("    [ 6 ]  口径ｄ1、延長Ｌ1の管路を延長Ｌ2にした等値換算口径ｄ2"),

@@ -22,7 +22,7 @@ constexpr auto kKeys = conversion_keys(condition_key("1", "        管径ｄ1（
                                        condition_key("2", "        本数ｎ（本）を入力  ", n), idle_key("3"));
 
 // ----- screen -----
-constexpr Step<MergeParallelQuantity> kBody[] = {
+constexpr StepOf<MergeParallelQuantity> kBody[] = {
     colour(14),
     line(kHeading),
     colour(3),
@@ -57,7 +57,7 @@ void formula(ValuesOf<MergeParallelQuantity> v) {
 constexpr MergeParallelQuantity kCleared[] = {d1, d2, n};
 
 // ----- printed block -----
-constexpr Step<MergeParallelQuantity> kPrinted[] = {
+constexpr StepOf<MergeParallelQuantity> kPrinted[] = {
     line(),
     line(kHeading),
     line(),
@@ -95,7 +95,7 @@ constexpr auto kKeys = conversion_keys(condition_key("1", "        管径ｄ1（
 
 // ----- screen -----
 // n has one integer digit fewer here than on paper.
-constexpr Step<SplitParallelQuantity> kBody[] = {
+constexpr StepOf<SplitParallelQuantity> kBody[] = {
     colour(14),
     line(kHeading),
     colour(3),
@@ -132,7 +132,7 @@ void formula(ValuesOf<SplitParallelQuantity> v) {
 constexpr SplitParallelQuantity kCleared[] = {d1, d2, n};
 
 // ----- printed block -----
-constexpr Step<SplitParallelQuantity> kPrinted[] = {
+constexpr StepOf<SplitParallelQuantity> kPrinted[] = {
     line(),
     line(kHeading),
     line(),
@@ -171,7 +171,7 @@ constexpr auto kKeys = conversion_keys(condition_key("1", "        管径ｄ1（
 // ----- screen -----
 // The title is 83 columns: it runs past column 80 with blanks, which the
 // console carries over to the next row.
-constexpr Step<SplitCountQuantity> kBody[] = {
+constexpr StepOf<SplitCountQuantity> kBody[] = {
     colour(14),
     line(kHeading),
     colour(3),
@@ -207,7 +207,7 @@ void formula(ValuesOf<SplitCountQuantity> v) {
 constexpr SplitCountQuantity kCleared[] = {d1, d2, n};
 
 // ----- printed block -----
-constexpr Step<SplitCountQuantity> kPrinted[] = {
+constexpr StepOf<SplitCountQuantity> kPrinted[] = {
     line(),
     line(kHeading),
     line(),
@@ -245,7 +245,7 @@ constexpr auto kKeys = conversion_keys(condition_key("1", "        管径ｄ1（
                                        condition_key("2", "        管径ｄ2（ｍ）を入力  ", d2), idle_key("3"));
 
 // ----- screen -----
-constexpr Step<MergeTwoQuantity> kBody[] = {
+constexpr StepOf<MergeTwoQuantity> kBody[] = {
     colour(14),
     line(kHeading),
     colour(3),
@@ -280,7 +280,7 @@ void formula(ValuesOf<MergeTwoQuantity> v) {
 constexpr MergeTwoQuantity kCleared[] = {d1, d2, D};
 
 // ----- printed block -----
-constexpr Step<MergeTwoQuantity> kPrinted[] = {
+constexpr StepOf<MergeTwoQuantity> kPrinted[] = {
     line(),
     line(kHeading),
     line(),

@@ -28,12 +28,12 @@ constexpr KeysOf<Quantity> kKeys = {
 };
 
 // ----- screen -----
-constexpr Out kHeading[] = {
+constexpr Step kHeading[] = {
     colour(14), line("     Ｍａｎｎｉｎｇ及びＫｕｔｔｅｒ式より管の流速Ｖ・流量Ｑを求める。         "),
     // row 3: the author credit, in the same colour
 };
 
-constexpr Step<Quantity> kBody[] = {
+constexpr StepOf<Quantity> kBody[] = {
     colour(3),
     line("   　　     Ｖ：流速（ｍ／sec）        　　ｎ：粗度係数"),
     line("       　　 Ｒ：径深（Ｄ／4　ｍ）      　　Ｄ：管内径（ｍ） "),

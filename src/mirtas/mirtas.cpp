@@ -56,7 +56,7 @@ bool MirtasStart::read(std::span<const std::string> args, std::string* why) {
     return true;
 }
 
-void Mirtas::run(Console& con, const MirtasStart& start) {
+void mirtas_program(Console& con, const MirtasStart& start) {
     using namespace gradient_table;
     try {
         // The first arming is removed at once by the reset, as in VELDOR.
@@ -71,7 +71,7 @@ void Mirtas::run(Console& con, const MirtasStart& start) {
                                          Quantity::n};  // in the order of MirtasStart::kNames
         for (std::size_t i = 0; i < start.values.size(); ++i)
             if (start.values[i]) q[kStarted[i]] = *start.values[i];
-        veldor::run(con, input_screen(), v);
+        enter_screen(con, input_screen(), v);
         leave(con);
     } catch (const Error& e) {
         if (!con.take_trap()) con.report_error(e);

@@ -24,9 +24,8 @@ struct MirtasStart {
     bool read(std::span<const std::string> args, std::string* why = nullptr);
 };
 
-class Mirtas {
-public:
-    [[noreturn]] static void run(Console& con, const MirtasStart& start = {});
-};
+// The whole of MIRTAS, from its start; does not return (it ends through
+// end_program, the way back to VELDOR or the error report).
+[[noreturn]] void mirtas_program(Console& con, const MirtasStart& start = {});
 
 }  // namespace veldor

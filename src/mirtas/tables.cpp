@@ -87,7 +87,7 @@ void row_loop(Method m, Values& v, Target& out) {
     });
 }
 
-TableRun run_of(Method m, Values& values, bool printed) {
+WrittenTable written_table(Method m, Values& values, bool printed) {
     const ValuesOf<Quantity> v(values);
     return {m == Method::Kutter, v[D].value(), v[n].value(), v[I0].value(), v[p].value(), v[k].value(), printed};
 }
@@ -108,7 +108,7 @@ void screen_table(Console& con, const CalcScreen&, Values& v) {
     con.set_colour(3);
     write_heading(con, *m);
     row_loop(*m, v, con);
-    con.table_written(run_of(*m, v, false));
+    con.table_written(written_table(*m, v, false));
     wait_for_key(con);
 }
 
@@ -121,7 +121,7 @@ void printed_table(Console& con, const CalcScreen&, Values& v) {
     write_heading(printer, *m);
     row_loop(*m, v, printer);
     printer.end_job();  // the table is one print job
-    con.table_written(run_of(*m, v, true));
+    con.table_written(written_table(*m, v, true));
     wait_for_key(con);
 }
 

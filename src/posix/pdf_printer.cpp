@@ -101,17 +101,17 @@ std::string writer_of(const Session& s) {
     return writer;
 }
 
-// ===== One run of the writer =====
+// ===== One remake of the PDF =====
 
-// The writer's run over `input` into a temporary file beside the PDF,
+// The PDF made again by the writer, into a temporary file beside it,
 // renamed over it when all went well. Whatever ends it early (a fault, a
 // signal acted on) leaves the PDF as it was: the writer is ended and the
 // temporary file removed.
-class Run {
+class PdfRemake {
 public:
-    Run(const Session& s, std::string writer) : s_(s), writer_(std::move(writer)), place_(place_of(s)) {}
+    PdfRemake(const Session& s, std::string writer) : s_(s), writer_(std::move(writer)), place_(place_of(s)) {}
 
-    ~Run() {
+    ~PdfRemake() {
         if (c_.in >= 0) ::close(c_.in);
         if (c_.err >= 0) ::close(c_.err);
         if (c_.pid > 0) {
@@ -260,8 +260,8 @@ public:
     }
 
     void close() override {
-        Run run(*session_, writer_);
-        run.make(session_->jobs, record_);
+        PdfRemake remake(*session_, writer_);
+        remake.make(session_->jobs, record_);
         session_->jobs += record_;
     }
 

@@ -232,7 +232,7 @@ void TerminalBackend::update(const Screen& screen) {
     model_ = screen;
     if (!active_) return;
     if (!fits()) {
-        if (!notice_) draw_notice();
+        if (!notice_) send_notice();
         return;
     }
     if (notice_) {
@@ -249,7 +249,7 @@ void TerminalBackend::repaint() {
     ++repaints_;
     front_.invalidate(rows_);
     if (!fits()) {
-        draw_notice();
+        send_notice();
         return;
     }
     notice_ = false;
@@ -258,7 +258,7 @@ void TerminalBackend::repaint() {
 }
 
 // In place of a screen the window cannot hold whole: what it needs.
-void TerminalBackend::draw_notice() {
+void TerminalBackend::send_notice() {
     const std::string lines[] = {
         "Window too small:",
         std::to_string(kCols) + " columns x " + std::to_string(rows_) + " lines needed,",

@@ -80,7 +80,7 @@ private:
     bool fits() const;
     void update(const Screen& screen);
     void repaint();
-    void draw_notice();
+    void send_notice();
     std::string hand_back() const;
     enum class Wait {
         WithSignals,  // as long as it takes, the signals acted on meanwhile

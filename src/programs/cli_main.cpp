@@ -1,5 +1,5 @@
 // The machine side of the command line: standard output and error, the
-// input file, the progress line, the signals. Everything else is cli/.
+// input file, the signals. Everything else is cli/ (cli::run_command).
 #include "programs/cli_main.h"
 
 #include <fcntl.h>
@@ -13,16 +13,15 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
+#include "cli/command_runner.h"
 #include "cli/output_pieces.h"
 #include "posix/program_start.h"
-#include "programs/usage.h"
+#include "program_kit/usage.h"
 
 namespace veldor {
 
@@ -213,8 +212,6 @@ private:
     int error_ = 0;
 };
 
-struct Stopped {};
-
 // --input's file, a read at a time, each waiting in poll with the signal
 // pipe: a terminal, a pipe or a FIFO whose writer stalls never holds a
 // signal back. A FIFO is opened without blocking (no writer yet is a wait
@@ -236,7 +233,7 @@ cli::InputReader open_input(std::string_view name, std::string& why) {
     return [owned](std::string& text, std::string& fault) {
         char buf[65536];
         for (;;) {
-            if (!wait_for(*owned, POLLIN)) throw Stopped{};
+            if (!wait_for(*owned, POLLIN)) throw cli::Stopped{};
             const ssize_t n = ::read(*owned, buf, sizeof buf);
             if (n >= 0) {
                 text.append(buf, static_cast<std::size_t>(n));
@@ -279,41 +276,17 @@ int run_subcommand(const char* program, const char* command, int argc, char** ar
     Output output(stdout_closed);
     catch_ending_signals();
     const std::vector<std::string> args(argv + 2, argv + argc);
-    cli::Io io;
-    io.out = [&](std::string_view bytes) {
+    cli::FrontEnd front;
+    front.out = [&](std::string_view bytes) {
         // A signal before this piece: the records of the last one are the end.
-        if (g_ending_signal != 0 || !output.write(bytes) || g_ending_signal != 0) throw Stopped{};
+        if (g_ending_signal != 0 || !output.write(bytes) || g_ending_signal != 0) throw cli::Stopped{};
     };
-    io.fault = [&](std::string_view line) {
-        std::fprintf(stderr, "%s %s: %.*s\n", program, command, static_cast<int>(line.size()), line.data());
-    };
-    io.open_input = open_input;
-    io.japanese =
-        message_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")) == Language::Japanese;
-    // A progress line for a long run, only where a person watches standard
-    // error and the records go elsewhere.
-    const auto start = std::chrono::steady_clock::now();
-    bool shown = false;
-    if (::isatty(STDERR_FILENO) && !::isatty(STDOUT_FILENO)) {
-        io.progress = [&](std::uint64_t done, std::uint64_t total) {
-            if (!shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) return;
-            shown = true;
-            if (total == 0)
-                std::fprintf(stderr, "\r%s %s: %llu cases", program, command, static_cast<unsigned long long>(done));
-            else
-                std::fprintf(stderr, "\r%s %s: %llu of %llu cases (%d %%)", program, command,
-                             static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
-                             static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total)));
-        };
-    }
-    int status = 0;
-    try {
-        status = std::strcmp(command, "calc") == 0 ? cli::calc_command(args, io) : cli::table_command(args, io);
-    } catch (const Stopped&) {
-        status = 1;
-    }
-    if (shown) std::fputs("\r\033[K", stderr);
-    if (const int sig = g_ending_signal; sig != 0) {
+    front.error = [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stderr); };
+    front.open_input = open_input;
+    front.output_error = [&] { return output.error(); };
+    front.signal_status = [] {
+        const int sig = g_ending_signal;
+        if (sig == 0) return -1;
         // Ended as the signal would have ended it, so the caller sees it.
         std::signal(sig, SIG_DFL);
         sigset_t set;
@@ -322,12 +295,10 @@ int run_subcommand(const char* program, const char* command, int argc, char** ar
         ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
         std::raise(sig);
         return 128 + sig;
-    }
-    if (output.error() != 0) {
-        std::fprintf(stderr, "%s %s: standard output: %s\n", program, command, std::strerror(output.error()));
-        return 1;
-    }
-    return status;
+    };
+    front.progress = ::isatty(STDERR_FILENO) && !::isatty(STDOUT_FILENO);
+    front.japanese = message_language_from_environment() == Language::Japanese;
+    return cli::run_command(program, command, args, front);
 }
 
 }  // namespace veldor

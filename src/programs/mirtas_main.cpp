@@ -7,6 +7,6 @@ int main(int argc, char** argv) {
     if (const int status = veldor::run_subcommand("mirtas", "table", argc, argv); status >= 0) return status;
     veldor::MirtasStart start;
     return veldor::program_main(
-        "MIRTAS", argc, argv, [&start](veldor::Console& con) { veldor::Mirtas::run(con, start); },
+        "MIRTAS", argc, argv, [&start](veldor::Console& con) { veldor::mirtas_program(con, start); },
         [&start](std::span<const std::string> args, std::string& why) { return start.read(args, &why); });
 }

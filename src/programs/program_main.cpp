@@ -22,7 +22,7 @@
 #include "posix/terminal_setup.h"
 #include "program_kit/headless_backend.h"
 #include "program_kit/program_names.h"
-#include "programs/usage.h"
+#include "program_kit/usage.h"
 #include "terminal/terminal_encoding.h"
 
 #ifndef VELDOR_VERSION
@@ -64,7 +64,7 @@ int answer_arguments(const char* name, int argc, char** argv, const ArgumentRead
     const std::string prog = lower_case(name);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    const Language language = message_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    const Language language = message_language_from_environment();
     const ArgumentAnswer answer = veldor::answer_arguments(prog, args, read, VELDOR_VERSION, language);
     if (answer.status < 0) return -1;
     const auto shown = [language](const std::string& text) {

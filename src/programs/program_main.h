@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "programs/usage.h"
+#include "program_kit/usage.h"
 
 namespace veldor {
 

@@ -5,5 +5,5 @@
 
 int main(int argc, char** argv) {
     if (const int status = veldor::run_subcommand("veldor", "calc", argc, argv); status >= 0) return status;
-    return veldor::program_main("VELDOR", argc, argv, [](veldor::Console& con) { veldor::MainMenu::run(con); });
+    return veldor::program_main("VELDOR", argc, argv, [](veldor::Console& con) { veldor::veldor_program(con); });
 }

@@ -32,7 +32,7 @@ struct PrinterTarget {
 };
 
 template <typename Target>
-void write_field(Target& t, const Out& o, const Values& v, bool end_line) {
+void write_field(Target& t, const Step& o, const Values& v, bool end_line) {
     std::array<Single, std::tuple_size_v<decltype(o.q)>> values{};
     std::size_t n = 0;
     for (const std::int8_t q : o.q)
@@ -45,8 +45,8 @@ void write_field(Target& t, const Out& o, const Values& v, bool end_line) {
 }
 
 template <typename Target>
-void run(Target t, Block block, const Values& v) {
-    for (const Out& o : block) {
+void write_steps(Target t, Block block, const Values& v) {
+    for (const Step& o : block) {
         switch (o.op) {
             case Op::Colour: t.set_colour(o.count); break;
             case Op::Text: t.put_text(sjis::lit(o.text)); break;
@@ -97,11 +97,11 @@ bool names_key(std::string_view selection, const char* label, int number) {
     return selection == std::string_view(digits, static_cast<std::size_t>(end - digits));
 }
 
-void draw_block(Console& con, Block block, const Values& v) { run(ScreenTarget{con}, block, v); }
+void draw_block(Console& con, Block block, const Values& v) { write_steps(ScreenTarget{con}, block, v); }
 
-void print_block(Printer& printer, Block block, const Values& v) { run(PrinterTarget{printer}, block, v); }
+void print_block(Printer& printer, Block block, const Values& v) { write_steps(PrinterTarget{printer}, block, v); }
 
-int literal_width(const Out& o) {
+int literal_width(const Step& o) {
     switch (o.op) {
         case Op::Blanks: return o.count;
         case Op::Colour: return 0;

@@ -1,7 +1,7 @@
 // Drawn and printed blocks as tables.
 //
 // A screen writes its heading, formula, legend, conditions and results as a
-// list of output steps: colour changes, texts, lines and number fields. The
+// list of steps: colour changes, texts, lines and number fields. The
 // same kind of list is the printed block, sent to the printer with the
 // colour steps left out. Texts are written in the tables as UTF-8, exactly
 // as they appear, and handed to the console in Shift-JIS.
@@ -29,7 +29,11 @@ enum class Op : std::uint8_t {
     Condition,  // a condition line: label, value in colour 7, unit (see below)
 };
 
-struct Out {
+// One step of a block, of any screen: what the loop, the printer and the
+// table checks read. The plain builders below (colour, text, line, blanks)
+// give one; a step that names quantities is built as a QuantityStep of its
+// screen and held in a StepOf that screen.
+struct Step {
     Op op = Op::Line;
     const char* text = "";
     std::array<std::int8_t, 4> q{-1, -1, -1, -1};
@@ -38,46 +42,42 @@ struct Out {
     const char* unit = nullptr;  // Condition: unit text written after the value
 };
 
-// A step that names no quantity: it fits the block of any screen and the
-// menus' pages.
-struct PlainStep : Out {};
-
 // A step that writes quantities of the screen whose enum is E.
 template <ScreenQuantity E>
 struct QuantityStep {
-    Out out;
+    Step step;
 };
 
-// An element of a block of the screen whose quantities are E: a plain step
-// or one of its own quantities; one of another screen does not convert.
+// A step of a block of the screen whose quantities are E: a plain step or
+// one of its own quantities; one of another screen does not convert.
 template <ScreenQuantity E>
-struct Step {
-    Out out;
-    constexpr Step(PlainStep s) : out(s) {}            // NOLINT(google-explicit-constructor)
-    constexpr Step(QuantityStep<E> s) : out(s.out) {}  // NOLINT(google-explicit-constructor)
+struct StepOf {
+    Step step;
+    constexpr StepOf(Step s) : step(s) {}                  // NOLINT(google-explicit-constructor)
+    constexpr StepOf(QuantityStep<E> s) : step(s.step) {}  // NOLINT(google-explicit-constructor)
 };
 template <ScreenQuantity E>
-constexpr Out untyped(const Step<E>& s) {
-    return s.out;
+constexpr Step untyped(const StepOf<E>& s) {
+    return s.step;
 }
 
-constexpr PlainStep colour(int index) { return {{Op::Colour, "", {-1, -1, -1, -1}, index}}; }
-constexpr PlainStep text(const char* t) { return {{Op::Text, t}}; }
-constexpr PlainStep line(const char* t = "") { return {{Op::Line, t}}; }
-constexpr PlainStep blanks(int n) { return {{Op::Blanks, "", {-1, -1, -1, -1}, n}}; }
+constexpr Step colour(int index) { return {Op::Colour, "", {-1, -1, -1, -1}, index}; }
+constexpr Step text(const char* t) { return {Op::Text, t}; }
+constexpr Step line(const char* t = "") { return {Op::Line, t}; }
+constexpr Step blanks(int n) { return {Op::Blanks, "", {-1, -1, -1, -1}, n}; }
 
 // A field of up to four quantities, all of the same screen.
 template <ScreenQuantity E, std::same_as<E>... More>
 requires(sizeof...(More) < 4) constexpr QuantityStep<E> field(const char* image, E a, More... more) {
     QuantityStep<E> s{{Op::Field, image}};
     std::size_t i = 0;
-    for (const E q : {a, more...}) s.out.q[i++] = static_cast<std::int8_t>(index(q));
+    for (const E q : {a, more...}) s.step.q[i++] = static_cast<std::int8_t>(index(q));
     return s;
 }
 template <ScreenQuantity E, std::same_as<E>... More>
 requires(sizeof...(More) < 4) constexpr QuantityStep<E> field_line(const char* image, E a, More... more) {
     QuantityStep<E> s = field(image, a, more...);
-    s.out.op = Op::FieldLine;
+    s.step.op = Op::FieldLine;
     return s;
 }
 // A condition line. On the screen: the label, colour 7, the value through
@@ -89,7 +89,7 @@ constexpr QuantityStep<E> condition(const char* label, const char* image, E q, c
     return {{Op::Condition, label, {static_cast<std::int8_t>(index(q)), -1, -1, -1}, 0, image, unit}};
 }
 
-using Block = std::span<const Out>;
+using Block = std::span<const Step>;
 
 // Defines function key k as label k followed by a carriage return, so that
 // pressing the key types the label and ends the line; an empty label gives
@@ -111,6 +111,6 @@ void print_block(Printer& printer, Block block, const Values& v);
 
 // The display width of the line a block step writes up to its line end,
 // for checking the tables against the widths they must have.
-int literal_width(const Out& out);
+int literal_width(const Step& step);
 
 }  // namespace veldor

@@ -49,7 +49,7 @@ void tell_fields(Console& con, const CalcScreen& s, const Values& v, Computed co
     const std::span<const Console::FieldMark> marks = con.field_marks();
     std::vector<FieldSpot> spots;
     std::size_t m = 0;
-    for (const Out& o : s.body) {
+    for (const Step& o : s.body) {
         if (o.op != Op::Field && o.op != Op::FieldLine && o.op != Op::Condition) continue;
         if (m == marks.size()) return con.fields_shown(s.id, {}, computed);
         const Console::FieldMark mark = marks[m++];
@@ -207,7 +207,7 @@ private:
 
 }  // namespace
 
-Outcome run(Console& con, const CalcScreen& s, Values& v, DigitsView view) {
+Outcome enter_screen(Console& con, const CalcScreen& s, Values& v, DigitsView view) {
     const ViewWhileRunning viewing(con, s, v, view);
     // A condition entered since the last compute or clear: the results on
     // the screen are not the condition's, and the reminder blinks.

@@ -173,7 +173,7 @@ using DigitsView = void (*)(Console&, const CalcScreen&, const Values&);
 // Runs the screen's loop until it is left. The values are the caller's so
 // that a program can start a screen with values of its own. With a view,
 // Ctrl-E at the screen's prompts shows it.
-Outcome run(Console& con, const CalcScreen& screen, Values& values, DigitsView view = nullptr);
+Outcome enter_screen(Console& con, const CalcScreen& screen, Values& values, DigitsView view = nullptr);
 
 // The name under which a condition key's values are remembered: the
 // screen's id and the key's number ("0031.F1"), the same in both programs

@@ -7,13 +7,13 @@
 
 namespace veldor {
 
-void run(Console& con, const Menu& m) {
+void enter_menu(Console& con, const Menu& m) {
     for (;;) {
         m.start(con);
         con.set_place({m.id, 0});
         define_label_keys(con, m.keys);
         con.show_key_labels(true);
-        m.draw(con);
+        m.draw_page(con);
         con.set_colour(6);
         const std::string selection = con.read_line(sjis::lit(m.prompt));
         con.set_colour(3);

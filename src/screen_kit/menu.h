@@ -25,13 +25,13 @@ struct Menu {
     std::uint16_t id = 0;  // names the menu on the error report's location line
     void (*start)(Console&) = nullptr;
     std::span<const char* const, 10> keys;  // the key strings (UTF-8)
-    void (*draw)(Console&) = nullptr;       // the page down to the prompt line
+    void (*draw_page)(Console&) = nullptr;  // the page down to the prompt line
     const char* prompt = "";
     std::span<const MenuChoice> choices{};
     bool (*act)(Console&, int action) = nullptr;  // false: leave the menu
 };
 
 // Runs the menu until a choice leaves it.
-void run(Console& con, const Menu& menu);
+void enter_menu(Console& con, const Menu& menu);
 
 }  // namespace veldor

@@ -24,7 +24,7 @@ constexpr const char* kKeyStrings[10] = {"1", "2", "3", "公式", "前画面", "
 
 // ----- screen -----
 // Line 1 is the form feed written before the keys are defined.
-constexpr Out kMenu[] = {
+constexpr Step kMenu[] = {
     colour(11),
     line("     等  値  換  算  式　（Ｈ－Ｗ式変形）　　　　　　　　　　　　    　  "),
     colour(3),
@@ -33,7 +33,7 @@ constexpr Out kMenu[] = {
 
 // The ten conversions follow (from the registry), each group under its
 // heading, then the way back.
-constexpr Out kMenuEnd[] = {
+constexpr Step kMenuEnd[] = {
     line(),
     text("    [ B ]  前画面（Ｍｅｎｕ）へ "),
     colour(4),
@@ -47,7 +47,7 @@ void start(Console& con) {
     con.set_colour(3);
 }
 
-void draw(Console& con) {
+void draw_page(Console& con) {
     draw_block(con, kMenu, Values{});
     for (int k = 1; k <= 10; ++k) {
         const registry::ScreenEntry& e = *registry::on_menu(registry::MenuPlace::Conversions, k);
@@ -81,14 +81,14 @@ constexpr MenuChoice kChoices[] = {
     {conversions::kBackLabel, 0, kBackChoice},
 };
 
-// Runs conversion k (1-10) with every quantity 0. Exit: back to the
+// Enters conversion k (1-10) with every quantity 0. Exit: back to the
 // conversion menu; ToMainMenu: the screen was cleared and every variable
 // reset for the main menu.
-Outcome run_conversion(Console& con, int k) {
+Outcome enter_conversion(Console& con, int k) {
     // Every entry starts from nothing: the values live only as long as
     // the screen.
     Values v{};
-    return veldor::run(con, registry::screen_on(registry::MenuPlace::Conversions, k), v, digits_view);
+    return enter_screen(con, registry::screen_on(registry::MenuPlace::Conversions, k), v, digits_view);
 }
 
 // False when the user leaves for the main menu.
@@ -100,14 +100,14 @@ bool act(Console& con, int choice) {
     con.clear_screen();
     con.reset_variables();
     if (choice == kBackChoice) return false;
-    return run_conversion(con, choice) == Outcome::Exit;
+    return enter_conversion(con, choice) == Outcome::Exit;
 }
 
 constexpr Menu kConversionMenu{
     .id = 0x0040,
     .start = start,
     .keys = kKeyStrings,
-    .draw = draw,
+    .draw_page = draw_page,
     .prompt = kPrompt,
     .choices = kChoices,
     .act = act,
@@ -115,6 +115,6 @@ constexpr Menu kConversionMenu{
 
 }  // namespace
 
-void ConversionMenu::run(Console& con) { veldor::run(con, kConversionMenu); }
+void enter_conversion_menu(Console& con) { enter_menu(con, kConversionMenu); }
 
 }  // namespace veldor

@@ -5,11 +5,8 @@
 
 namespace veldor {
 
-class ConversionMenu {
-public:
-    // Entered from the main menu; returns when the user leaves for the main
-    // menu (the screen cleared and every variable reset).
-    static void run(Console& con);
-};
+// Entered from the main menu; returns when the user leaves for the main
+// menu (the screen cleared and every variable reset).
+void enter_conversion_menu(Console& con);
 
 }  // namespace veldor

@@ -31,7 +31,7 @@ const std::array<const char*, 10>& key_labels() {
     return labels;
 }
 
-constexpr Out kTitleBand[] = {
+constexpr Step kTitleBand[] = {
     colour(2),
     line(),
     colour(14),
@@ -40,7 +40,7 @@ constexpr Out kTitleBand[] = {
     blanks(80),
 };
 
-constexpr Out kMenu[] = {
+constexpr Step kMenu[] = {
     blanks(80),
     colour(3),
     line(),
@@ -54,7 +54,7 @@ constexpr Out kMenu[] = {
 };
 
 // After the lines of the nine formula screens (from the registry).
-constexpr Out kMenuEnd[] = {
+constexpr Step kMenuEnd[] = {
     line("    [Ｆ・10]  終　　了"),
     line(),
     line("    [   N  ]  次画面（等値換算　Ｈ－Ｗ式変形） "),
@@ -78,7 +78,7 @@ void start(Console& con) {
     con.reset_variables();
 }
 
-void draw(Console& con) {
+void draw_page(Console& con) {
     const Values none{};
     draw_block(con, kTitleBand, none);
     con.put_line(credit_line());
@@ -113,13 +113,13 @@ bool act(Console& con, int choice) {
         con.set_colour(3);
         con.clear_screen();
         con.reset_variables();
-        ConversionMenu::run(con);
+        enter_conversion_menu(con);
         return true;
     }
     con.clear_screen();
     con.reset_variables();
     Values v{};
-    run(con, registry::screen_on(registry::MenuPlace::Main, choice), v, digits_view);
+    enter_screen(con, registry::screen_on(registry::MenuPlace::Main, choice), v, digits_view);
     return true;
 }
 
@@ -128,7 +128,7 @@ const Menu& main_menu() {
         .id = 0x0010,
         .start = start,
         .keys = key_labels(),
-        .draw = draw,
+        .draw_page = draw_page,
         .prompt = kMenuPrompt,
         .choices = choices(),
         .act = act,
@@ -147,11 +147,11 @@ void error_handler(Console& con) {
 
 }  // namespace
 
-void MainMenu::run(Console& con) {
+void veldor_program(Console& con) {
     con.trap_errors();
     for (;;) {
         try {
-            veldor::run(con, main_menu());  // never returns: the menu has no choice that leaves it
+            enter_menu(con, main_menu());  // never returns: the menu has no choice that leaves it
         } catch (const Error& e) {
             if (!con.take_trap()) con.report_error(e);
             error_handler(con);

@@ -6,11 +6,8 @@
 
 namespace veldor {
 
-class MainMenu {
-public:
-    // The program's start; does not return (it ends through end_program,
-    // a hand-over to the other program or the error report).
-    [[noreturn]] static void run(Console& con);
-};
+// The whole of VELDOR, from its start; does not return (it ends through
+// end_program, a hand-over to the other program or the error report).
+[[noreturn]] void veldor_program(Console& con);
 
 }  // namespace veldor

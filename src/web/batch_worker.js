@@ -1,6 +1,8 @@
 // A run of the command line for the page (web_batch.cpp), on a module of
-// its own: the program's worker stays free for the screen, and a run is
-// stopped by ending this worker. One run per worker:
+// its own (veldor-batch.js: the command line alone, with WebAssembly's
+// exceptions, since it never waits for the page): the program's worker
+// stays free for the screen, and a run is stopped by ending this worker.
+// One run per worker:
 //
 //   page -> worker   { args: [string], input: string }
 //   worker -> page   { ready }  { out: Uint8Array }  { fault: line }  { progress: [done, total] }
@@ -71,4 +73,4 @@
     printErr: (t) => console.error(t),
   };
 })();
-importScripts('veldor.js');
+importScripts('veldor-batch.js');

@@ -245,11 +245,15 @@ int local_errno(int linux_errno) {
 
 }  // namespace
 
-void draw(const std::uint32_t* cells, int rows, int cursor_row, int cursor_col, bool waiting) {
+void send_grid(const std::uint32_t* cells, int rows, int cursor_row, int cursor_col, bool waiting) {
     js_draw(cells, rows, cursor_row, cursor_col, waiting ? 1 : 0);
 }
 
-int next_byte(int timeout_ms) { return js_next_byte(timeout_ms); }
+int next_byte(int timeout_ms) {
+    // The worker's own answers (program_worker.js): -1 timed out, -2 stopped.
+    const int b = js_next_byte(timeout_ms);
+    return b == -1 ? ByteSource::kTimedOut : b == -2 ? kStopped : b;
+}
 bool yield_to_page() { return js_yield() != 0; }
 bool sleep_in_page(int ms) { return js_sleep(ms) != 0; }
 double now_ms() { return emscripten_get_now(); }

@@ -6,19 +6,20 @@
 #include <cstdint>
 #include <string>
 
+#include "console/key_decoder.h"
+
 namespace veldor::web {
 
 // ----- the page -----
 
 // Draws the grid: rows * 80 packed cells (see web_backend.cpp) and the
 // cursor, which is shown while the program waits for a key.
-void draw(const std::uint32_t* cells, int rows, int cursor_row, int cursor_col, bool waiting);
+void send_grid(const std::uint32_t* cells, int rows, int cursor_row, int cursor_col, bool waiting);
 
-// The next byte the user typed: a byte, kTimedOut after timeout_ms (never
-// when it is negative) or kStopped when the user asked to stop (Ctrl-C,
-// the Stop button). Suspends the program, not the page.
-inline constexpr int kTimedOut = -1;
-inline constexpr int kStopped = -2;
+// The next byte the user typed: a byte, ByteSource::kTimedOut after
+// timeout_ms (never when it is negative) or kStopped when the user asked to
+// stop (Ctrl-C, the Stop button). Suspends the program, not the page.
+inline constexpr int kStopped = ByteSource::kTimedOut - 1;  // none of the console's answers
 int next_byte(int timeout_ms);
 
 // Lets the page run (paint, take keys and clicks); true when the user asked

@@ -23,18 +23,18 @@ constexpr unsigned kMostLinesPerLook = 4096;
 
 }  // namespace
 
-void WebBackend::draw(const Screen& screen, bool waiting) {
+void WebBackend::send_grid(const Screen& screen, bool waiting) {
     const std::size_t n = static_cast<std::size_t>(screen.rows()) * Screen::kColumns;
     cells_.resize(n);
     std::size_t i = 0;
     for (int row = 1; row <= screen.rows(); ++row)
         for (int col = 1; col <= Screen::kColumns; ++col) cells_[i++] = packed_cell(screen.cell(row, col));
     labels_.update(screen);
-    web::draw(cells_.data(), screen.rows(), screen.cursor_row(), screen.cursor_col(), waiting);
+    web::send_grid(cells_.data(), screen.rows(), screen.cursor_row(), screen.cursor_col(), waiting);
     last_frame_ms_ = web::now_ms();
 }
 
-void WebBackend::show(const Screen& screen, Moment moment) { draw(screen, moment == Moment::InputWait); }
+void WebBackend::show(const Screen& screen, Moment moment) { send_grid(screen, moment == Moment::InputWait); }
 
 void WebBackend::fields_shown(std::uint16_t screen_id, std::span<const FieldSpot> fields, Computed computed) {
     web::send_fields(fields_json(screen_id, fields, computed));
@@ -76,7 +76,7 @@ void WebBackend::progress(const Screen& screen) {
 
 void WebBackend::frame_if_due(const Screen& screen) {
     if (!clock_look()) return;
-    draw(screen, false);
+    send_grid(screen, false);
     if (yield_to_page()) stopped();
 }
 
@@ -90,20 +90,20 @@ int WebBackend::next(std::int64_t deadline_ms) {
     }
     const int b = next_byte(timeout);
     if (b == web::kStopped) stopped();
-    return b == web::kTimedOut ? ByteSource::kTimedOut : b;
+    return b;
 }
 
 Key WebBackend::next_key(const Screen& screen) {
-    draw(screen, true);
+    send_grid(screen, true);
     return decoder_.decode(*this);
 }
 
 std::optional<Key> WebBackend::poll_key(const Screen& screen) {
-    draw(screen, true);
+    send_grid(screen, true);
     return decoder_.decode(*this, now_ms() + kPollMs);
 }
 
-void WebBackend::table_written(const TableRun& table) { send_table(table); }
+void WebBackend::table_written(const WrittenTable& table) { send_table(table); }
 
 void WebBackend::pause() {
     if (sleep_in_page(kPauseMs)) stopped();

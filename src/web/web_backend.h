@@ -32,7 +32,7 @@ public:
     void pause() override;
     void restore() override {}
     void resume(const Screen&) override {}
-    void table_written(const TableRun& table) override;
+    void table_written(const WrittenTable& table) override;
     void fields_shown(std::uint16_t screen_id, std::span<const FieldSpot> fields, Computed computed) override;
 
     // For other long work than screen lines (printing): true when the page
@@ -44,7 +44,7 @@ public:
 private:
     std::int64_t now_ms() override;
     int next(std::int64_t deadline_ms) override;
-    void draw(const Screen& screen, bool waiting);
+    void send_grid(const Screen& screen, bool waiting);
     [[noreturn]] void stopped();
     bool clock_look();
     [[gnu::noinline]] void frame_if_due(const Screen& screen);

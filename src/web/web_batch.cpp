@@ -1,5 +1,5 @@
 // The command line in the page: `veldor calc …` and `mirtas table …` run
-// by a worker of their own (batch_worker.js) on the page's module, their
+// by a worker of their own (batch_worker.js) on a module of their own, their
 // standard output streamed to the page in pieces, their faults as lines,
 // their progress now and then; the page stops a run by ending the worker.
 // `--input -` reads the text the page hands over (a pasted block, an

@@ -34,7 +34,7 @@
 
 #if VELDOR_WEB_NODE
 #include "program_kit/headless_backend.h"
-#include "programs/usage.h"
+#include "program_kit/usage.h"
 #include "web/node_cli.h"
 #include "web/page_cells.h"
 #else
@@ -56,12 +56,12 @@ using Body = void (*)(Console&, std::span<const std::string> args);
 // The hand-over's own arguments are always the program's; anything else
 // starts it without them.
 Body body_of(std::string_view name) {
-    if (name == "VELDOR") return [](Console& con, std::span<const std::string>) { MainMenu::run(con); };
+    if (name == "VELDOR") return [](Console& con, std::span<const std::string>) { veldor_program(con); };
     if (name == "MIRTAS") {
         return [](Console& con, std::span<const std::string> args) {
             MirtasStart start;
             if (!start.read(args)) start = {};
-            Mirtas::run(con, start);
+            mirtas_program(con, start);
         };
     }
     return nullptr;
@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     ArgumentReader read;
     if (program == "MIRTAS")
         read = [](std::span<const std::string> a, std::string& why) { return MirtasStart().read(a, &why); };
-    const Language language = message_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    const Language language = message_language_from_environment();
     const ArgumentAnswer answer = answer_arguments(prog, args, read, VELDOR_VERSION, language);
     if (answer.status >= 0) {
         std::fwrite(answer.err.data(), 1, answer.err.size(), stderr);

@@ -30,13 +30,13 @@ using gradient_table::Quantity;
 // The table's row count: rows 1, 2, ... while j <= k (k below 2^24).
 std::int32_t row_count(float k) { return k >= 1.0f ? static_cast<std::int32_t>(k) : 0; }
 
-TableRun run_of(int kutter, float D, float n, float I0, float p, float k) {
+WrittenTable written_table(int kutter, float D, float n, float I0, float p, float k) {
     return {kutter != 0, D, n, I0, p, k, false};
 }
 
 }  // namespace
 
-std::vector<float> chart_rows(const TableRun& t, std::int32_t most) {
+std::vector<float> chart_rows(const WrittenTable& t, std::int32_t most) {
     const std::int32_t rows = row_count(t.k);
     const std::int32_t count = rows < most ? rows : most;
     // Row i of the chart is table row 1 + round(i (rows - 1) / (count - 1)).
@@ -63,7 +63,7 @@ std::vector<float> chart_rows(const TableRun& t, std::int32_t most) {
     return out;
 }
 
-void send_table(const TableRun& t) { js_table(t.kutter ? 1 : 0, t.D, t.n, t.I0, t.p, t.k, t.printed ? 1 : 0); }
+void send_table(const WrittenTable& t) { js_table(t.kutter ? 1 : 0, t.D, t.n, t.I0, t.p, t.k, t.printed ? 1 : 0); }
 
 }  // namespace veldor::web
 
@@ -72,7 +72,7 @@ void send_table(const TableRun& t) { js_table(t.kutter ? 1 : 0, t.D, t.n, t.I0, 
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void web_chart_rows(int kutter, float D, float n, float I0, float p, float k) {
-    const std::vector<float> rows = veldor::web::chart_rows(veldor::web::run_of(kutter, D, n, I0, p, k));
+    const std::vector<float> rows = veldor::web::chart_rows(veldor::web::written_table(kutter, D, n, I0, p, k));
     js_chart_rows(rows.data(), static_cast<int>(rows.size() / 4));
 }
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/table_run.h"
+#include "console/written_table.h"
 
 namespace veldor::web {
 
@@ -16,9 +16,9 @@ inline constexpr std::int32_t kChartRows = 10000;
 
 // Four floats a row: j, I, V, Q. Stops before a row that cannot be computed
 // (on the screen that row ended the table with its error).
-std::vector<float> chart_rows(const TableRun& table, std::int32_t most = kChartRows);
+std::vector<float> chart_rows(const WrittenTable& table, std::int32_t most = kChartRows);
 
 // Tells the page of a table written whole.
-void send_table(const TableRun& table);
+void send_table(const WrittenTable& table);
 
 }  // namespace veldor::web

@@ -5,7 +5,7 @@
 
 namespace veldor {
 
-struct TableRun {
+struct WrittenTable {
     bool kutter = false;  // Kutter's formula, else Manning's
     float D = 0, n = 0, I0 = 0, p = 0, k = 0;
     bool printed = false;  // on the printer, else on the screen

@@ -23,6 +23,8 @@ enum class Language { English, Japanese };
 // that is set and not empty; Japanese when it starts with "ja". Null for
 // a variable that is not set.
 Language message_language(const char* lc_all, const char* lc_messages, const char* lang);
+// The same, of this process's environment.
+Language message_language_from_environment();
 
 // The --help text of `prog` ("veldor" or "mirtas").
 std::string usage_text(std::string_view prog, Language language = Language::English);

@@ -1,4 +1,6 @@
-#include "programs/usage.h"
+#include "program_kit/usage.h"
+
+#include <cstdlib>
 
 #include "console/safe_text.h"
 
@@ -10,6 +12,10 @@ Language message_language(const char* lc_all, const char* lc_messages, const cha
         return v[0] == 'j' && v[1] == 'a' ? Language::Japanese : Language::English;
     }
     return Language::English;
+}
+
+Language message_language_from_environment() {
+    return message_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
 namespace {
