@@ -116,11 +116,14 @@ window.veldorHistory = (function () {
     toggle.setAttribute('aria-expanded', String(!pane.hidden));
     if (!pane.hidden) list().then(() => pane.focus());
   });
-  const FIELDS = ['time', 'kind', 'name', 'conditions', 'results', 'status'];
+  // A batch's format and the input columns it carried through (--keep),
+  // so that an exported run can be made again.
+  const FIELDS = ['time', 'kind', 'name', 'conditions', 'results', 'status', 'format', 'keep'];
+  const fieldText = (e, k) => (e[k] === undefined ? '' : Array.isArray(e[k]) ? e[k].join(' ') : String(e[k]));
   const csvField = (f) => (/[",\r\n]/.test(f) ? '"' + f.replace(/"/g, '""') + '"' : f);
   function csv() {
     return all().then((entries) => FIELDS.join(',') + '\r\n' +
-      entries.map((e) => FIELDS.map((k) => csvField(String(e[k] === undefined ? '' : e[k]))).join(',') + '\r\n').join(''));
+      entries.map((e) => FIELDS.map((k) => csvField(fieldText(e, k))).join(',') + '\r\n').join(''));
   }
   document.getElementById('history-export').addEventListener('click', () => csv().then((text) => {
     const a = document.createElement('a');

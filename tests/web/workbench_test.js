@@ -528,7 +528,9 @@ async function history(browser, url) {
     'history: a compute opens in the batch panel and gives its Q again', JSON.stringify({ form, row }));
   const csv = (await downloaded(page, '#history-export', 'veldor-history.csv', context)).toString();
   const lines = csv.split('\r\n');
-  check(lines[0] === 'time,kind,name,conditions,results,status' && lines.length === 5 && /^\d{4}-\d\d-\d\dT[^,]+,calc,hw-flow,D=0\.3 I=0\.005 C=120,Q=0\.080598295,ok$/.test(lines[1]),
+  check(lines[0] === 'time,kind,name,conditions,results,status,format,keep' && lines.length === 5 &&
+    /^\d{4}-\d\d-\d\dT[^,]+,calc,hw-flow,D=0\.3 I=0\.005 C=120,Q=0\.080598295,ok,,$/.test(lines[1]) &&
+    /^\d{4}-\d\d-\d\dT[^,]+,batch,calc hw-flow,D=50:300:25mm I=0\.005 C=110,11 cases,0,csv,$/.test(lines[2]),
     'history: exported as CSV, one record an entry', csv);
   await page.click('#history-clear');
   await page.waitForFunction(() => window.veldorHistory.all().then((a) => a.length === 0), { timeout: 10000 }).catch(() => {});
