@@ -31,9 +31,19 @@ window.veldorHistory = (function () {
   }
   const all = () => request('readonly', (s) => s.getAll());
   let added = Promise.resolve();
+  // An entry the storage refused (full, or no storage in a private window)
+  // is said in the panel and on its button until one is kept again.
+  function kept(error) {
+    const note = error ? '履歴に残せませんでした (not kept in this browser: ' +
+      (error.name === 'QuotaExceededError' ? 'its storage is full' : error.message || error.name) + ')' : '';
+    if (error) console.warn(note);
+    noteEl.textContent = note;
+    if (note) toggle.title = note;
+    else toggle.removeAttribute('title');
+  }
   function add(entry) {
     added = request('readwrite', (s) => s.add({ time: new Date().toISOString(), ...entry }))
-      .then(() => { if (!pane.hidden) list(); }, (e) => console.warn('history not kept: ' + e.message));
+      .then(() => { kept(null); if (!pane.hidden) list(); }, kept);
     return added;
   }
 
@@ -72,6 +82,7 @@ window.veldorHistory = (function () {
   const toggle = document.getElementById('history-button');
   const listEl = document.getElementById('history-list');
   const countEl = document.getElementById('history-count');
+  const noteEl = document.getElementById('history-note');
   const SHOWN = 500;
   function describe(e) {
     const what = e.kind === 'batch' ? e.name : (e.kind === 'calc' ? 'calc ' : 'table ') + e.name;

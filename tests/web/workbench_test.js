@@ -532,6 +532,22 @@ async function history(browser, url) {
     /^\d{4}-\d\d-\d\dT[^,]+,calc,hw-flow,D=0\.3 I=0\.005 C=120,Q=0\.080598295,ok,,$/.test(lines[1]) &&
     /^\d{4}-\d\d-\d\dT[^,]+,batch,calc hw-flow,D=50:300:25mm I=0\.005 C=110,11 cases,0,csv,$/.test(lines[2]),
     'history: exported as CSV, one record an entry', csv);
+  // A full storage: the entry is not kept, and the panel and its button say so
+  // until one is kept again.
+  const note = await page.evaluate(async () => {
+    const add = IDBObjectStore.prototype.add;
+    IDBObjectStore.prototype.add = function () { throw new DOMException('full', 'QuotaExceededError'); };
+    window.veldorHistory.batch(['calc', 'hw-flow', 'D=0.3'], '', 0, 1);
+    await window.veldorHistory.settled;
+    const refused = [document.getElementById('history-note').textContent, document.getElementById('history-button').title,
+      (await window.veldorHistory.all()).length];
+    IDBObjectStore.prototype.add = add;
+    window.veldorHistory.batch(['calc', 'hw-flow', 'D=0.3'], '', 0, 1);
+    await window.veldorHistory.settled;
+    return refused.concat([document.getElementById('history-note').textContent, document.getElementById('history-button').title]);
+  });
+  check(/storage is full/.test(note[0]) && note[1] === note[0] && note[2] === 3 && note[3] === '' && note[4] === '',
+    'history: an entry the full storage refuses is said in the panel and on its button, until one is kept', JSON.stringify(note));
   await page.click('#history-clear');
   await page.waitForFunction(() => window.veldorHistory.all().then((a) => a.length === 0), { timeout: 10000 }).catch(() => {});
   await fresh(page, url);
