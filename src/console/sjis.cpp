@@ -1,26 +1,13 @@
 #include "console/sjis.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <iterator>
 #include <unordered_map>
 
 #include "console/cp932_tables.h"
 #include "console/utf8.h"
 
 namespace veldor::sjis {
-
-namespace {
-
-template <std::size_t N>
-std::uint16_t look_up(const tables::CodePair (&table)[N], std::uint32_t key) {
-    const auto* it = std::lower_bound(std::begin(table), std::end(table), key,
-                                      [](const tables::CodePair& p, std::uint32_t k) { return p.key < k; });
-    return it != std::end(table) && it->key == key ? it->value : 0;
-}
-
-}  // namespace
 
 int width(std::string_view s) {
     // Every character takes as many columns as it has bytes (a lead byte
@@ -30,12 +17,14 @@ int width(std::string_view s) {
 
 char32_t to_unicode(unsigned char lead, unsigned char trail) {
     if (!is_lead(lead)) return tables::kSingle[lead];
-    return look_up(tables::kPairs, static_cast<std::uint32_t>(lead << 8 | trail));
+    if (trail < tables::kFirstTrail || trail >= tables::kFirstTrail + tables::kTrails) return 0;
+    return tables::kDouble[tables::lead_row(lead)][trail - tables::kFirstTrail];
 }
 
 std::uint16_t from_unicode(char32_t cp) {
-    if (cp == 0) return 0;
-    return look_up(tables::kReverse, static_cast<std::uint32_t>(cp));
+    if (cp == 0 || cp > 0xFFFF) return 0;
+    const unsigned row = tables::kReverseRow[cp >> 8];
+    return row == 0 ? 0 : tables::kReverse[row - 1][cp & 0xFF];
 }
 
 void append_utf8(std::string& out, char32_t cp) {
