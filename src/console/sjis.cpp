@@ -52,28 +52,32 @@ void append_utf8(std::string& out, char32_t cp) {
 }
 
 std::string from_utf8(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
+    // Never longer than the UTF-8: a character of two or more UTF-8 bytes
+    // has at most two bytes here. Written through a pointer into that room.
+    std::string out(utf8.size(), '\0');
+    char* o = out.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
     std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto first = static_cast<unsigned char>(utf8[i++]);
-        const utf8::Decoded c =
-            utf8::read(first, [&] { return i < utf8.size() ? static_cast<unsigned char>(utf8[i++]) : -1; });
+    while (i < n) {
+        const unsigned char first = in[i++];
+        if (first < 0x80) {
+            *o++ = static_cast<char>(first);
+            continue;
+        }
+        const utf8::Decoded c = utf8::read(first, [&] { return i < n ? static_cast<int>(in[i++]) : -1; });
         if (c.stop >= 0) --i;  // the byte that cut the character short starts the next one
         if (!c.ok) continue;
-        if (c.cp < 0x80) {
-            out += static_cast<char>(c.cp);
+        if (c.cp < 0x80) {  // an overlong form
+            *o++ = static_cast<char>(c.cp);
             continue;
         }
         const std::uint16_t code = from_unicode(c.cp);
         if (code == 0) continue;
-        if (code < 0x100) {
-            out += static_cast<char>(code);
-        } else {
-            out += static_cast<char>(code >> 8);
-            out += static_cast<char>(code & 0xFF);
-        }
+        if (code >= 0x100) *o++ = static_cast<char>(code >> 8);
+        *o++ = static_cast<char>(code & 0xFF);
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 

@@ -26,7 +26,7 @@ void HeadlessBackend::dump(const Screen& screen) {
     // building it again would be half the work of a short run.
     if (!dumped_ || &screen != dumped_screen_ || screen.version() != dumped_version_) {
         last_dump_ = "\f\n";
-        last_dump_ += screen_text(screen);
+        append_screen_text(last_dump_, screen);
     }
     const char* p = last_dump_.data();
     std::size_t left = last_dump_.size();
