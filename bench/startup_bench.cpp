@@ -192,12 +192,17 @@ BENCHMARK(StartupAgainstStaticC)->UseManualTime()->Unit(benchmark::kMillisecond)
 // writes the same bytes with one write. Interleaved round by round; medians
 // and each program's median over its C program's (`_x_c`).
 //
-// The link of the built program, as cc's option: "-static-pie", "-static"
-// or "" (dynamic).
+// The link of the built program, as cc's options: "-static-pie", "-static"
+// (with the build's start object, where it has one) or "" (dynamic).
 std::string link_of(const std::string& program) {
     const std::string headers = "readelf -hlW " + std::string(VELDOR_BIN_DIR) + "/" + program + " 2>/dev/null";
     if (std::system((headers + " | grep -q INTERP").c_str()) == 0) return "";
-    return std::system((headers + " | grep -q 'Type: *DYN'").c_str()) == 0 ? "-static-pie" : "-static";
+    if (std::system((headers + " | grep -q 'Type: *DYN'").c_str()) == 0) return "-static-pie";
+#ifdef VELDOR_C_STATIC_LINK
+    return VELDOR_C_STATIC_LINK;
+#else
+    return "-static";
+#endif
 }
 
 void StartupWholeProcess(benchmark::State& state) {

@@ -45,6 +45,22 @@ TEST(Cp932Tables, AgreeWithTheCLibrarysConverter) {
     EXPECT_GT(checked, 10000);
 }
 
+// Every code point the reverse table gives a code comes back from that code:
+// no stray entry in a block, whatever the code point.
+TEST(Cp932Tables, EveryCodeGoesBackToItsCodePoint) {
+    int codes = 0;
+    for (char32_t cp = 1; cp <= 0x10FFFF; ++cp) {
+        const std::uint16_t code = sjis::from_unicode(cp);
+        if (code == 0) continue;
+        ++codes;
+        const auto lead = static_cast<unsigned char>(code < 0x100 ? code : code >> 8);
+        const auto trail = static_cast<unsigned char>(code < 0x100 ? 0 : code & 0xFF);
+        ASSERT_EQ(code < 0x100, !sjis::is_lead(lead)) << std::hex << "U+" << static_cast<unsigned>(cp);
+        ASSERT_EQ(sjis::to_unicode(lead, trail), cp) << std::hex << "U+" << static_cast<unsigned>(cp);
+    }
+    EXPECT_EQ(codes, 9396);  // every character of page 932 and the bar, once (code point 0 has none)
+}
+
 TEST(Cp932Tables, TheBarIsOurs) {
     EXPECT_EQ(sjis::to_unicode(sjis::kBarLead, sjis::kBarTrail), U'\u2500');
     EXPECT_EQ(sjis::from_unicode(U'\u2500'), sjis::kBarLead << 8 | sjis::kBarTrail);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "console/cp932_tables.h"
 #include "console/key_decoder.h"
 #include "console/screen.h"
 #include "console/sjis.h"
@@ -84,8 +83,10 @@ private:
 TEST(TextEncoding, EveryJisX0208CharacterHasTheCLibrarysEucCode) {
     LibraryEuc library;
     if (!library.ok()) GTEST_SKIP() << "the C library has no EUC-JP-MS converter";
-    for (const auto& pair : sjis::tables::kPairs) {
-        const std::uint16_t code = pair.key;
+    for (std::uint16_t code = 0x8140; code <= 0xFCFC; ++code) {
+        if (!sjis::is_lead(static_cast<unsigned char>(code >> 8))) continue;
+        if (sjis::to_unicode(static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code & 0xFF)) == 0)
+            continue;                                                   // no character
         if (code == (sjis::kBarLead << 8 | sjis::kBarTrail)) continue;  // ours, not page 932's
         const std::uint16_t euc = te::euc_of_sjis(code);
         if (!te::in_jis_x0208(code)) {

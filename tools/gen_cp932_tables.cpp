@@ -16,6 +16,9 @@
 
 namespace {
 
+constexpr int kFirstTrail = 0x40;
+constexpr int kLastTrail = 0xFC;
+
 bool is_lead(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 }  // namespace
@@ -69,24 +72,50 @@ int main() {
     for (int b = 0; b < 256; ++b)
         std::printf("%s0x%04X,%s", b % 8 == 0 ? "    " : " ", static_cast<unsigned>(single[b]), b % 8 == 7 ? "\n" : "");
     std::printf("};\n\n");
-    std::printf("const CodePair kPairs[%zu] = {\n", pairs.size());
-    int i = 0;
-    for (const auto& [code, cp] : pairs) {
-        std::printf("%s{0x%04X, 0x%04X},%s", i % 6 == 0 ? "    " : " ", code, static_cast<unsigned>(cp),
-                    i % 6 == 5 ? "\n" : "");
-        ++i;
+    // Two-byte characters: one row per lead byte, one entry per trail byte,
+    // so that a lookup is one load.
+    std::printf("const char16_t kDouble[kLeadRows][kTrails] = {\n");
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!is_lead(lead)) continue;
+        std::printf("    {");
+        for (int trail = kFirstTrail; trail <= kLastTrail; ++trail) {
+            const auto it = pairs.find(static_cast<unsigned>(lead << 8 | trail));
+            std::printf("%s0x%04X", trail == kFirstTrail ? "" : ", ",
+                        it == pairs.end() ? 0u : static_cast<unsigned>(it->second));
+        }
+        std::printf("},\n");
     }
-    if (i % 6 != 0) std::printf("\n");
     std::printf("};\n\n");
-    std::printf("const CodePair kReverse[%zu] = {\n", reverse.size());
-    i = 0;
+
+    // Unicode to Shift-JIS: the blocks of 256 code points that hold a
+    // character, each whole, and the row of each block (plus one, 0 for none).
+    std::vector<unsigned> block_row(256, 0);
+    std::vector<unsigned> blocks;
     for (const auto& [cp, code] : reverse) {
-        std::printf("%s{0x%04X, 0x%04X},%s", i % 6 == 0 ? "    " : " ", static_cast<unsigned>(cp), code,
-                    i % 6 == 5 ? "\n" : "");
-        ++i;
+        const unsigned high = static_cast<unsigned>(cp) >> 8;
+        if (block_row[high] == 0) {
+            blocks.push_back(high);
+            block_row[high] = static_cast<unsigned>(blocks.size());
+        }
     }
-    if (i % 6 != 0) std::printf("\n");
+    if (blocks.size() > 255) {
+        std::fprintf(stderr, "%zu blocks of code points: more than a byte can number\n", blocks.size());
+        return 1;
+    }
+    std::printf("const std::uint8_t kReverseRow[256] = {\n");
+    for (int h = 0; h < 256; ++h)
+        std::printf("%s%u,%s", h % 16 == 0 ? "    " : " ", block_row[h], h % 16 == 15 ? "\n" : "");
+    std::printf("};\n\n");
+    std::printf("const std::uint16_t kReverse[%zu][256] = {\n", blocks.size());
+    for (const unsigned high : blocks) {
+        std::printf("    {");
+        for (unsigned low = 0; low < 256; ++low) {
+            const auto it = reverse.find(static_cast<char32_t>(high << 8 | low));
+            std::printf("%s0x%04X", low == 0 ? "" : ", ", it == reverse.end() ? 0u : it->second);
+        }
+        std::printf("},\n");
+    }
     std::printf("};\n\n}  // namespace veldor::sjis::tables\n");
-    std::fprintf(stderr, "%zu pairs, %zu reverse entries\n", pairs.size(), reverse.size());
+    std::fprintf(stderr, "%zu pairs, %zu reverse entries in %zu blocks\n", pairs.size(), reverse.size(), blocks.size());
     return 0;
 }

@@ -17,5 +17,7 @@ std::string line_text(const Screen& screen, int row);
 
 // Every line of the screen, each followed by a line feed.
 std::string screen_text(const Screen& screen);
+// The same, appended to out.
+void append_screen_text(std::string& out, const Screen& screen);
 
 }  // namespace veldor

@@ -1,26 +1,13 @@
 #include "console/sjis.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <iterator>
 #include <unordered_map>
 
 #include "console/cp932_tables.h"
 #include "console/utf8.h"
 
 namespace veldor::sjis {
-
-namespace {
-
-template <std::size_t N>
-std::uint16_t look_up(const tables::CodePair (&table)[N], std::uint32_t key) {
-    const auto* it = std::lower_bound(std::begin(table), std::end(table), key,
-                                      [](const tables::CodePair& p, std::uint32_t k) { return p.key < k; });
-    return it != std::end(table) && it->key == key ? it->value : 0;
-}
-
-}  // namespace
 
 int width(std::string_view s) {
     // Every character takes as many columns as it has bytes (a lead byte
@@ -30,12 +17,14 @@ int width(std::string_view s) {
 
 char32_t to_unicode(unsigned char lead, unsigned char trail) {
     if (!is_lead(lead)) return tables::kSingle[lead];
-    return look_up(tables::kPairs, static_cast<std::uint32_t>(lead << 8 | trail));
+    if (trail < tables::kFirstTrail || trail >= tables::kFirstTrail + tables::kTrails) return 0;
+    return tables::kDouble[tables::lead_row(lead)][trail - tables::kFirstTrail];
 }
 
 std::uint16_t from_unicode(char32_t cp) {
-    if (cp == 0) return 0;
-    return look_up(tables::kReverse, static_cast<std::uint32_t>(cp));
+    if (cp == 0 || cp > 0xFFFF) return 0;
+    const unsigned row = tables::kReverseRow[cp >> 8];
+    return row == 0 ? 0 : tables::kReverse[row - 1][cp & 0xFF];
 }
 
 void append_utf8(std::string& out, char32_t cp) {
@@ -63,28 +52,32 @@ void append_utf8(std::string& out, char32_t cp) {
 }
 
 std::string from_utf8(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
+    // Never longer than the UTF-8: a character of two or more UTF-8 bytes
+    // has at most two bytes here. Written through a pointer into that room.
+    std::string out(utf8.size(), '\0');
+    char* o = out.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
     std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto first = static_cast<unsigned char>(utf8[i++]);
-        const utf8::Decoded c =
-            utf8::read(first, [&] { return i < utf8.size() ? static_cast<unsigned char>(utf8[i++]) : -1; });
+    while (i < n) {
+        const unsigned char first = in[i++];
+        if (first < 0x80) {
+            *o++ = static_cast<char>(first);
+            continue;
+        }
+        const utf8::Decoded c = utf8::read(first, [&] { return i < n ? static_cast<int>(in[i++]) : -1; });
         if (c.stop >= 0) --i;  // the byte that cut the character short starts the next one
         if (!c.ok) continue;
-        if (c.cp < 0x80) {
-            out += static_cast<char>(c.cp);
+        if (c.cp < 0x80) {  // an overlong form
+            *o++ = static_cast<char>(c.cp);
             continue;
         }
         const std::uint16_t code = from_unicode(c.cp);
         if (code == 0) continue;
-        if (code < 0x100) {
-            out += static_cast<char>(code);
-        } else {
-            out += static_cast<char>(code >> 8);
-            out += static_cast<char>(code & 0xFF);
-        }
+        if (code >= 0x100) *o++ = static_cast<char>(code >> 8);
+        *o++ = static_cast<char>(code & 0xFF);
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 

@@ -21,9 +21,15 @@ int HeadlessBackend::next(std::int64_t /*deadline_ms*/) {
 }
 
 void HeadlessBackend::dump(const Screen& screen) {
-    std::string out = "\f\n" + screen_text(screen);
-    const char* p = out.data();
-    std::size_t left = out.size();
+    // The last dump's text is kept: the dump at the end is most often of the
+    // screen already dumped at the last prompt (input that ends there), and
+    // building it again would be half the work of a short run.
+    if (!dumped_ || &screen != dumped_screen_ || screen.version() != dumped_version_) {
+        last_dump_ = "\f\n";
+        append_screen_text(last_dump_, screen);
+    }
+    const char* p = last_dump_.data();
+    std::size_t left = last_dump_.size();
     while (left > 0) {
         const ssize_t n = ::write(out_, p, left);
         if (n < 0 && errno == EINTR) continue;
@@ -32,6 +38,7 @@ void HeadlessBackend::dump(const Screen& screen) {
         left -= static_cast<std::size_t>(n);
     }
     dumped_ = true;
+    dumped_screen_ = &screen;
     dumped_version_ = screen.version();
 }
 

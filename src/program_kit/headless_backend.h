@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "console/backend.h"
 #include "console/key_decoder.h"
@@ -45,7 +46,9 @@ private:
     int rows_;
     KeyDecoder decoder_;
     bool dumped_ = false;
+    const Screen* dumped_screen_ = nullptr;
     std::uint64_t dumped_version_ = 0;
+    std::string last_dump_;
 };
 
 }  // namespace veldor
