@@ -2,7 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+
+#include "cli/output_pieces.h"
 
 namespace veldor::cli {
 
@@ -54,7 +55,7 @@ int run_command(std::string_view program, std::string_view command, std::span<co
         if (const int by_signal = front.signal_status(); by_signal >= 0) return by_signal;
     }
     if (const int e = front.output_error(); e != 0) {
-        front.error(name + ": standard output: " + std::strerror(e) + "\n");
+        front.error(standard_output_fault(name, e));
         return 1;
     }
     return status;

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/output_pieces.h"
 #include "console/sjis.h"
 #include "console/text_encoding.h"
 #include "posix/history_file.h"
@@ -75,7 +75,7 @@ int answer_arguments(const char* name, int argc, char** argv, const ArgumentRead
     std::fputs(shown(answer.out).c_str(), stdout);
     if (!answer.out.empty() && (std::fflush(stdout) != 0 || stdout_closed)) {
         // The text is lost: say so, on the one line a failed write gets.
-        std::fprintf(stderr, "%s: standard output: %s\n", prog.c_str(), std::strerror(errno != 0 ? errno : EIO));
+        std::fputs(cli::standard_output_fault(prog, errno != 0 ? errno : EIO).c_str(), stderr);
         return 1;
     }
     return answer.status;

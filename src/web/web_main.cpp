@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/output_pieces.h"
 #include "console/console.h"
 #include "mirtas/mirtas.h"
 #include "program_kit/program_names.h"
@@ -237,7 +238,7 @@ int main(int argc, char** argv) {
         // Straight to the descriptor, so that a failed write is seen.
         const int e = stdout_closed ? EBADF : node_write(1, answer.out.data(), answer.out.size());
         if (e != 0 && !answer.out.empty()) {
-            const std::string line = prog + ": standard output: " + std::strerror(e) + "\n";
+            const std::string line = cli::standard_output_fault(prog, e);
             node_write(2, line.data(), line.size());
             node_exit(1);
         }
