@@ -6,14 +6,18 @@
 #
 #   bench/node_compare.sh [ROUNDS]      (default 11)
 #   BUILD_DIR=build WEB_BUILD_DIR=build-web bench/node_compare.sh
+#   CASES=10000000 bench/node_compare.sh 5   (cases of the sweep and rows of
+#                                             the table; default 1000000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-11}
 bin=${BUILD_DIR:-build}/bin
 web=${WEB_BUILD_DIR:-build-web}
 
-calc_args="calc hw-flow D=0.000001:1:0.000001 I=0.005 C=130 --format csv"
-table_args="table manning D=0.3 n=0.013 k=1000000 --format csv"
+cases=${CASES:-1000000}
+step=$(echo "scale=12; 1 / $cases" | bc | sed 's/^\./0./; s/0*$//')
+calc_args="calc hw-flow D=$step:1:$step I=0.005 C=130 --format csv"
+table_args="table manning D=0.3 n=0.013 k=$cases --format csv"
 declare -A cmd=(
   [calc_native]="$bin/veldor $calc_args"
   [calc_node]="$web/veldor $calc_args"
@@ -33,7 +37,7 @@ done
 
 source bench/interleaved.sh
 interleaved_medians
-echo "machine: nproc $(nproc), load $(cut -d' ' -f1 /proc/loadavg), node $(node --version); $rounds rounds, medians"
+echo "machine: nproc $(nproc), load $(cut -d' ' -f1 /proc/loadavg), node $(node --version); $cases cases, $rounds rounds, medians"
 for name in "${order[@]}"; do
   printf '%-13s %8.1f ms\n' "$name" "$(echo "${med[$name]} / 1000" | bc -l)"
 done
