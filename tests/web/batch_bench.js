@@ -4,7 +4,7 @@
 // median of each and the ratio. The page's time runs from the call to the
 // last byte back in the page, the worker's start included.
 //
-//   node tests/web/batch_bench.js [--native build/bin] [--rounds 7] build-web/site
+//   node tests/web/batch_bench.js --site build-web/site [--native build/bin] [--rounds 7]
 //
 // Puppeteer-core comes from tests/web (npm ci there), the browser from
 // CHROMIUM or /usr/bin/chromium.
@@ -12,19 +12,14 @@
 
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { serve, launch, browserOrSkip } = require('./page_support');
+const { serve, launch, browserOrSkip, scriptArgs } = require('./page_support');
 
-const opts = { rounds: '7', native: 'build/bin' };
-let site = null;
-for (let i = 2; i < process.argv.length; i++) {
-  const a = process.argv[i];
-  if (a.startsWith('--')) opts[a.slice(2)] = process.argv[++i];
-  else site = path.resolve(a);
-}
-if (!site) {
-  console.error('usage: batch_bench.js [--native DIR] [--rounds N] SITE');
+const opts = { rounds: '7', native: 'build/bin', ...scriptArgs() };
+if (!opts.site) {
+  console.error('usage: batch_bench.js --site SITE [--native DIR] [--rounds N]');
   process.exit(2);
 }
+const site = path.resolve(opts.site);
 const ARGS = ['calc', 'hw-flow', 'D=0.000001:1:0.000001', 'I=0.005', 'C=130', '--format', 'csv'];
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -36,7 +31,7 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: 'load' });
   await page.waitForFunction(() => window.veldorPage && window.veldorPage.running);
   const veldor = path.resolve(opts.native, 'veldor');
-  const expected = execFileSync(veldor, ARGS.slice(0), { maxBuffer: 1 << 30 });
+  const expected = execFileSync(veldor, ARGS, { maxBuffer: 1 << 30 });
   const times = { native: [], page: [] };
   for (let r = 0; r < +opts.rounds; r++) {
     let t = process.hrtime.bigint();
